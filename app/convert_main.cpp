@@ -1,0 +1,43 @@
+// vastrel-convert INPUT OUTPUT: one conversion from the command line, with
+// the same engine and the same output files as the window.
+#include <clocale>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "engine/conversion_run.h"
+
+namespace {
+
+constexpr char kUsage[] = "usage: vastrel-convert INPUT OUTPUT";
+
+// Prints each log line as the run appends it.
+class StdoutLog final : public vastrel::ProgressLog {
+ public:
+  void Append(const std::string& line) override { std::cout << line << '\n'; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage << '\n';
+    return 0;
+  }
+  if (argc != 3) {
+    std::cerr << kUsage << '\n';
+    return 2;
+  }
+  StdoutLog log;
+  vastrel::NoEventPump pump;
+  try {
+    vastrel::RunConversion(argv[1], argv[2], log, pump);
+  } catch (const std::exception& failure) {
+    std::cout.flush();
+    std::cerr << failure.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,26 @@
+// One conversion of a SIMA file into the three output layers.
+//
+// The input is read twice: the first pass collects every "A01" point into
+// the point table, the second writes the points and assembles the lots.
+// After every line the caller's pump lets the window handle its events.
+#pragma once
+
+#include <string>
+
+#include "engine/progress.h"
+
+namespace vastrel {
+
+// Converts `input_name` into the layers named after `output_name`; appends
+// the three counts and "終了" to `log` when it succeeds. Raises a Failure on
+// any error, after giving back everything it holds: an input that cannot be
+// opened (nothing is written), a field that does not convert, a read or
+// write error. Only one run may be under way: a call that arrives through
+// the pump during a run raises and leaves that run alone.
+void RunConversion(const std::string& input_name, const std::string& output_name,
+                   ProgressLog& log, EventPump& pump);
+
+// True while a run is under way.
+bool ConversionRunning();
+
+}  // namespace vastrel

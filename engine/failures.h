@@ -1,0 +1,58 @@
+// The ways a conversion can fail. Each failure carries the text that is shown
+// to the user (UTF-8); callers never catch them inside the engine.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vastrel {
+
+// Base of every failure the engine raises.
+class Failure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A field that is not a number of the expected kind.
+class EConvertError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A coordinate too large for a double.
+class EOverflow : public Failure {
+ public:
+  EOverflow();
+};
+
+// A failed file operation. `ErrorNumber` uses the classic DOS numbering of
+// the message table (2 file not found, 5 access denied, 101 disk full, ...).
+class EInOutError : public Failure {
+ public:
+  // The message of the table for `error_number`.
+  explicit EInOutError(int error_number);
+  // A message of the caller's own, with the number it stands for.
+  EInOutError(int error_number, const std::string& message);
+
+  int ErrorNumber() const { return error_number_; }
+
+  // The table's message for an error number, e.g. "ファイルが見つかりません".
+  static std::string MessageFor(int error_number);
+  // The error number that stands for a POSIX errno value: ENOENT is 2,
+  // EACCES 5, ENOSPC 101 and so on; any other errno keeps its own value.
+  static int NumberForErrno(int errno_value);
+  // The text that describes a POSIX errno value to the user.
+  static std::string DescribeErrno(int errno_value);
+
+ private:
+  int error_number_;
+};
+
+// No memory for the point table.
+class EOutOfMemory : public Failure {
+ public:
+  EOutOfMemory();
+};
+
+}  // namespace vastrel

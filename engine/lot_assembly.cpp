@@ -1,0 +1,77 @@
+#include "engine/lot_assembly.h"
+
+#include <memory>
+
+#include "engine/fields.h"
+#include "engine/numbers.h"
+
+namespace vastrel {
+namespace {
+
+struct ShapeDeleter {
+  void operator()(SHPObject* shape) const { SHPDestroyObject(shape); }
+};
+using ShapePtr = std::unique_ptr<SHPObject, ShapeDeleter>;
+
+constexpr int32_t kClosedLotType = 1;
+
+}  // namespace
+
+VertexBuffer::VertexBuffer()
+    : x_(kInitialCapacity), y_(kInitialCapacity), z_(kInitialCapacity), m_(kInitialCapacity) {}
+
+void VertexBuffer::Append(double x, double y, double z, double m) {
+  if (count_ == x_.size()) {
+    const size_t grown = x_.size() * 2;
+    for (std::vector<double>* array : {&x_, &y_, &z_, &m_}) array->resize(grown);
+  }
+  x_[count_] = x;
+  y_[count_] = y;
+  z_[count_] = z;
+  m_[count_] = m;
+  ++count_;
+}
+
+void VertexBuffer::CloseRing() {
+  if (count_ == 0) return;
+  const size_t last = count_ - 1;
+  if (x_[last] != x_[0] || y_[last] != y_[0]) Append(x_[0], y_[0], z_[0], m_[0]);
+}
+
+LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers)
+    : points_(points), layers_(layers) {}
+
+void LotAssembly::StartLot(std::string_view rest) {
+  header_.LotNumber = ParseInteger(SplitField(rest));
+  header_.LotName.assign(SplitField(rest));
+  header_.LotType = ParseInteger(SplitField(rest));
+  vertices_.Clear();
+}
+
+void LotAssembly::AddLotVertex(std::string_view rest) {
+  const PointEntry& point = points_.Lookup(ParseInteger(SplitField(rest)));
+  vertices_.Append(point.MapX, point.MapY, point.Height, 0.0);
+}
+
+void LotAssembly::EndLot() {
+  const bool closed = header_.LotType == kClosedLotType;
+  OutputLayer& layer = closed ? layers_.LotPolygonLayer : layers_.LotLineLayer;
+  if (closed) vertices_.CloseRing();
+
+  // A lot without vertices still gets its row; a null shape keeps rows and
+  // shapes matched by index.
+  const int shape_type =
+      vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
+  ShapePtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
+                                 vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
+
+  const int row = layer.RowCount;
+  DBFWriteIntegerAttribute(layer.TableHandle, row, 0, header_.LotNumber);
+  DBFWriteStringAttribute(layer.TableHandle, row, 1, header_.LotName.c_str());
+  DBFWriteIntegerAttribute(layer.TableHandle, row, 2, header_.LotType);
+  ++layer.RowCount;
+  layers_.AppendShape(layer, shape.get());
+  layers_.ThrowIfWriteFailed();
+}
+
+}  // namespace vastrel

@@ -1,0 +1,64 @@
+// Turns the lot records of the second pass into shapes.
+//
+// "D00" starts a lot (number, name, type), each "B01" adds the vertex of a
+// point from the point table, "D99" writes the lot: type 1 as a polygon with
+// its ring closed, any other type as a polyline exactly as listed. Nothing
+// resets after "D99": the state stays until the next "D00".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/output_layers.h"
+#include "engine/point_table.h"
+
+namespace vastrel {
+
+struct LotHeader {
+  int32_t LotNumber = 0;
+  std::string LotName;
+  int32_t LotType = 0;
+};
+
+// The vertices of the lot being assembled. It starts with room for 8,000 and
+// grows when a lot needs more.
+class VertexBuffer {
+ public:
+  static constexpr size_t kInitialCapacity = 8'000;
+
+  VertexBuffer();
+
+  void Clear() { count_ = 0; }
+  void Append(double x, double y, double z, double m);
+  // Appends a copy of vertex 0 when the last vertex differs from it in x or y.
+  void CloseRing();
+
+  int Count() const { return static_cast<int>(count_); }
+  double* X() { return x_.data(); }
+  double* Y() { return y_.data(); }
+  double* Z() { return z_.data(); }
+  double* M() { return m_.data(); }
+
+ private:
+  std::vector<double> x_, y_, z_, m_;
+  size_t count_ = 0;
+};
+
+class LotAssembly {
+ public:
+  LotAssembly(const PointTable& points, OutputLayerSet& layers);
+
+  void StartLot(std::string_view rest);      // "D00"
+  void AddLotVertex(std::string_view rest);  // "B01"
+  void EndLot();                             // "D99"
+
+ private:
+  const PointTable& points_;
+  OutputLayerSet& layers_;
+  LotHeader header_;
+  VertexBuffer vertices_;
+};
+
+}  // namespace vastrel

@@ -1,0 +1,111 @@
+#include "engine/output_layers.h"
+
+#include <cerrno>
+
+#include "engine/change_extension.h"
+#include "engine/failures.h"
+
+namespace vastrel {
+namespace {
+
+// The tables declare Shift_JIS: language driver 0x13, code page 932.
+constexpr char kShiftJisCodePage[] = "LDID/19";
+
+struct Column {
+  const char* name;  // Shift_JIS bytes
+  DBFFieldType type;
+  int width;
+  int decimals;
+};
+
+// 画地番号, 画地名, 画地タイプ
+constexpr Column kLotColumns[] = {
+    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 6, 0},
+    {"\x89\xE6\x92\x6E\x96\xBC", FTString, 61, 0},
+    {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", FTInteger, 2, 0},
+};
+
+// 点番号, 点名称, X, Y, Z
+constexpr Column kPointColumns[] = {
+    {"\x93\x5F\x94\xD4\x8D\x86", FTInteger, 6, 0},
+    {"\x93\x5F\x96\xBC\x8F\xCC", FTString, 61, 0},
+    {"X", FTDouble, 11, 3},
+    {"Y", FTDouble, 11, 3},
+    {"Z", FTDouble, 6, 2},
+};
+
+[[noreturn]] void ThrowCannotCreate(const std::string& path) {
+  const int errno_value = errno != 0 ? errno : EIO;
+  throw EInOutError(EInOutError::NumberForErrno(errno_value),
+                    FileFailureMessage(FileFailureWatch::Operation::kCreate, path, errno_value));
+}
+
+// shapelib strips any extension from a name before it adds its own, so each
+// file is handed its full name: a layer name with dots keeps them.
+template <size_t N>
+void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_type,
+                 const Column (&columns)[N], SAHooks& hooks, const FileFailureWatch& watch) {
+  layer.ShapePath = layer_name + ".shp";
+  errno = 0;
+  layer.ShapeHandle = SHPCreateLL(layer.ShapePath.c_str(), shape_type, &hooks);
+  if (layer.ShapeHandle == nullptr) {
+    watch.ThrowIfFailed();
+    ThrowCannotCreate(layer.ShapePath);
+  }
+  const std::string table_path = layer_name + ".dbf";
+  errno = 0;
+  layer.TableHandle = DBFCreateLL(table_path.c_str(), kShiftJisCodePage, &hooks);
+  if (layer.TableHandle == nullptr) {
+    watch.ThrowIfFailed();
+    ThrowCannotCreate(table_path);
+  }
+  for (const Column& column : columns) {
+    DBFAddField(layer.TableHandle, column.name, column.type, column.width, column.decimals);
+  }
+  layer.RowCount = 0;
+}
+
+}  // namespace
+
+void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
+  if (SHPWriteObject(layer.ShapeHandle, -1, shape) < 0) {
+    watch_.ThrowIfFailed();
+    throw EInOutError(29, layer.ShapePath + " に書き込めません");
+  }
+}
+
+OutputLayerSet::OutputLayerSet(std::string_view output_name, const SAHooks& hooks)
+    : hooks_(hooks) {
+  const std::string base = ChangeExtension(output_name, "");
+  try {
+    CreateLayer(LotPolygonLayer, base, SHPT_POLYGON, kLotColumns, hooks_, watch_);
+    CreateLayer(LotLineLayer, base + "_lin", SHPT_ARC, kLotColumns, hooks_, watch_);
+    CreateLayer(PointLayer, base + "_sym", SHPT_POINTZ, kPointColumns, hooks_, watch_);
+    watch_.ThrowIfFailed();
+  } catch (...) {
+    CloseFiles();
+    throw;
+  }
+}
+
+OutputLayerSet::~OutputLayerSet() { CloseFiles(); }
+
+void OutputLayerSet::CloseFiles() {
+  for (OutputLayer* layer : {&LotPolygonLayer, &LotLineLayer, &PointLayer}) {
+    if (layer->ShapeHandle != nullptr) SHPClose(layer->ShapeHandle);
+    if (layer->TableHandle != nullptr) DBFClose(layer->TableHandle);
+    layer->ShapeHandle = nullptr;
+    layer->TableHandle = nullptr;
+  }
+}
+
+void OutputLayerSet::Close(ProgressLog& log) {
+  CloseFiles();
+  watch_.ThrowIfFailed();
+  log.Append("画地面数:" + std::to_string(LotPolygonLayer.RowCount));
+  log.Append("画地線数:" + std::to_string(LotLineLayer.RowCount));
+  log.Append("座標データ数:" + std::to_string(PointLayer.RowCount));
+  log.Append("終了");
+}
+
+}  // namespace vastrel

@@ -1,0 +1,42 @@
+// The coordinates of every survey point of one run, found by point number.
+//
+// The first pass stores each "A01" record; lots look their vertices up in
+// the second pass. Numbers index the table directly: 1 to 999,999.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace vastrel {
+
+struct PointEntry {
+  double MapX;    // the file's Y value
+  double MapY;    // the file's X value
+  double Height;
+};
+
+class PointTable {
+ public:
+  static constexpr int32_t kCapacity = 999'999;
+
+  // Reserves the whole table in one zero-filled block, so a point that no
+  // record stored reads as 0, 0, 0. Raises EOutOfMemory.
+  PointTable();
+
+  // Raise EConvertError for a number outside 1 to 999,999.
+  void Store(int32_t number, const PointEntry& entry);
+  const PointEntry& Lookup(int32_t number) const;
+
+ private:
+  struct Release {
+    void operator()(PointEntry* block) const;
+  };
+  std::unique_ptr<PointEntry[], Release> entries_;
+};
+
+// Stores the point of one "A01" record; `rest` is the line behind its
+// record code. The entry changes only when every field converted.
+void StorePoint(std::string_view rest, PointTable& table, char decimal_separator);
+
+}  // namespace vastrel

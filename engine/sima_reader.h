@@ -1,0 +1,60 @@
+// Reads a SIMA file line by line through a buffer of its own.
+//
+// A line ends at CR or CR LF; a lone LF is an ordinary byte. A 0x1A byte ends
+// the input wherever it stands. The last line is read without a line end.
+// The file is never decoded: lines are the file's bytes.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vastrel {
+
+class SimaLineReader {
+ public:
+  SimaLineReader();
+  ~SimaLineReader();
+  SimaLineReader(const SimaLineReader&) = delete;
+  SimaLineReader& operator=(const SimaLineReader&) = delete;
+
+  // Opens `name` for reading. False, with errno set, when it cannot be
+  // opened: no such file, access denied, a folder, an empty name.
+  bool Open(const std::string& name);
+
+  // True at the end of the file or at a 0x1A byte. Does not move the reader.
+  // Raises EInOutError when the system fails to read.
+  bool AtEnd();
+
+  // The next line without its line end. The view stays valid until the next
+  // call on the reader. Raises EInOutError when the system fails to read;
+  // a line is given whole or not at all.
+  std::string_view ReadLine();
+
+  // Closes the file; raises EInOutError when the system reports a failure.
+  // The destructor closes a file left open, quietly.
+  void Close();
+
+ private:
+  // Makes at least one unread byte available unless the file is exhausted.
+  // Returns false at the end of the file.
+  bool Fill();
+  // Moves the unread bytes to the front of the buffer, grows it when they
+  // fill it, and reads once from the file. Sets eof_ when nothing came.
+  void ReadMore();
+  // Drops the LF that completes a CR LF line end once the next byte is known.
+  void SkipPendingLf();
+  // The same, when the next byte is already in the buffer.
+  void SkipBufferedLf();
+
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;  // first unread byte
+  size_t end_ = 0;    // one past the last byte read from the file
+  bool eof_ = false;
+  bool skip_lf_ = false;  // the last line ended in CR: an LF next belongs to it
+};
+
+}  // namespace vastrel

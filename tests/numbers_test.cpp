@@ -1,0 +1,271 @@
+#include "engine/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "engine/failures.h"
+
+namespace vastrel {
+namespace {
+
+using namespace std::string_view_literals;
+
+// The message of the failure `parse` raises, which must be an `Expected`.
+template <typename Expected, typename Parse>
+std::string FailureMessage(Parse parse) {
+  try {
+    parse();
+  } catch (const Expected& failure) {
+    return failure.what();
+  } catch (const std::exception& failure) {
+    ADD_FAILURE() << "wrong kind of failure: " << failure.what();
+    return {};
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return out.size() > 60 ? out.substr(0, 60) + "..." : out;
+}
+
+struct IntegerCase {
+  std::string_view text;
+  int32_t value;
+};
+
+TEST(ParseIntegerTest, AcceptsDecimalAndHexForms) {
+  const IntegerCase cases[] = {
+      {"42"sv, 42},
+      {"  42"sv, 42},
+      {"+7"sv, 7},
+      {"-7"sv, -7},
+      {"0"sv, 0},
+      {"-0"sv, 0},
+      {"007"sv, 7},
+      {"2147483647"sv, 2147483647},
+      {"-2147483648"sv, std::numeric_limits<int32_t>::min()},
+      {"0000000000002147483647"sv, 2147483647},
+      {"$1F"sv, 31},
+      {"x1f"sv, 31},
+      {"X1F"sv, 31},
+      {"0x1F"sv, 31},
+      {"0X1f"sv, 31},
+      {"  $aB"sv, 171},
+      {"$7FFFFFFF"sv, 2147483647},
+      {"$80000000"sv, std::numeric_limits<int32_t>::min()},
+      {"$FFFFFFFF"sv, -1},
+      {"$000000001"sv, 1},
+      {"0x00000000FFFFFFFE"sv, -2},
+      {"12\0xyz"sv, 12},
+      {"5\0"sv, 5},
+  };
+  for (const IntegerCase& c : cases) {
+    SCOPED_TRACE(Printable(c.text));
+    EXPECT_EQ(ParseInteger(c.text), c.value);
+  }
+}
+
+TEST(ParseIntegerTest, RejectsEverythingElseQuotingTheFieldUpToNul) {
+  const std::string_view cases[] = {
+      ""sv,
+      " "sv,
+      "   "sv,
+      "\0"sv,
+      "-"sv,
+      "+"sv,
+      "- 7"sv,
+      "+ 7"sv,
+      "-$1F"sv,
+      "+0x1"sv,
+      "$"sv,
+      "x"sv,
+      "0x"sv,
+      "0X"sv,
+      "$ 1"sv,
+      "42 "sv,
+      "4.0"sv,
+      "1e3"sv,
+      "\t1"sv,
+      "1\t"sv,
+      "2147483648"sv,
+      "-2147483649"sv,
+      "$1G"sv,
+      "$123456789"sv,
+      "00x1"sv,
+      "0x-1"sv,
+      "99999999999"sv,
+      "1,000"sv,
+      "+-1"sv,
+      "1 2"sv,
+      "\0"
+      "1"sv,
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(Printable(text));
+    const std::string quoted(text.substr(0, text.find('\0')));
+    const std::string expected = "'" + quoted + "' は整数ではありません";
+    EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseInteger(text); }), expected);
+  }
+}
+
+TEST(ParseIntegerTest, MessageKeepsBlanksAndDecodesShiftJis) {
+  EXPECT_EQ(FailureMessage<EConvertError>([] { ParseInteger("  12 "); }),
+            "'  12 ' は整数ではありません");
+  EXPECT_EQ(FailureMessage<EConvertError>([] { ParseInteger(" \x93\x5F"); }),
+            "' 点' は整数ではありません");
+}
+
+struct CoordinateCase {
+  std::string_view text;
+  char separator;
+  double value;
+};
+
+TEST(ParseCoordinateTest, AcceptsDecimalForms) {
+  const CoordinateCase cases[] = {
+      {"  -12.345  "sv, '.', -12.345},
+      {"-12345.678"sv, '.', -12345.678},
+      {""sv, '.', 0.0},
+      {"   "sv, '.', 0.0},
+      {"\0 \0"sv, '.', 0.0},
+      {"1.5E3"sv, '.', 1500.0},
+      {"1.5e+3"sv, '.', 1500.0},
+      {"2E-3"sv, '.', 0.002},
+      {"+.5"sv, '.', 0.5},
+      {"-.5"sv, '.', -0.5},
+      {"5."sv, '.', 5.0},
+      {"."sv, '.', 0.0},
+      {"12.5\0\0"sv, '.', 12.5},
+      {"12.5\0junk"sv, '.', 12.5},
+      {"1E"sv, '.', 1.0},
+      {"1E+"sv, '.', 1.0},
+      {"1e-"sv, '.', 1.0},
+      {".E2"sv, '.', 0.0},
+      {"007.50"sv, '.', 7.5},
+      {"1E-0000000000002"sv, '.', 0.01},
+      {"0E499"sv, '.', 0.0},
+      {"-12,345"sv, ',', -12.345},
+      {",5"sv, ',', 0.5},
+      {"1,5e1"sv, ',', 15.0},
+      {"1.7976931348623157E308"sv, '.', DBL_MAX},
+      {"1E-400"sv, '.', 0.0},
+      {"1E-4999"sv, '.', 0.0},
+      {"4.9E-324"sv, '.', std::numeric_limits<double>::denorm_min()},
+      {"2.2250738585072014E-308"sv, '.', DBL_MIN},
+  };
+  for (const CoordinateCase& c : cases) {
+    SCOPED_TRACE(Printable(c.text));
+    EXPECT_EQ(ParseCoordinate(c.text, c.separator), c.value);
+  }
+}
+
+TEST(ParseCoordinateTest, KeepsTheSignOfZero) {
+  const std::string_view negative_zeros[] = {"-0"sv, "-0.0E5"sv, "-."sv, "-1E-400"sv};
+  for (const std::string_view text : negative_zeros) {
+    SCOPED_TRACE(text);
+    const double value = ParseCoordinate(text, '.');
+    EXPECT_EQ(value, 0.0);
+    EXPECT_TRUE(std::signbit(value));
+  }
+}
+
+TEST(ParseCoordinateTest, ReadsMantissasLongerThanAnyFixedBuffer) {
+  const std::string tiny = "0." + std::string(300, '0') + "1E300";
+  EXPECT_EQ(ParseCoordinate(tiny, '.'), 0.1);
+  const std::string long_pi = "3.14159265358979323846" + std::string(1000, '0') + "   ";
+  EXPECT_EQ(ParseCoordinate(long_pi, '.'), 3.14159265358979323846);
+  const std::string long_whole = "-1" + std::string(300, '0') + ".5E-300";
+  EXPECT_EQ(ParseCoordinate(long_whole, '.'), -1.0);
+}
+
+enum class Outcome { kNotANumber, kOverflow };
+
+struct CoordinateFailure {
+  std::string_view text;
+  char separator;
+  Outcome outcome;
+  std::string_view quoted;  // the field as the message quotes it
+};
+
+std::string ExpectedMessage(const CoordinateFailure& c) {
+  if (c.outcome == Outcome::kOverflow) return "浮動小数点数のオーバーフロー";
+  return "'" + std::string(c.quoted) + "' は浮動小数点数ではありません";
+}
+
+std::string MessageFor(const CoordinateFailure& c) {
+  auto parse = [&] { ParseCoordinate(c.text, c.separator); };
+  if (c.outcome == Outcome::kOverflow) return FailureMessage<EOverflow>(parse);
+  return FailureMessage<EConvertError>(parse);
+}
+
+TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) {
+  constexpr Outcome kNaN = Outcome::kNotANumber;
+  constexpr Outcome kOver = Outcome::kOverflow;
+  const CoordinateFailure cases[] = {
+      {"1 000"sv, '.', kNaN, "1 000"sv},
+      {"  12.3.4 "sv, '.', kNaN, "12.3.4"sv},
+      {"0x10"sv, '.', kNaN, "0x10"sv},
+      {"\t1"sv, '.', kNaN, "\t1"sv},
+      {"1\t"sv, '.', kNaN, "1\t"sv},
+      {"NaN"sv, '.', kNaN, "NaN"sv},
+      {"inf"sv, '.', kNaN, "inf"sv},
+      {"-inf"sv, '.', kNaN, "-inf"sv},
+      {"E5"sv, '.', kNaN, "E5"sv},
+      {"-E5"sv, '.', kNaN, "-E5"sv},
+      {"-"sv, '.', kNaN, "-"sv},
+      {"+-1"sv, '.', kNaN, "+-1"sv},
+      {"- 1"sv, '.', kNaN, "- 1"sv},
+      {"1E 5"sv, '.', kNaN, "1E 5"sv},
+      {"1E5.0"sv, '.', kNaN, "1E5.0"sv},
+      {"1D5"sv, '.', kNaN, "1D5"sv},
+      {"1,5"sv, '.', kNaN, "1,5"sv},
+      {"1.5"sv, ',', kNaN, "1.5"sv},
+      {"\0 \x93\x5F \0"sv, '.', kNaN, "点"sv},
+      {" 1x \0junk"sv, '.', kNaN, "1x "sv},
+      {"1E400"sv, '.', kOver, {}},
+      {"-1E400"sv, '.', kOver, {}},
+      {"1E500"sv, '.', kOver, {}},
+      {"1E0500"sv, '.', kOver, {}},
+      {"1.8E308"sv, '.', kOver, {}},
+      {"1.18E4932"sv, '.', kOver, {}},
+      {"1.2E4932"sv, '.', kNaN, "1.2E4932"sv},
+      {"1E4999"sv, '.', kNaN, "1E4999"sv},
+      {"1E5000"sv, '.', kNaN, "1E5000"sv},
+      {"0E5000"sv, '.', kNaN, "0E5000"sv},
+      {"1E-5000"sv, '.', kNaN, "1E-5000"sv},
+      {"1E00000000000000005000"sv, '.', kNaN, "1E00000000000000005000"sv},
+  };
+  for (const CoordinateFailure& c : cases) {
+    SCOPED_TRACE(Printable(c.text));
+    EXPECT_EQ(MessageFor(c), ExpectedMessage(c));
+  }
+}
+
+TEST(ParseCoordinateTest, JudgesLongMantissasByTheirValue) {
+  const std::string beyond_double = "1" + std::string(400, '0');
+  EXPECT_EQ(FailureMessage<EOverflow>([&] { ParseCoordinate(beyond_double, '.'); }),
+            "浮動小数点数のオーバーフロー");
+  const std::string beyond_extended = "-1" + std::string(5000, '0');
+  EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseCoordinate(beyond_extended, '.'); }),
+            "'" + beyond_extended + "' は浮動小数点数ではありません");
+}
+
+TEST(CurrentDecimalSeparatorTest, FollowsTheNumericLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);
+  EXPECT_EQ(CurrentDecimalSeparator(), '.');
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace
+}  // namespace vastrel

@@ -1,0 +1,101 @@
+#include "tests/test_support.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+namespace vastrel::testing {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vastrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> ListFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Layer ReadLayer(const std::string& base) {
+  Layer layer;
+  std::unique_ptr<SHPInfo, void (*)(SHPHandle)> shapes(SHPOpen((base + ".shp").c_str(), "rb"),
+                                                       SHPClose);
+  std::unique_ptr<DBFInfo, void (*)(DBFHandle)> table(DBFOpen((base + ".dbf").c_str(), "rb"),
+                                                      DBFClose);
+  if (!shapes || !table) {
+    ADD_FAILURE() << "cannot open layer " << base;
+    return layer;
+  }
+  int count = 0;
+  SHPGetInfo(shapes.get(), &count, &layer.shape_type, nullptr, nullptr);
+  for (int i = 0; i < count; ++i) {
+    SHPObject* object = SHPReadObject(shapes.get(), i);
+    Shape shape{object->nSHPType, {}};
+    for (int v = 0; v < object->nVertices; ++v) {
+      shape.vertices.push_back({object->padfX[v], object->padfY[v],
+                                object->padfZ ? object->padfZ[v] : 0.0,
+                                object->padfM ? object->padfM[v] : 0.0});
+    }
+    SHPDestroyObject(object);
+    layer.shapes.push_back(std::move(shape));
+  }
+
+  const int fields = DBFGetFieldCount(table.get());
+  std::vector<int> widths;
+  for (int f = 0; f < fields; ++f) {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0;
+    DBFGetFieldInfo(table.get(), f, name, &width, nullptr);
+    layer.column_names.push_back(name);
+    widths.push_back(width);
+  }
+  for (int row = 0; row < DBFGetRecordCount(table.get()); ++row) {
+    const char* tuple = DBFReadTuple(table.get(), row);
+    std::vector<std::string> cells;
+    size_t offset = 1;  // the deletion flag
+    for (int width : widths) {
+      cells.emplace_back(tuple + offset, static_cast<size_t>(width));
+      offset += static_cast<size_t>(width);
+    }
+    layer.cells.push_back(std::move(cells));
+  }
+  layer.language_driver = static_cast<unsigned char>(ReadBytes(base + ".dbf").at(29));
+  return layer;
+}
+
+std::string Trimmed(const std::string& cell) {
+  const size_t first = cell.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  const size_t last = cell.find_last_not_of(' ');
+  return cell.substr(first, last - first + 1);
+}
+
+}  // namespace vastrel::testing

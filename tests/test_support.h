@@ -1,0 +1,87 @@
+// Fixtures shared by the engine tests: temporary folders, SIMA files written
+// from literal bytes, a recording log and shapelib read-back helpers.
+#pragma once
+
+#include <shapefil.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/progress.h"
+
+namespace vastrel::testing {
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  std::string Path(std::string_view name) const { return (root_ / name).string(); }
+  const std::filesystem::path& Root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
+
+// Names of the regular files in `folder`, sorted.
+std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+
+class RecordingLog final : public ProgressLog {
+ public:
+  void Append(const std::string& line) override { lines.push_back(line); }
+  std::vector<std::string> lines;
+};
+
+// A pump that runs a callback on a chosen call (counting from 1).
+class CallbackPump final : public EventPump {
+ public:
+  CallbackPump(int on_call, std::function<void()> action)
+      : on_call_(on_call), action_(std::move(action)) {}
+  void PumpWindowEvents() override {
+    if (++calls_ == on_call_) action_();
+  }
+  int Calls() const { return calls_; }
+
+ private:
+  int on_call_;
+  std::function<void()> action_;
+  int calls_ = 0;
+};
+
+struct Vertex {
+  double x, y, z, m;
+  bool operator==(const Vertex&) const = default;
+};
+
+struct Shape {
+  int type;
+  std::vector<Vertex> vertices;
+};
+
+// A layer read back with shapelib: its shapes and the raw bytes of its cells
+// (fixed width, padded as stored).
+struct Layer {
+  int shape_type = 0;
+  std::vector<Shape> shapes;
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> column_names;
+  unsigned char language_driver = 0;
+};
+
+// Reads <base>.shp/.shx/.dbf; fails the test when they cannot be opened.
+Layer ReadLayer(const std::string& base);
+
+// The cell as stored, without the padding blanks on its right (and for a
+// number column, without those on its left).
+std::string Trimmed(const std::string& cell);
+
+}  // namespace vastrel::testing
