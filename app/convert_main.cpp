@@ -22,6 +22,8 @@ class StdoutLog final : public vastrel::ProgressLog {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // shapelib writes numbers with printf: they keep "." whatever the locale.
+  std::setlocale(LC_NUMERIC, "C");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << kUsage << '\n';
     return 0;

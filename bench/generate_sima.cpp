@@ -45,6 +45,10 @@ class OutputFile {
 
   void Write(std::string_view text) {
     if (used_ + text.size() > kBufferSize) Flush();
+    if (text.size() > kBufferSize) {
+      WriteAll(text);
+      return;
+    }
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
@@ -76,13 +80,17 @@ class OutputFile {
   }
 
  private:
-  static constexpr size_t kBufferSize = size_t{8} << 20;  // ample for any one Write
+  static constexpr size_t kBufferSize = size_t{8} << 20;
 
   void Flush() {
-    if (used_ != 0 && std::fwrite(buffer_.get(), 1, used_, file_) != used_) {
+    WriteAll(std::string_view(buffer_.get(), used_));
+    used_ = 0;
+  }
+
+  void WriteAll(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
       throw std::runtime_error("cannot write the output");
     }
-    used_ = 0;
   }
 
   FILE* file_;

@@ -1,5 +1,6 @@
 #include "engine/numbers.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -232,8 +233,14 @@ double ParseCoordinate(std::string_view field, char decimal_separator) {
 }
 
 char CurrentDecimalSeparator() {
-  const char* point = localeconv()->decimal_point;
-  return (point == nullptr || point[0] == '\0') ? '.' : point[0];
+  // The process keeps LC_NUMERIC at "C", since shapelib writes numbers with
+  // printf; the user's separator comes from the locale the environment names.
+  const locale_t user = newlocale(LC_NUMERIC_MASK, "", nullptr);
+  if (user == nullptr) return '.';
+  const char* point = nl_langinfo_l(RADIXCHAR, user);
+  const char separator = (point != nullptr && point[0] != '\0') ? point[0] : '.';
+  freelocale(user);
+  return separator;
 }
 
 }  // namespace vastrel

@@ -1,5 +1,5 @@
 // The two number conversions of SIMA fields, with their exact acceptance
-// rules. Neither allocates unless it fails.
+// rules. Neither allocates for an ordinary field.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace vastrel {
 // sign and decimal digits, or a hexadecimal prefix ("$", "x", "X", "0x",
 // "0X") and at most eight significant hex digits, then nothing. The text is
 // read up to its first NUL. Raises EConvertError "'%s' は整数ではありません"
-// with the field as cut.
+// with the field as cut (up to a NUL).
 int32_t ParseInteger(std::string_view field);
 
 // The double that `field` denotes after TrimBlanks; 0.0 when that is empty.
@@ -21,7 +21,8 @@ int32_t ParseInteger(std::string_view field);
 // the 80-bit extended range.
 double ParseCoordinate(std::string_view field, char decimal_separator);
 
-// The first byte of the decimal separator of the current LC_NUMERIC locale.
+// The first byte of the decimal separator of the user's locale, as the
+// environment names it now (LC_ALL, LC_NUMERIC, LANG).
 char CurrentDecimalSeparator();
 
 }  // namespace vastrel

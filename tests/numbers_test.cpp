@@ -74,54 +74,41 @@ TEST(ParseIntegerTest, AcceptsDecimalAndHexForms) {
   }
 }
 
-TEST(ParseIntegerTest, RejectsEverythingElseQuotingTheFieldUpToNul) {
+TEST(ParseIntegerTest, RejectsEverythingElse) {
+  // Nothing to read; a sign or prefix without digits, or misplaced; something
+  // after the digits, or blanks other than leading spaces; beyond 32 bits.
   const std::string_view cases[] = {
-      ""sv,
-      " "sv,
-      "   "sv,
-      "\0"sv,
-      "-"sv,
-      "+"sv,
-      "- 7"sv,
-      "+ 7"sv,
-      "-$1F"sv,
-      "+0x1"sv,
-      "$"sv,
-      "x"sv,
-      "0x"sv,
-      "0X"sv,
-      "$ 1"sv,
-      "42 "sv,
-      "4.0"sv,
-      "1e3"sv,
-      "\t1"sv,
-      "1\t"sv,
-      "2147483648"sv,
-      "-2147483649"sv,
-      "$1G"sv,
-      "$123456789"sv,
-      "00x1"sv,
-      "0x-1"sv,
-      "99999999999"sv,
-      "1,000"sv,
-      "+-1"sv,
-      "1 2"sv,
-      "\0"
-      "1"sv,
-  };
+      ""sv,    " "sv,          "   "sv,         "-"sv,           "+"sv,          "- 7"sv,
+      "+ 7"sv, "+-1"sv,        "-$1F"sv,        "+0x1"sv,        "$"sv,          "x"sv,
+      "0x"sv,  "0X"sv,         "$ 1"sv,         "00x1"sv,        "0x-1"sv,       "42 "sv,
+      "4.0"sv, "1e3"sv,        "1,000"sv,       "1 2"sv,         "\t1"sv,        "1\t"sv,
+      "$1G"sv, "2147483648"sv, "-2147483649"sv, "99999999999"sv, "$123456789"sv, "0x100000000"sv};
   for (const std::string_view text : cases) {
-    SCOPED_TRACE(Printable(text));
-    const std::string quoted(text.substr(0, text.find('\0')));
-    const std::string expected = "'" + quoted + "' は整数ではありません";
+    SCOPED_TRACE(text);
+    const std::string expected = "'" + std::string(text) + "' は整数ではありません";
     EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseInteger(text); }), expected);
   }
 }
 
-TEST(ParseIntegerTest, MessageKeepsBlanksAndDecodesShiftJis) {
-  EXPECT_EQ(FailureMessage<EConvertError>([] { ParseInteger("  12 "); }),
-            "'  12 ' は整数ではありません");
-  EXPECT_EQ(FailureMessage<EConvertError>([] { ParseInteger(" \x93\x5F"); }),
-            "' 点' は整数ではありません");
+TEST(ParseIntegerTest, MessageQuotesTheFieldUpToNul) {
+  const struct {
+    std::string_view text;
+    std::string_view message;
+  } cases[] = {
+      {"  12 "sv, "'  12 ' は整数ではありません"sv},
+      {" \x93\x5F"sv, "' 点' は整数ではありません"sv},
+      {"\0"sv, "'' は整数ではありません"sv},
+      {"\0"
+       "1"sv,
+       "'' は整数ではありません"sv},
+      {" 1x\0"
+       "5"sv,
+       "' 1x' は整数ではありません"sv},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Printable(c.text));
+    EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseInteger(c.text); }), c.message);
+  }
 }
 
 struct CoordinateCase {
@@ -259,12 +246,19 @@ TEST(ParseCoordinateTest, JudgesLongMantissasByTheirValue) {
             "'" + beyond_extended + "' は浮動小数点数ではありません");
 }
 
-TEST(CurrentDecimalSeparatorTest, FollowsTheNumericLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);
+TEST(CurrentDecimalSeparatorTest, FollowsTheLocaleTheEnvironmentNames) {
+  const char* previous = std::getenv("LC_ALL");
+  const std::string saved = previous != nullptr ? previous : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
   EXPECT_EQ(CurrentDecimalSeparator(), '.');
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  // A locale that does not exist falls back to ".".
+  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+  EXPECT_EQ(CurrentDecimalSeparator(), '.');
+  if (previous != nullptr) {
+    setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+#include "ui/rSima.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <deque>
+#include <filesystem>
+
+#include "engine/conversion_run.h"
+#include "tests/test_support.h"
+#include "ui/settings_file.h"
+
+namespace vastrel {
+namespace {
+
+using testing::TempFolder;
+
+// Answers dialogs from a queue and records every box shown.
+class FakeAnswerer final : public Answerer {
+ public:
+  std::optional<QString> ChooseFileToOpen(QWidget*, const QString& title,
+                                          const QString& last_choice) override {
+    open_titles.push_back(title);
+    last_choices.push_back(last_choice);
+    return Next();
+  }
+  std::optional<QString> ChooseFileToSave(QWidget*, const QString& last_choice) override {
+    last_choices.push_back(last_choice);
+    return Next();
+  }
+  void ShowNotice(const QString& text) override { notices.push_back(text); }
+  void ShowError(const QString& text) override { errors.push_back(text); }
+
+  std::deque<std::optional<QString>> answers;
+  QStringList open_titles, last_choices, notices, errors;
+
+ private:
+  std::optional<QString> Next() {
+    if (answers.empty()) return {};
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove(SettingsFilePath()); }
+  void TearDown() override {
+    std::filesystem::permissions(SettingsFilePath(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored_);
+    std::filesystem::remove(SettingsFilePath(), ignored_);
+  }
+
+  std::string WriteInput(std::string_view bytes) {
+    const std::string path = folder_.Path("site.sim");
+    testing::WriteBytes(path, bytes);
+    return path;
+  }
+  QStringList LogLines(const TVastrelF& window) const {
+    return window.Memo1->toPlainText().split(QLatin1Char('\n'));
+  }
+  std::vector<std::string> OutputFiles() const {
+    std::vector<std::string> files = testing::ListFiles(folder_.Root());
+    std::erase(files, "site.sim");
+    return files;
+  }
+
+  TempFolder folder_;
+  FakeAnswerer answerer_;
+  ScopedAnswerer scoped_{answerer_};
+  std::error_code ignored_;
+};
+
+TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
+  TVastrelF window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Vastrel変換"));
+  EXPECT_EQ(window.eInName->text(), QString());
+  EXPECT_EQ(window.eOutName->text(), QString());
+  EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
+  EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
+}
+
+TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
+  TVastrelF window;
+  EXPECT_EQ(window.pos(), QPoint(198, 139));
+  EXPECT_EQ(window.size(), QSize(449, 314));
+  struct Place {
+    QWidget* control;
+    QRect geometry;
+    const char* caption;
+  };
+  const Place places[] = {
+      {window.Label1, {8, 16, 65, 12}, "入力ファイル"},
+      {window.Label2, {8, 72, 65, 12}, "出力ファイル"},
+      {window.eInName, {16, 32, 329, 20}, nullptr},
+      {window.Button1, {296, 8, 49, 25}, "参\u3000照"},
+      {window.Button3, {360, 8, 57, 33}, "変\u3000換"},
+      {window.Button4, {360, 64, 57, 33}, "終\u3000了"},
+      {window.eOutName, {16, 88, 329, 20}, nullptr},
+      {window.Button2, {296, 64, 49, 25}, "参\u3000照"},
+      {window.Memo1, {16, 120, 409, 145}, nullptr},
+  };
+  for (const Place& place : places) {
+    EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
+    if (auto* label = qobject_cast<QLabel*>(place.control)) {
+      EXPECT_EQ(label->text(), QString::fromUtf8(place.caption));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(place.control)) {
+      EXPECT_EQ(button->text(), QString::fromUtf8(place.caption));
+      EXPECT_FALSE(button->isDefault());
+      EXPECT_FALSE(button->autoDefault());
+    }
+    EXPECT_EQ(place.control->font().pixelSize(), 12);
+  }
+  // Tab order: the input box, its browse button, convert, exit, the output
+  // box, its browse button, the log.
+  const QWidget* order[] = {window.eInName, window.Button1,  window.Button3, window.Button4,
+                            window.eOutName, window.Button2, window.Memo1};
+  for (size_t i = 0; i + 1 < std::size(order); ++i) {
+    EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
+  }
+}
+
+TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
+  TVastrelF window;
+  window.eOutName->setText(QStringLiteral("/chosen/before.shp"));
+  answerer_.answers = {QStringLiteral("/data.old/site"), std::nullopt,
+                       QStringLiteral("/out/result"), QStringLiteral("/data/表.sim")};
+  window.Button1->click();
+  EXPECT_EQ(window.eInName->text(), QStringLiteral("/data.old/site"));
+  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data.old/site.shp"));
+  window.Button2->click();  // cancelled: nothing changes
+  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data.old/site.shp"));
+  window.Button2->click();
+  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/out/result"));
+  window.Button1->click();
+  EXPECT_EQ(window.eInName->text(), QStringLiteral("/data/表.sim"));
+  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data/表.shp"));
+
+  EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
+  // Each dialog opens with its own last choice, never the boxes' names.
+  EXPECT_EQ(answerer_.last_choices,
+            QStringList({"", "", "", "/data.old/site"}));
+  EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
+}
+
+TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
+  const std::string output = folder_.Path("out.shp");
+  TVastrelF window;
+  window.eInName->setText(QString::fromStdString(input));
+  window.eOutName->setText(QString::fromStdString(output));
+  window.Button3->click();
+  window.Button3->click();
+
+  const FileNames saved = LoadSettings();
+  EXPECT_EQ(saved.input, input);
+  EXPECT_EQ(saved.output, output);
+  EXPECT_EQ(OutputFiles().size(), 9u);
+  EXPECT_EQ(LogLines(window),
+            QStringList({"開始", "画地面数:1", "画地線数:0", "座標データ数:1", "終了", "画地面数:1",
+                         "画地線数:0", "座標データ数:1", "終了"}));
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+
+  // The next start shows the names of the last conversion.
+  TVastrelF next;
+  EXPECT_EQ(next.eInName->text().toStdString(), input);
+  EXPECT_EQ(next.eOutName->text().toStdString(), output);
+  EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
+}
+
+TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
+  struct Case {
+    std::string survey;  // empty: the input does not exist
+    QString shown;
+  };
+  const std::string missing = folder_.Path("missing.sim");
+  const Case cases[] = {
+      {"A01,x,P,1,2,3\r\n", "'x' は整数ではありません."},
+      {"", QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
+  };
+  TVastrelF window;
+  for (const Case& c : cases) {
+    answerer_.errors.clear();
+    window.eInName->setText(QString::fromStdString(c.survey.empty() ? missing : WriteInput(c.survey)));
+    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    window.Button3->click();
+    EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
+  }
+  EXPECT_TRUE(answerer_.notices.isEmpty());
+  EXPECT_TRUE(OutputFiles().empty());
+  EXPECT_EQ(LogLines(window), QStringList({"開始"}));
+  EXPECT_FALSE(window.eInName->text().isEmpty());
+}
+
+TEST_F(WindowTest, ErrorBoxAddsAFullStopOnlyAfterBytesAboveIt) {
+  const std::pair<QString, QString> cases[] = {
+      {"I/O エラー (6)", "I/O エラー (6)"},
+      {"'x' は整数ではありません", "'x' は整数ではありません."},
+      {"ends with a dot.", "ends with a dot."},
+      {"ends with a dash-", "ends with a dash-"},
+      {"ends with 7", "ends with 7."},
+  };
+  for (const auto& [message, shown] : cases) EXPECT_EQ(ErrorBoxText(message), shown);
+}
+
+TEST_F(WindowTest, ReadOnlySettingsFileStopsTheConversion) {
+  SaveSettings({"a", "b"});
+  chmod(SettingsFilePath().c_str(), 0444);
+  const std::string before = testing::ReadBytes(SettingsFilePath());
+  TVastrelF window;
+  window.eInName->setText(QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\n")));
+  window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+  window.Button3->click();
+  EXPECT_EQ(answerer_.errors,
+            QStringList({QString::fromStdString(SettingsFilePath()) + " に書き込めません."}));
+  EXPECT_TRUE(answerer_.notices.isEmpty());
+  EXPECT_TRUE(OutputFiles().empty());
+  EXPECT_EQ(testing::ReadBytes(SettingsFilePath()), before);
+}
+
+TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
+  std::string survey;
+  for (int n = 1; n <= 2000; ++n) survey += "A01," + std::to_string(n) + ",P,1,2,3\r\n";
+  const std::string input = WriteInput(survey);
+  TVastrelF window;
+  window.show();
+  window.eInName->setText(QString::fromStdString(input));
+  window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+
+  // These arrive through the pump while the run is under way.
+  bool ran_during_run = false;
+  QTimer::singleShot(0, &window, [&] {
+    ran_during_run = ConversionRunning();
+    window.Button3->click();  // ignored
+    window.eInName->setText(QStringLiteral("/edited/after/start.sim"));
+    window.close();  // waits for the run
+    EXPECT_TRUE(window.isVisible());
+  });
+  window.Button3->click();
+
+  EXPECT_TRUE(ran_during_run);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(answerer_.notices.isEmpty());
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_EQ(LogLines(window).size(), 5);
+  EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標データ数:2000"));
+  EXPECT_EQ(OutputFiles().size(), 9u);
+  EXPECT_EQ(LoadSettings().input, input);
+}
+
+}  // namespace
+}  // namespace vastrel

@@ -1,0 +1,92 @@
+#include "ui/platform.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace vastrel {
+namespace {
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+// A message box with one OK button, centred on the screen.
+void ShowBox(QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  box.adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect frame = box.frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    box.move(frame.topLeft());
+  }
+  box.exec();
+}
+
+class QtAnswerer final : public Answerer {
+ public:
+  std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
+                                          const QString& last_choice) override {
+    QFileDialog dialog(parent, title);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!last_choice.isEmpty()) dialog.selectFile(last_choice);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+  }
+
+  std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& last_choice) override {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!last_choice.isEmpty()) dialog.selectFile(last_choice);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+  }
+
+  void ShowNotice(const QString& text) override { ShowBox(QMessageBox::NoIcon, text); }
+  void ShowError(const QString& text) override { ShowBox(QMessageBox::Critical, text); }
+};
+
+QtAnswerer qt_answerer;
+Answerer* current_answerer = &qt_answerer;
+
+}  // namespace
+
+void QtEventPump::PumpWindowEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+Answerer& CurrentAnswerer() { return *current_answerer; }
+
+ScopedAnswerer::ScopedAnswerer(Answerer& answerer) : previous_(current_answerer) {
+  current_answerer = &answerer;
+}
+
+ScopedAnswerer::~ScopedAnswerer() { current_answerer = previous_; }
+
+QString ErrorBoxText(const QString& message) {
+  const QByteArray bytes = message.toUtf8();
+  if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.') {
+    return message + QLatin1Char('.');
+  }
+  return message;
+}
+
+bool TOpenDialog::Execute(QWidget* parent) {
+  const std::optional<QString> chosen = CurrentAnswerer().ChooseFileToOpen(parent, Title, FileName);
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+bool TSaveDialog::Execute(QWidget* parent) {
+  const std::optional<QString> chosen = CurrentAnswerer().ChooseFileToSave(parent, FileName);
+  if (!chosen) return false;
+  FileName = *chosen;
+  return true;
+}
+
+}  // namespace vastrel

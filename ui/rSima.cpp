@@ -1,0 +1,152 @@
+#include "ui/rSima.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "engine/change_extension.h"
+#include "engine/conversion_run.h"
+#include "ui/settings_file.h"
+
+namespace vastrel {
+namespace {
+
+// Outer size and place of the window; the controls' extent, below which the
+// window scrolls.
+constexpr QRect kWindowFrame(198, 139, 449, 314);
+constexpr QSize kControlsExtent(425, 265);
+
+// File names are bytes to the engine and the settings file.
+std::string NameBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+template <typename Control>
+Control* Place(Control* control, int left, int top, int width, int height) {
+  control->setGeometry(left, top, width, height);
+  return control;
+}
+
+QPushButton* MakeButton(QWidget* canvas, const char* caption, QRect place) {
+  auto* button = Place(new QPushButton(QString::fromUtf8(caption), canvas), place.x(), place.y(),
+                       place.width(), place.height());
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+void MemoLog::Append(const std::string& line) {
+  memo_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+TVastrelF::TVastrelF(QWidget* parent) : QWidget(parent), log_(nullptr) {
+  setWindowTitle(QStringLiteral("Vastrel変換"));
+  QFont font;
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
+  font.setPixelSize(12);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+  setPalette(colours);
+  setAutoFillBackground(true);
+
+  CreateControls();
+  log_ = MemoLog(Memo1);
+
+  move(kWindowFrame.topLeft());
+  resize(kWindowFrame.size());
+
+  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] {
+    RunHandler([this] { Button3Click(); });
+    // A close asked for during the run takes effect once the run is over.
+    if (close_requested_during_run_ && !ConversionRunning()) close();
+  });
+  connect(Button4, &QPushButton::clicked, this, [this] { RunHandler([this] { Button4Click(); }); });
+
+  RunHandler([this] { FormCreate(); });
+}
+
+void TVastrelF::CreateControls() {
+  auto* scroller = new QScrollArea(this);
+  scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setWidgetResizable(true);
+  auto* canvas = new QWidget;
+  canvas->setMinimumSize(kControlsExtent);
+  scroller->setWidget(canvas);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroller);
+
+  Label1 = Place(new QLabel(QStringLiteral("入力ファイル"), canvas), 8, 16, 65, 12);
+  Label2 = Place(new QLabel(QStringLiteral("出力ファイル"), canvas), 8, 72, 65, 12);
+  eInName = Place(new QLineEdit(canvas), 16, 32, 329, 20);
+  Button1 = MakeButton(canvas, "参\u3000照", {296, 8, 49, 25});
+  Button3 = MakeButton(canvas, "変\u3000換", {360, 8, 57, 33});
+  Button4 = MakeButton(canvas, "終\u3000了", {360, 64, 57, 33});
+  eOutName = Place(new QLineEdit(canvas), 16, 88, 329, 20);
+  Button2 = MakeButton(canvas, "参\u3000照", {296, 64, 49, 25});
+  Memo1 = Place(new QPlainTextEdit(canvas), 16, 120, 409, 145);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setTabChangesFocus(true);
+
+  QWidget::setTabOrder(eInName, Button1);
+  QWidget::setTabOrder(Button1, Button3);
+  QWidget::setTabOrder(Button3, Button4);
+  QWidget::setTabOrder(Button4, eOutName);
+  QWidget::setTabOrder(eOutName, Button2);
+  QWidget::setTabOrder(Button2, Memo1);
+}
+
+void TVastrelF::FormCreate() {
+  const FileNames names = LoadSettings();
+  eInName->setText(NameText(names.input));
+  eOutName->setText(NameText(names.output));
+  Memo1->setPlainText(QStringLiteral("開始"));
+}
+
+void TVastrelF::Button1Click() {
+  OpenDialog1.Title = QStringLiteral("SIMA File");
+  if (!OpenDialog1.Execute(this)) return;
+  eInName->setText(OpenDialog1.FileName);
+  eOutName->setText(NameText(ChangeExtension(NameBytes(OpenDialog1.FileName), ".shp")));
+}
+
+void TVastrelF::Button2Click() {
+  if (!SaveDialog1.Execute(this)) return;
+  eOutName->setText(SaveDialog1.FileName);
+}
+
+void TVastrelF::Button3Click() {
+  // One run at a time: a click that arrives while a run is under way is ignored.
+  if (ConversionRunning()) return;
+  const FileNames names{NameBytes(eInName->text()), NameBytes(eOutName->text())};
+  SaveSettings(names);
+  RunConversion(names.input, names.output, log_, pump_);
+  // Asked to close during the run: the notice closes at once.
+  if (close_requested_during_run_) return;
+  CurrentAnswerer().ShowNotice(QStringLiteral("変換終了"));
+}
+
+void TVastrelF::Button4Click() { close(); }
+
+void TVastrelF::closeEvent(QCloseEvent* event) {
+  if (ConversionRunning()) {
+    close_requested_during_run_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace vastrel

@@ -1,0 +1,62 @@
+// The main window: the input and output names, the convert and exit
+// buttons, and the log of the conversions.
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "engine/progress.h"
+#include "ui/platform.h"
+
+class QCloseEvent;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vastrel {
+
+// The log box as the engine's ProgressLog: each line goes below the last.
+class MemoLog final : public ProgressLog {
+ public:
+  explicit MemoLog(QPlainTextEdit* memo) : memo_(memo) {}
+  void Append(const std::string& line) override;
+
+ private:
+  QPlainTextEdit* memo_;
+};
+
+class TVastrelF : public QWidget {
+ public:
+  explicit TVastrelF(QWidget* parent = nullptr);
+
+  QLabel* Label1;
+  QLineEdit* eInName;
+  QPushButton* Button1;
+  QPushButton* Button3;
+  QPushButton* Button4;
+  TOpenDialog OpenDialog1;
+  TSaveDialog SaveDialog1;
+  QLineEdit* eOutName;
+  QLabel* Label2;
+  QPushButton* Button2;
+  QPlainTextEdit* Memo1;
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void FormCreate();
+  void Button4Click();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+
+  MemoLog log_;
+  QtEventPump pump_;
+  bool close_requested_during_run_ = false;
+};
+
+}  // namespace vastrel

@@ -1,0 +1,316 @@
+#include "ui/settings_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/change_extension.h"
+#include "engine/failures.h"
+
+namespace vastrel {
+namespace {
+
+// Section and key names, in Shift_JIS.
+constexpr std::string_view kInputSection = "\x95\xCF\x8A\xB7\x91\x4F";                 // 変換前
+constexpr std::string_view kOutputSection = "\x95\xCF\x8A\xB7\x8C\xE3";                // 変換後
+constexpr std::string_view kFileNameKey = "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC";  // ファイル名
+
+// The longest value a load hands back; longer ones are cut to this length.
+constexpr size_t kMaxValueBytes = 2047;
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// A file descriptor, closed when it goes out of scope.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+
+  // Closes now, reporting the errors that only show on close.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The whole content of the file at `path`, or nothing (errno set) when it
+// cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return std::nullopt;
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+    if (count == 0) return content;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<size_t>(count));
+  }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(count));
+  }
+  return true;
+}
+
+// A new file beside `target`, removed again unless it has replaced `target`.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target)
+      : path_(target + ".tmp-XXXXXX"), file_(::mkstemp(path_.data())) {}
+  ~TempFile() {
+    if (file_.IsOpen()) file_.Close();
+    if (created_ && !renamed_) ::unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool IsCreated() const { return created_; }
+  bool Write(std::string_view bytes) { return WriteAll(file_.Get(), bytes); }
+  bool SetMode(mode_t mode) { return ::fchmod(file_.Get(), mode) == 0; }
+  bool Close() { return file_.Close(); }
+  bool RenameTo(const std::string& target) {
+    renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+    return renamed_;
+  }
+
+ private:
+  std::string path_;
+  FileDescriptor file_;
+  bool created_ = file_.IsOpen();
+  bool renamed_ = false;
+};
+
+// Puts `content` in place of the file at `path` in one step, so that the file
+// is either the old one or the new one, never a half-written one.
+bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
+  TempFile temp(path);
+  return temp.IsCreated() && temp.Write(content) && temp.SetMode(mode) && temp.Close() &&
+         temp.RenameTo(path);
+}
+
+// The permission bits a file created by open(path, ..., 0666) would get.
+mode_t NewFileMode() {
+  // umask() can only be read by setting it; put it straight back.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// One line of an INI file: its text and the line break that ended it ("\r\n",
+// "\n", "\r", or nothing on a last line without one).
+struct Line {
+  std::string text;
+  std::string ending;
+};
+
+std::vector<Line> SplitLines(std::string_view content) {
+  std::vector<Line> lines;
+  while (!content.empty()) {
+    const size_t end = content.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      lines.push_back({std::string(content), ""});
+      break;
+    }
+    const size_t break_size = content.substr(end, 2) == "\r\n" ? 2 : 1;
+    lines.push_back(
+        {std::string(content.substr(0, end)), std::string(content.substr(end, break_size))});
+    content.remove_prefix(end + break_size);
+  }
+  return lines;
+}
+
+// The name of the section a line opens: "[name]", blanks allowed around the
+// name. A line that starts with '[' opens a section even without its ']'.
+std::optional<std::string_view> SectionName(std::string_view line) {
+  line = TrimBlanks(line);
+  if (!line.starts_with('[')) return std::nullopt;
+  line.remove_prefix(1);
+  return TrimBlanks(line.substr(0, line.find(']')));
+}
+
+struct Entry {
+  std::string_view key;
+  std::string_view value;
+};
+
+// The "key=value" of a line, blanks allowed around the key and the value.
+// Comments (';'), section lines and lines without '=' hold none.
+std::optional<Entry> EntryOf(std::string_view line) {
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.starts_with(';') || trimmed.starts_with('[')) return std::nullopt;
+  const size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  return Entry{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
+}
+
+// The lines of an INI file, looked up and changed in place: a change touches
+// only the line of its own key, or adds lines; every other line is kept.
+class IniLines {
+ public:
+  explicit IniLines(std::string_view content) : lines_(SplitLines(content)) {}
+
+  // The value of `key` in `section`, or "" when either is missing. The first
+  // section of that name counts, and in it the first line of that key.
+  std::string Value(std::string_view section, std::string_view key) const {
+    const std::optional<size_t> header = FindSection(section);
+    if (!header) return "";
+    const std::optional<size_t> line = FindKey(*header, key);
+    if (!line) return "";
+    return std::string(EntryOf(lines_[*line].text)->value);
+  }
+
+  // Replaces the line of `key` by "key=value". A missing key is added after
+  // the last entry of its section; a missing section is added at the end.
+  void SetValue(std::string_view section, std::string_view key, std::string_view value) {
+    std::string entry_line = std::string(key) + "=" + std::string(value);
+    const std::optional<size_t> header = FindSection(section);
+    if (!header) {
+      Insert(lines_.size(), "[" + std::string(section) + "]");
+      Insert(lines_.size(), std::move(entry_line));
+      return;
+    }
+    if (const std::optional<size_t> line = FindKey(*header, key)) {
+      lines_[*line].text = std::move(entry_line);
+      return;
+    }
+    size_t last_entry = *header;
+    for (size_t i = *header + 1; i < SectionEnd(*header); ++i) {
+      if (EntryOf(lines_[i].text)) last_entry = i;
+    }
+    Insert(last_entry + 1, std::move(entry_line));
+  }
+
+  std::string Content() const {
+    std::string content;
+    for (const Line& line : lines_) content += line.text + line.ending;
+    return content;
+  }
+
+ private:
+  std::optional<size_t> FindSection(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      if (SectionName(lines_[i].text) == section) return i;
+    }
+    return std::nullopt;
+  }
+
+  // The index of the line after the last one of the section opened at `header`.
+  size_t SectionEnd(size_t header) const {
+    size_t i = header + 1;
+    while (i < lines_.size() && !SectionName(lines_[i].text)) ++i;
+    return i;
+  }
+
+  std::optional<size_t> FindKey(size_t header, std::string_view key) const {
+    for (size_t i = header + 1; i < SectionEnd(header); ++i) {
+      const std::optional<Entry> entry = EntryOf(lines_[i].text);
+      if (entry && entry->key == key) return i;
+    }
+    return std::nullopt;
+  }
+
+  // Adds a line before `index`; the line before it gets a line break when it
+  // was the file's last and had none.
+  void Insert(size_t index, std::string text) {
+    if (index > 0 && lines_[index - 1].ending.empty()) lines_[index - 1].ending = kLineBreak;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index),
+                  Line{std::move(text), std::string(kLineBreak)});
+  }
+
+  std::vector<Line> lines_;
+};
+
+std::string CutToMaxValue(std::string value) {
+  if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
+  return value;
+}
+
+// Whether the existing file at `path` may be replaced. A file with no write
+// permission bit at all counts as read-only even for root.
+bool IsWritable(const std::string& path, const struct stat& status) {
+  return (status.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  std::string executable(256, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size());
+    // No path to offer: loads then find nothing and saves are refused.
+    if (length < 0) return "";
+    if (static_cast<size_t>(length) < executable.size()) {
+      executable.resize(static_cast<size_t>(length));
+      return ChangeExtension(executable, ".ini");
+    }
+    executable.resize(executable.size() * 2);
+  }
+}
+
+FileNames LoadSettings(const std::string& path) {
+  const std::optional<std::string> content = ReadWholeFile(path);
+  if (!content) return {};
+  const IniLines ini(*content);
+  return {CutToMaxValue(ini.Value(kInputSection, kFileNameKey)),
+          CutToMaxValue(ini.Value(kOutputSection, kFileNameKey))};
+}
+
+void SaveSettings(const std::string& path, const FileNames& names) {
+  const Failure refusal(path + " に書き込めません");
+  std::string content;
+  mode_t mode = 0;
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!IsWritable(path, status)) throw refusal;
+    std::optional<std::string> old_content = ReadWholeFile(path);
+    if (!old_content) throw refusal;
+    content = std::move(*old_content);
+    mode = status.st_mode & 07777;
+  } else if (errno == ENOENT) {
+    mode = NewFileMode();
+  } else {
+    throw refusal;
+  }
+
+  IniLines ini(content);
+  ini.SetValue(kInputSection, kFileNameKey, names.input);
+  ini.SetValue(kOutputSection, kFileNameKey, names.output);
+  if (!ReplaceFile(path, ini.Content(), mode)) throw refusal;
+}
+
+}  // namespace vastrel

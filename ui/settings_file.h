@@ -1,0 +1,33 @@
+// The settings file: the last input and output names, kept from one start
+// of the program to the next in an INI file beside the executable.
+//
+// Section and key names are Shift_JIS bytes; values are the names' bytes.
+// Every other section and key of the file is kept as it stands.
+#pragma once
+
+#include <string>
+
+namespace vastrel {
+
+struct FileNames {
+  std::string input;
+  std::string output;
+};
+
+// ChangeExtension(full path of the running executable, ".ini").
+std::string SettingsFilePath();
+
+// The names stored in `path`; empty where the file, the section or the key
+// is missing. Never fails and never creates the file.
+FileNames LoadSettings(const std::string& path);
+
+// Stores both names in `path`, creating it when missing. Raises Failure
+// "<path> に書き込めません" when the file or its folder cannot be written;
+// the file then stays as it was.
+void SaveSettings(const std::string& path, const FileNames& names);
+
+// The same, on the settings file of the running executable.
+inline FileNames LoadSettings() { return LoadSettings(SettingsFilePath()); }
+inline void SaveSettings(const FileNames& names) { SaveSettings(SettingsFilePath(), names); }
+
+}  // namespace vastrel
