@@ -56,8 +56,7 @@ class BufferedFile {
 
   size_t Write(const void* data, size_t size) {
     if (failed_) return 0;
-    const bool inside = position_ >= window_start_ &&
-                        position_ <= window_start_ + window_length_ &&
+    const bool inside = position_ >= window_start_ && position_ <= window_start_ + window_length_ &&
                         position_ + size <= window_start_ + kWindowCapacity;
     if (!inside) {
       if (!FlushWindow()) return 0;
@@ -147,7 +146,8 @@ class BufferedFile {
   size_t ReadAt(char* data, size_t size, size_t offset) {
     size_t total = 0;
     while (total < size) {
-      const ssize_t got = ::pread(fd_, data + total, size - total, static_cast<off_t>(offset + total));
+      const ssize_t got =
+          ::pread(fd_, data + total, size - total, static_cast<off_t>(offset + total));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         Fail(errno);
@@ -251,8 +251,8 @@ void FileFailureWatch::ThrowIfFailed() const {
 
 std::string FileFailureMessage(FileFailureWatch::Operation operation, const std::string& path,
                                int errno_value) {
-  const char* verb = operation == FileFailureWatch::Operation::kCreate ? " を作成できません"
-                                                                       : " に書き込めません";
+  const char* verb =
+      operation == FileFailureWatch::Operation::kCreate ? " を作成できません" : " に書き込めません";
   return path + verb + ": " + EInOutError::DescribeErrno(errno_value);
 }
 

@@ -84,8 +84,8 @@ void WriteShapes(const std::string& input_name, const std::string& output_name,
 
 bool ConversionRunning() { return run_under_way; }
 
-void RunConversion(const std::string& input_name, const std::string& output_name,
-                   ProgressLog& log, EventPump& pump) {
+void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
+                   EventPump& pump) {
   RunMark mark;
   // The names and the separator are fixed for the whole run.
   const std::string input = input_name;

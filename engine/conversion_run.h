@@ -17,8 +17,8 @@ namespace vastrel {
 // opened (nothing is written), a field that does not convert, a read or
 // write error. Only one run may be under way: a call that arrives through
 // the pump during a run raises and leaves that run alone.
-void RunConversion(const std::string& input_name, const std::string& output_name,
-                   ProgressLog& log, EventPump& pump);
+void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
+                   EventPump& pump);
 
 // True while a run is under way.
 bool ConversionRunning();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/dbf_cells.h"
 #include "engine/fields.h"
 #include "engine/numbers.h"
 
@@ -18,24 +19,44 @@ constexpr int32_t kClosedLotType = 1;
 }  // namespace
 
 VertexBuffer::VertexBuffer()
-    : x_(kInitialCapacity), y_(kInitialCapacity), z_(kInitialCapacity), m_(kInitialCapacity) {}
+    : numbers_(kInitialCapacity),
+      x_(kInitialCapacity),
+      y_(kInitialCapacity),
+      z_(kInitialCapacity),
+      m_(kInitialCapacity) {}
 
-void VertexBuffer::Append(double x, double y, double z, double m) {
-  if (count_ == x_.size()) {
-    const size_t grown = x_.size() * 2;
-    for (std::vector<double>* array : {&x_, &y_, &z_, &m_}) array->resize(grown);
+void VertexBuffer::Grow() {
+  const size_t grown = x_.size() * 2;
+  numbers_.resize(grown);
+  for (std::vector<double>* array : {&x_, &y_, &z_, &m_}) array->resize(grown);
+}
+
+void VertexBuffer::AppendPoint(int32_t number) {
+  if (count_ == numbers_.size()) Grow();
+  numbers_[count_++] = number;
+}
+
+void VertexBuffer::Resolve(const PointTable& points) {
+  for (; resolved_ < count_; ++resolved_) {
+    const PointEntry& point = points.Lookup(numbers_[resolved_]);
+    x_[resolved_] = point.MapX;
+    y_[resolved_] = point.MapY;
+    z_[resolved_] = point.Height;
+    m_[resolved_] = 0.0;
   }
-  x_[count_] = x;
-  y_[count_] = y;
-  z_[count_] = z;
-  m_[count_] = m;
-  ++count_;
 }
 
 void VertexBuffer::CloseRing() {
   if (count_ == 0) return;
   const size_t last = count_ - 1;
-  if (x_[last] != x_[0] || y_[last] != y_[0]) Append(x_[0], y_[0], z_[0], m_[0]);
+  if (x_[last] == x_[0] && y_[last] == y_[0]) return;
+  if (count_ == numbers_.size()) Grow();
+  x_[count_] = x_[0];
+  y_[count_] = y_[0];
+  z_[count_] = z_[0];
+  m_[count_] = m_[0];
+  numbers_[count_] = numbers_[0];
+  resolved_ = ++count_;
 }
 
 LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers)
@@ -49,26 +70,27 @@ void LotAssembly::StartLot(std::string_view rest) {
 }
 
 void LotAssembly::AddLotVertex(std::string_view rest) {
-  const PointEntry& point = points_.Lookup(ParseInteger(SplitField(rest)));
-  vertices_.Append(point.MapX, point.MapY, point.Height, 0.0);
+  const int32_t number = ParseInteger(SplitField(rest));
+  PointTable::CheckNumber(number);
+  vertices_.AppendPoint(number);
 }
 
 void LotAssembly::EndLot() {
   const bool closed = header_.LotType == kClosedLotType;
   OutputLayer& layer = closed ? layers_.LotPolygonLayer : layers_.LotLineLayer;
+  vertices_.Resolve(points_);
   if (closed) vertices_.CloseRing();
 
   // A lot without vertices still gets its row; a null shape keeps rows and
   // shapes matched by index.
-  const int shape_type =
-      vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
+  const int shape_type = vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
   ShapePtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
                                  vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
 
   const int row = layer.RowCount;
-  DBFWriteIntegerAttribute(layer.TableHandle, row, 0, header_.LotNumber);
+  WriteIntegerCell(layer.TableHandle, row, 0, header_.LotNumber);
   DBFWriteStringAttribute(layer.TableHandle, row, 1, header_.LotName.c_str());
-  DBFWriteIntegerAttribute(layer.TableHandle, row, 2, header_.LotType);
+  WriteIntegerCell(layer.TableHandle, row, 2, header_.LotType);
   ++layer.RowCount;
   layers_.AppendShape(layer, shape.get());
   layers_.ThrowIfWriteFailed();

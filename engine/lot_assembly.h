@@ -24,15 +24,24 @@ struct LotHeader {
 
 // The vertices of the lot being assembled. It starts with room for 8,000 and
 // grows when a lot needs more.
+//
+// A vertex is first held as its point number; Resolve fetches the
+// coordinates of all pending ones at once, so that the table's cache misses
+// overlap instead of coming one per line. The table does not change during
+// the pass, so the coordinates are those the point had when it was named.
 class VertexBuffer {
  public:
   static constexpr size_t kInitialCapacity = 8'000;
 
   VertexBuffer();
 
-  void Clear() { count_ = 0; }
-  void Append(double x, double y, double z, double m);
-  // Appends a copy of vertex 0 when the last vertex differs from it in x or y.
+  void Clear() { count_ = resolved_ = 0; }
+  // Adds the vertex of a point number that the table holds.
+  void AppendPoint(int32_t number);
+  // Fetches the coordinates of the vertices added since the last call.
+  void Resolve(const PointTable& points);
+  // Appends a copy of vertex 0 when the last vertex differs from it in x or
+  // y. Needs every vertex resolved.
   void CloseRing();
 
   int Count() const { return static_cast<int>(count_); }
@@ -42,8 +51,12 @@ class VertexBuffer {
   double* M() { return m_.data(); }
 
  private:
+  void Grow();
+
+  std::vector<int32_t> numbers_;
   std::vector<double> x_, y_, z_, m_;
   size_t count_ = 0;
+  size_t resolved_ = 0;
 };
 
 class LotAssembly {

@@ -88,6 +88,9 @@ constexpr size_t kNormalizedOverhead = 10;
 
 // The pieces of a syntactically valid coordinate.
 struct CoordinateParts {
+  // The text from its sign to its last fraction digit when it is already in
+  // the form std::from_chars reads ("-12.5"), else empty.
+  std::string_view plain;
   bool negative = false;
   std::string_view whole;     // digits before the separator
   std::string_view fraction;  // digits after it
@@ -104,6 +107,7 @@ bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& par
   };
 
   while (pos < size && text[pos] == ' ') ++pos;
+  const size_t sign_pos = pos;
   if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
     parts.negative = text[pos] == '-';
     ++pos;
@@ -117,7 +121,11 @@ bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& par
   }
   if (parts.whole.empty() && !has_separator) return false;
 
+  const bool plain = separator == '.' && !parts.whole.empty() && text[sign_pos] != '+';
+  if (plain) parts.plain = text.substr(sign_pos, pos - sign_pos);
+
   if (pos < size && (text[pos] == 'E' || text[pos] == 'e')) {
+    parts.plain = {};
     ++pos;
     bool exponent_negative = false;
     if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
@@ -220,6 +228,14 @@ double ParseCoordinate(std::string_view field, char decimal_separator) {
   CoordinateParts parts;
   const std::string_view text = UpToNul(trimmed);
   if (!SplitCoordinate(text, decimal_separator, parts)) FailCoordinate(text);
+
+  // The common case needs no copy.
+  if (!parts.plain.empty()) {
+    double value;
+    const char* end = parts.plain.data() + parts.plain.size();
+    const auto result = std::from_chars(parts.plain.data(), end, value);
+    if (result.ec == std::errc() && result.ptr == end) return value;
+  }
 
   char normalized[kNormalizedCapacity];
   size_t length = WriteNormalized(parts, normalized, sizeof normalized);

@@ -74,8 +74,7 @@ void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   }
 }
 
-OutputLayerSet::OutputLayerSet(std::string_view output_name, const SAHooks& hooks)
-    : hooks_(hooks) {
+OutputLayerSet::OutputLayerSet(std::string_view output_name, const SAHooks& hooks) : hooks_(hooks) {
   const std::string base = ChangeExtension(output_name, "");
   try {
     CreateLayer(LotPolygonLayer, base, SHPT_POLYGON, kLotColumns, hooks_, watch_);

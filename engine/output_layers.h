@@ -24,7 +24,7 @@ namespace vastrel {
 struct OutputLayer {
   SHPHandle ShapeHandle = nullptr;
   DBFHandle TableHandle = nullptr;
-  int32_t RowCount = 0;  // objects written so far; the index of the next row
+  int32_t RowCount = 0;   // objects written so far; the index of the next row
   std::string ShapePath;  // <layer>.shp, for messages
 };
 

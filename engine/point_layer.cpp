@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/dbf_cells.h"
 #include "engine/fields.h"
 #include "engine/numbers.h"
 
@@ -29,11 +30,11 @@ void WritePoint(std::string_view rest, OutputLayerSet& layers, char decimal_sepa
   layers.AppendShape(layer, shape.get());
 
   const int row = layer.RowCount;
-  DBFWriteIntegerAttribute(layer.TableHandle, row, 0, number);
+  WriteIntegerCell(layer.TableHandle, row, 0, number);
   DBFWriteStringAttribute(layer.TableHandle, row, 1, layers.CellText(name));
-  DBFWriteDoubleAttribute(layer.TableHandle, row, 2, file_x);
-  DBFWriteDoubleAttribute(layer.TableHandle, row, 3, file_y);
-  DBFWriteDoubleAttribute(layer.TableHandle, row, 4, height);
+  WriteDoubleCell(layer.TableHandle, row, 2, file_x);
+  WriteDoubleCell(layer.TableHandle, row, 3, file_y);
+  WriteDoubleCell(layer.TableHandle, row, 4, height);
   ++layer.RowCount;
   layers.ThrowIfWriteFailed();
 }

@@ -1,6 +1,7 @@
 #include "engine/point_table.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
 #include <string>
 
 #include "engine/failures.h"
@@ -22,13 +23,21 @@ size_t IndexOf(int32_t number) {
 
 }  // namespace
 
-void PointTable::Release::operator()(PointEntry* block) const { std::free(block); }
+constexpr size_t kTableBytes = size_t{PointTable::kCapacity} * sizeof(PointEntry);
 
-PointTable::PointTable()
-    // calloc hands out zeroed pages lazily: untouched parts cost no memory.
-    : entries_(static_cast<PointEntry*>(std::calloc(kCapacity, sizeof(PointEntry)))) {
-  if (!entries_) throw EOutOfMemory();
+void PointTable::Release::operator()(PointEntry* block) const { ::munmap(block, kTableBytes); }
+
+PointTable::PointTable() {
+  // Fresh anonymous pages are zero and cost no memory until touched. Lots
+  // look points up all over the table: large pages save most TLB misses.
+  void* block =
+      ::mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) throw EOutOfMemory();
+  ::madvise(block, kTableBytes, MADV_HUGEPAGE);
+  entries_.reset(static_cast<PointEntry*>(block));
 }
+
+void PointTable::CheckNumber(int32_t number) { IndexOf(number); }
 
 void PointTable::Store(int32_t number, const PointEntry& entry) {
   entries_[IndexOf(number)] = entry;

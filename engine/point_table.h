@@ -11,8 +11,8 @@
 namespace vastrel {
 
 struct PointEntry {
-  double MapX;    // the file's Y value
-  double MapY;    // the file's X value
+  double MapX;  // the file's Y value
+  double MapY;  // the file's X value
   double Height;
 };
 
@@ -23,6 +23,9 @@ class PointTable {
   // Reserves the whole table in one zero-filled block, so a point that no
   // record stored reads as 0, 0, 0. Raises EOutOfMemory.
   PointTable();
+
+  // Raises EConvertError for a number outside 1 to 999,999.
+  static void CheckNumber(int32_t number);
 
   // Raise EConvertError for a number outside 1 to 999,999.
   void Store(int32_t number, const PointEntry& entry);

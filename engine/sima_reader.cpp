@@ -21,6 +21,14 @@ constexpr char kEndOfFile = '\x1A';
   throw EInOutError(EInOutError::NumberForErrno(error), EInOutError::DescribeErrno(error));
 }
 
+// The position of the first CR or 0x1A byte in data[from, to), or `to`.
+size_t FindLineStop(const char* data, size_t from, size_t to) {
+  const void* cr = std::memchr(data + from, kCarriageReturn, to - from);
+  const size_t line_end = cr != nullptr ? static_cast<const char*>(cr) - data : to;
+  const void* eof = std::memchr(data + from, kEndOfFile, line_end - from);
+  return eof != nullptr ? static_cast<const char*>(eof) - data : line_end;
+}
+
 }  // namespace
 
 SimaLineReader::SimaLineReader() = default;
@@ -69,8 +77,7 @@ std::string_view SimaLineReader::ReadLine() {
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
     const char* const data = buffer_.get();
-    size_t stop = scanned;
-    while (stop < end_ && data[stop] != kCarriageReturn && data[stop] != kEndOfFile) ++stop;
+    const size_t stop = FindLineStop(data, scanned, end_);
     if (stop < end_ || eof_) {
       const std::string_view line(data + begin_, stop - begin_);
       begin_ = stop;

@@ -104,8 +104,8 @@ TEST(BufferedFile, LayersMatchThoseOfTheLibrarysOwnFileFunctions) {
   TempFolder folder;
   WriteSurvey(folder.Path("buffered.shp"), BufferedFileHooks());
   WriteSurvey(folder.Path("plain.shp"), DefaultHooks());
-  for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf",
-                             "_sym.shp", "_sym.shx", "_sym.dbf"}) {
+  for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf", "_sym.shp",
+                             "_sym.shx", "_sym.dbf"}) {
     const std::string buffered = testing::ReadBytes(folder.Path(std::string("buffered") + suffix));
     const std::string plain = testing::ReadBytes(folder.Path(std::string("plain") + suffix));
     EXPECT_GT(buffered.size(), 100u) << suffix;

@@ -1,5 +1,3 @@
-#include "engine/conversion_run.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "tests/test_support.h"
 
@@ -28,11 +27,15 @@ constexpr char kKitaichi[] = "\x96\x6B\x88\xEA";
 // lots of every kind. Line ends are CR LF with one lone CR.
 const std::string kSurvey = std::string("G00,01,test,\r\n") +
                             "A00,\r\n"
-                            "A01,1," + kKijunten + ",100.5,200.25,3.5,\r\n"
+                            "A01,1," +
+                            kKijunten +
+                            ",100.5,200.25,3.5,\r\n"
                             "A01,2, P2 ,100.0,300.0,4.0\r\n"
                             "A01,3,,200.0,300.0,5.0\r\n"
                             "A01,2,P2b,150.0,350.0,6.0\r\n"
-                            "D00,7," + kKitaichi + ",1,\r\n"
+                            "D00,7," +
+                            kKitaichi +
+                            ",1,\r\n"
                             "B01,1,\r\nB01,2,\r\nB01,3,\r\n"
                             "D99,\r\n"
                             "D00,8,open,2\r\n"
@@ -47,9 +50,9 @@ const std::string kSurvey = std::string("G00,01,test,\r\n") +
                             "A01,4,late,10.0,20.0,30.0\r"
                             "A99\r\n";
 
-const std::vector<std::string> kNineFiles = {
-    "out.dbf",     "out.shp",     "out.shx",     "out_lin.dbf", "out_lin.shp",
-    "out_lin.shx", "out_sym.dbf", "out_sym.shp", "out_sym.shx"};
+const std::vector<std::string> kNineFiles = {"out.dbf",     "out.shp",     "out.shx",
+                                             "out_lin.dbf", "out_lin.shp", "out_lin.shx",
+                                             "out_sym.dbf", "out_sym.shp", "out_sym.shx"};
 
 class ConversionTest : public ::testing::Test {
  protected:
@@ -90,8 +93,8 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   Run(Input(kSurvey));
 
   EXPECT_EQ(OutputFiles(), kNineFiles);
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"画地面数:2", "画地線数:2", "座標データ数:5",
-                                                  "終了"}));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"画地面数:2", "画地線数:2", "座標データ数:5", "終了"}));
 
   const Layer points = ReadLayer(folder_.Path("out_sym"));
   EXPECT_EQ(points.shape_type, SHPT_POINTZ);
@@ -101,8 +104,10 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(points.language_driver, 0x13);
   ASSERT_EQ(points.shapes.size(), 5u);
   // Map x is the file's Y value; every point keeps the values of its own line.
-  const std::vector<Vertex> expected_points = {{200.25, 100.5, 3.5, 0}, {300, 100, 4, 0},
-                                               {300, 200, 5, 0},        {350, 150, 6, 0},
+  const std::vector<Vertex> expected_points = {{200.25, 100.5, 3.5, 0},
+                                               {300, 100, 4, 0},
+                                               {300, 200, 5, 0},
+                                               {350, 150, 6, 0},
                                                {20, 10, 30, 0}};
   for (size_t i = 0; i < expected_points.size(); ++i) {
     ASSERT_EQ(points.shapes[i].vertices.size(), 1u);
@@ -118,27 +123,27 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
 
   const Layer polygons = ReadLayer(folder_.Path("out"));
   EXPECT_EQ(polygons.shape_type, SHPT_POLYGON);
-  EXPECT_EQ(polygons.column_names,
-            (std::vector<std::string>{"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", "\x89\xE6\x92\x6E\x96\xBC",
-                                      "\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76"}));
+  EXPECT_EQ(
+      polygons.column_names,
+      (std::vector<std::string>{"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", "\x89\xE6\x92\x6E\x96\xBC",
+                                "\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76"}));
   EXPECT_EQ(polygons.language_driver, 0x13);
   ASSERT_EQ(polygons.shapes.size(), 2u);
   // The ring of lot 7 is closed; point 2 has the coordinates of its last record.
   EXPECT_EQ(polygons.shapes[0].vertices,
-            (std::vector<Vertex>{{200.25, 100.5, 0, 0}, {350, 150, 0, 0}, {300, 200, 0, 0},
-                                 {200.25, 100.5, 0, 0}}));
+            (std::vector<Vertex>{
+                {200.25, 100.5, 0, 0}, {350, 150, 0, 0}, {300, 200, 0, 0}, {200.25, 100.5, 0, 0}}));
   // Lot 9 is closed already and gets no extra vertex.
   EXPECT_EQ(polygons.shapes[1].vertices.size(), 3u);
-  EXPECT_EQ(polygons.cells[0], (std::vector<std::string>{"     7", kKitaichi + std::string(57, ' '),
-                                                         " 1"}));
+  EXPECT_EQ(polygons.cells[0],
+            (std::vector<std::string>{"     7", kKitaichi + std::string(57, ' '), " 1"}));
   EXPECT_EQ(Trimmed(polygons.cells[1][0]), "9");
 
   const Layer lines = ReadLayer(folder_.Path("out_lin"));
   EXPECT_EQ(lines.shape_type, SHPT_ARC);
   ASSERT_EQ(lines.shapes.size(), 2u);
   // Point 4 stands after the lot that names it.
-  EXPECT_EQ(lines.shapes[0].vertices,
-            (std::vector<Vertex>{{300, 200, 0, 0}, {20, 10, 0, 0}}));
+  EXPECT_EQ(lines.shapes[0].vertices, (std::vector<Vertex>{{300, 200, 0, 0}, {20, 10, 0, 0}}));
   // A lot without vertices keeps its row, with a null shape.
   EXPECT_EQ(lines.shapes[1].type, SHPT_NULL);
   EXPECT_EQ(Trimmed(lines.cells[1][1]), "empty");
@@ -152,17 +157,18 @@ TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   EXPECT_EQ(OutputFiles(),
             (std::vector<std::string>{"lots.new.dbf", "lots.new.shp", "lots.new.shx",
                                       "lots.new_lin.dbf", "lots.new_lin.shp", "lots.new_lin.shx",
-                                      "lots.new_sym.dbf", "lots.new_sym.shp",
-                                      "lots.new_sym.shx"}));
+                                      "lots.new_sym.dbf", "lots.new_sym.shp", "lots.new_sym.shx"}));
 }
 
 TEST_F(ConversionTest, EmptyAndRecordlessInputsGiveEmptyLayers) {
-  for (const char* input : {"", "Z00,x\nA01,1,P,1,2,3\n", "\x1A" "A01,1,P,1,2,3\r\n"}) {
+  for (const char* input : {"", "Z00,x\nA01,1,P,1,2,3\n",
+                            "\x1A"
+                            "A01,1,P,1,2,3\r\n"}) {
     log_.lines.clear();
     Run(Input(input));
     EXPECT_EQ(OutputFiles(), kNineFiles);
-    EXPECT_EQ(log_.lines, (std::vector<std::string>{"画地面数:0", "画地線数:0",
-                                                    "座標データ数:0", "終了"}));
+    EXPECT_EQ(log_.lines,
+              (std::vector<std::string>{"画地面数:0", "画地線数:0", "座標データ数:0", "終了"}));
     EXPECT_TRUE(ReadLayer(folder_.Path("out_sym")).cells.empty());
   }
 }
@@ -239,9 +245,9 @@ TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
 TEST_F(ConversionTest, MissingInputIsAFailureThatWritesNothing) {
   const std::string missing = folder_.Path("missing.sim");
   ExpectFailure<EInOutError>(missing, missing + " を開けません: ファイルが見つかりません");
-  ExpectFailure<EInOutError>(folder_.Root().string(),
-                             folder_.Root().string() +
-                                 " を開けません: ファイルへのアクセスが拒否されました");
+  ExpectFailure<EInOutError>(
+      folder_.Root().string(),
+      folder_.Root().string() + " を開けません: ファイルへのアクセスが拒否されました");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
 }
@@ -295,7 +301,8 @@ TEST_F(ConversionTest, FullDiskFailsTheRunNamingTheFile) {
     Run(input);
     ADD_FAILURE() << "no failure";
   } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(), folder_.Path("out_sym.shp") + " に書き込めません: ディスクがいっぱいです");
+    EXPECT_EQ(failure.what(),
+              folder_.Path("out_sym.shp") + " に書き込めません: ディスクがいっぱいです");
     EXPECT_EQ(failure.ErrorNumber(), 101);
   }
   EXPECT_TRUE(log_.lines.empty());

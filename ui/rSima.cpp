@@ -23,7 +23,9 @@ constexpr QSize kControlsExtent(425, 265);
 
 // File names are bytes to the engine and the settings file.
 std::string NameBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
-QString NameText(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString NameText(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
 template <typename Control>
 Control* Place(Control* control, int left, int top, int width, int height) {

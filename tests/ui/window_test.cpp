@@ -1,5 +1,3 @@
-#include "ui/rSima.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,6 +12,7 @@
 
 #include "engine/conversion_run.h"
 #include "tests/test_support.h"
+#include "ui/rSima.h"
 #include "ui/settings_file.h"
 
 namespace vastrel {
@@ -108,7 +107,8 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
       {window.Memo1, {16, 120, 409, 145}, nullptr},
   };
   for (const Place& place : places) {
-    EXPECT_EQ(place.control->geometry(), place.geometry) << place.control->metaObject()->className();
+    EXPECT_EQ(place.control->geometry(), place.geometry)
+        << place.control->metaObject()->className();
     if (auto* label = qobject_cast<QLabel*>(place.control)) {
       EXPECT_EQ(label->text(), QString::fromUtf8(place.caption));
     }
@@ -121,7 +121,7 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   }
   // Tab order: the input box, its browse button, convert, exit, the output
   // box, its browse button, the log.
-  const QWidget* order[] = {window.eInName, window.Button1,  window.Button3, window.Button4,
+  const QWidget* order[] = {window.eInName,  window.Button1, window.Button3, window.Button4,
                             window.eOutName, window.Button2, window.Memo1};
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
@@ -146,8 +146,7 @@ TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
 
   EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
   // Each dialog opens with its own last choice, never the boxes' names.
-  EXPECT_EQ(answerer_.last_choices,
-            QStringList({"", "", "", "/data.old/site"}));
+  EXPECT_EQ(answerer_.last_choices, QStringList({"", "", "", "/data.old/site"}));
   EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
 }
 
@@ -190,7 +189,8 @@ TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
   TVastrelF window;
   for (const Case& c : cases) {
     answerer_.errors.clear();
-    window.eInName->setText(QString::fromStdString(c.survey.empty() ? missing : WriteInput(c.survey)));
+    window.eInName->setText(
+        QString::fromStdString(c.survey.empty() ? missing : WriteInput(c.survey)));
     window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
     window.Button3->click();
     EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
