@@ -5,7 +5,7 @@
 //   bench_generate_sima --csv OUTPUT.csv [POINTS]
 //
 // POINTS defaults to 999,999 (the highest point number the converter holds);
-// LOTS defaults to POINTS / 4. The output depends only on the arguments: the
+// LOTS defaults to POINTS / 11 (about 76 MB for 999,999 points). The output depends only on the arguments: the
 // random generator has a fixed seed and every number is formatted here.
 #include <charconv>
 #include <cstdint>
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     if (csv) {
       WriteCsv(output, points);
     } else {
-      const int64_t lots = arguments > 2 ? ParseCount(argv[first + 2], 0, kMaxPoints) : points / 4;
+      const int64_t lots = arguments > 2 ? ParseCount(argv[first + 2], 0, kMaxPoints) : points / 11;
       WriteSima(output, points, lots);
     }
   } catch (const std::exception& error) {
