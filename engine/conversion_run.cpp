@@ -64,10 +64,11 @@ void WriteShapes(const std::string& input_name, const std::string& output_name,
   SimaLineReader reader;
   OpenInput(reader, input_name);
   OutputLayerSet layers(output_name);
+  PointWriter points(layers);
   LotAssembly lots(table, layers);
   WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
     if (code == "A01") {
-      WritePoint(rest, layers, separator);
+      points.WritePoint(rest, separator);
     } else if (code == "D00") {
       lots.StartLot(rest);
     } else if (code == "B01") {

@@ -1,18 +1,10 @@
 #include "engine/lot_assembly.h"
 
-#include <memory>
-
-#include "engine/dbf_cells.h"
 #include "engine/fields.h"
 #include "engine/numbers.h"
 
 namespace vastrel {
 namespace {
-
-struct ShapeDeleter {
-  void operator()(SHPObject* shape) const { SHPDestroyObject(shape); }
-};
-using ShapePtr = std::unique_ptr<SHPObject, ShapeDeleter>;
 
 constexpr int32_t kClosedLotType = 1;
 
@@ -84,13 +76,13 @@ void LotAssembly::EndLot() {
   // A lot without vertices still gets its row; a null shape keeps rows and
   // shapes matched by index.
   const int shape_type = vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
-  ShapePtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
-                                 vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
+  ShapeObjectPtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
+                                       vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
 
-  const int row = layer.RowCount;
-  WriteIntegerCell(layer.TableHandle, row, 0, header_.LotNumber);
-  DBFWriteStringAttribute(layer.TableHandle, row, 1, header_.LotName.c_str());
-  WriteIntegerCell(layer.TableHandle, row, 2, header_.LotType);
+  layer.Row.SetInteger(0, header_.LotNumber);
+  layer.Row.SetString(1, header_.LotName);
+  layer.Row.SetInteger(2, header_.LotType);
+  layer.Row.WriteTo(layer.TableHandle, layer.RowCount);
   ++layer.RowCount;
   layers_.AppendShape(layer, shape.get());
   layers_.ThrowIfWriteFailed();

@@ -13,6 +13,7 @@
 
 #include "engine/output_layers.h"
 #include "engine/point_table.h"
+#include "engine/shape_object.h"
 
 namespace vastrel {
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "engine/failures.h"
@@ -88,9 +89,6 @@ constexpr size_t kNormalizedOverhead = 10;
 
 // The pieces of a syntactically valid coordinate.
 struct CoordinateParts {
-  // The text from its sign to its last fraction digit when it is already in
-  // the form std::from_chars reads ("-12.5"), else empty.
-  std::string_view plain;
   bool negative = false;
   std::string_view whole;     // digits before the separator
   std::string_view fraction;  // digits after it
@@ -107,7 +105,6 @@ bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& par
   };
 
   while (pos < size && text[pos] == ' ') ++pos;
-  const size_t sign_pos = pos;
   if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
     parts.negative = text[pos] == '-';
     ++pos;
@@ -121,11 +118,7 @@ bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& par
   }
   if (parts.whole.empty() && !has_separator) return false;
 
-  const bool plain = separator == '.' && !parts.whole.empty() && text[sign_pos] != '+';
-  if (plain) parts.plain = text.substr(sign_pos, pos - sign_pos);
-
   if (pos < size && (text[pos] == 'E' || text[pos] == 'e')) {
-    parts.plain = {};
     ++pos;
     bool exponent_negative = false;
     if (pos < size && (text[pos] == '+' || text[pos] == '-')) {
@@ -168,6 +161,33 @@ size_t WriteNormalized(const CoordinateParts& parts, char* out, size_t capacity)
   p = std::to_chars(p, out + capacity - 1, parts.exponent).ptr;
   *p = '\0';
   return static_cast<size_t>(p - out);
+}
+
+// The common coordinate in one pass: an optional "-", at most 16 digits
+// around an optional separator, nothing else. Both the digits read as one
+// integer (below 2^53) and the power of ten are exact doubles, so one
+// division gives the correctly rounded value. Nothing for any other text,
+// which then takes the general road.
+std::optional<double> ParseShortDecimal(std::string_view text, char separator) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  for (; p != end && IsDigit(*p); ++p, ++count)
+    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  if (p != end && *p == separator) {
+    for (++p; p != end && IsDigit(*p); ++p, ++count, ++decimals) {
+      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+    }
+  }
+  if (p != end || count == 0 || count > 16) return std::nullopt;
+  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+  return negative ? -magnitude : magnitude;
 }
 
 locale_t CLocale() {
@@ -224,18 +244,13 @@ int32_t ParseInteger(std::string_view field) {
 double ParseCoordinate(std::string_view field, char decimal_separator) {
   const std::string_view trimmed = TrimBlanks(field);
   if (trimmed.empty()) return 0.0;
+  if (const std::optional<double> value = ParseShortDecimal(trimmed, decimal_separator)) {
+    return *value;
+  }
 
   CoordinateParts parts;
   const std::string_view text = UpToNul(trimmed);
   if (!SplitCoordinate(text, decimal_separator, parts)) FailCoordinate(text);
-
-  // The common case needs no copy.
-  if (!parts.plain.empty()) {
-    double value;
-    const char* end = parts.plain.data() + parts.plain.size();
-    const auto result = std::from_chars(parts.plain.data(), end, value);
-    if (result.ec == std::errc() && result.ptr == end) return value;
-  }
 
   char normalized[kNormalizedCapacity];
   size_t length = WriteNormalized(parts, normalized, sizeof normalized);

@@ -62,6 +62,7 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
   for (const Column& column : columns) {
     DBFAddField(layer.TableHandle, column.name, column.type, column.width, column.decimals);
   }
+  layer.Row = TableRow(layer.TableHandle);
   layer.RowCount = 0;
 }
 

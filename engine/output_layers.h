@@ -18,6 +18,7 @@
 
 #include "engine/buffered_file.h"
 #include "engine/progress.h"
+#include "engine/table_row.h"
 
 namespace vastrel {
 
@@ -26,6 +27,7 @@ struct OutputLayer {
   DBFHandle TableHandle = nullptr;
   int32_t RowCount = 0;   // objects written so far; the index of the next row
   std::string ShapePath;  // <layer>.shp, for messages
+  TableRow Row;           // the row being filled, reused for every object
 };
 
 class OutputLayerSet {
@@ -49,13 +51,6 @@ class OutputLayerSet {
   // Appends a shape to `layer`; raises EInOutError when it cannot be written.
   void AppendShape(OutputLayer& layer, SHPObject* shape) const;
 
-  // `text` with a terminating zero, for a string cell; valid until the next
-  // call. Reuses one buffer, so a row costs no allocation.
-  const char* CellText(std::string_view text) {
-    cell_text_.assign(text);
-    return cell_text_.c_str();
-  }
-
   // Raises EInOutError when a write to any of the files has failed.
   void ThrowIfWriteFailed() const { watch_.ThrowIfFailed(); }
 
@@ -68,7 +63,6 @@ class OutputLayerSet {
 
   FileFailureWatch watch_;
   SAHooks hooks_;
-  std::string cell_text_;
 };
 
 }  // namespace vastrel

@@ -4,12 +4,24 @@
 #include <string_view>
 
 #include "engine/output_layers.h"
+#include "engine/shape_object.h"
 
 namespace vastrel {
 
-// Writes one "A01" record (`rest` is the line behind its record code) as a
-// 3-D point and its row of number, name, X, Y and Z. Every field converts
-// before anything is written.
-void WritePoint(std::string_view rest, OutputLayerSet& layers, char decimal_separator);
+class PointWriter {
+ public:
+  explicit PointWriter(OutputLayerSet& layers);
+
+  // Writes one "A01" record (`rest` is the line behind its record code) as
+  // a 3-D point (x = the file's Y, y = its X, z = height, m = 0) and its row
+  // of number, name, X, Y and Z. Every field converts before anything is
+  // written.
+  void WritePoint(std::string_view rest, char decimal_separator);
+
+ private:
+  OutputLayerSet& layers_;
+  // One point object serves every record: only its coordinates change.
+  ShapeObjectPtr shape_;
+};
 
 }  // namespace vastrel

@@ -75,6 +75,7 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
 void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
   OutputLayerSet layers(output, hooks);
+  PointWriter points(layers);
   LotAssembly lots(table, layers);
   std::mt19937 random(11);
   const int kPoints = 40'000;
@@ -84,7 +85,7 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
                   (random() % 300'000'000) / 1000.0 - 150'000, (random() % 300'000'000) / 1000.0,
                   (random() % 90'000) / 100.0);
     StorePoint(line, table, '.');
-    WritePoint(line, layers, '.');
+    points.WritePoint(line, '.');
   }
   for (int lot = 1; lot <= 5'000; ++lot) {
     std::snprintf(line, sizeof line, "%d,lot%d,%d", lot, lot, lot % 3 == 0 ? 2 : 1);

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <deque>
 #include <filesystem>
@@ -126,6 +128,20 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   for (size_t i = 0; i + 1 < std::size(order); ++i) {
     EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
   }
+
+  // Made smaller than its controls, the window scrolls; they keep their places.
+  auto* scroller = window.findChild<QScrollArea*>();
+  ASSERT_NE(scroller, nullptr);
+  window.show();
+  window.resize(300, 200);
+  QApplication::processEvents();
+  EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+  EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
+  window.resize(449, 314);
+  QApplication::processEvents();
+  EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
 TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
