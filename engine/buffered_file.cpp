@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/failures.h"
+#include "engine/system_calls.h"
 
 namespace vastrel {
 namespace {
@@ -29,7 +30,7 @@ class BufferedFile {
         window_(new char[kWindowCapacity]) {}
 
   ~BufferedFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CurrentSystemCalls().close(fd_);
   }
 
   size_t Read(void* data, size_t size) {
@@ -87,7 +88,7 @@ class BufferedFile {
       case SEEK_END: {
         if (!FlushWindow()) return -1;
         struct stat status;
-        if (::fstat(fd_, &status) != 0) {
+        if (CurrentSystemCalls().fstat(fd_, &status) != 0) {
           Fail(errno);
           return -1;
         }
@@ -109,7 +110,7 @@ class BufferedFile {
   // Flushes and closes; false when either failed.
   bool Close() {
     bool ok = FlushWindow();
-    if (::close(fd_) != 0 && ok) {
+    if (CurrentSystemCalls().close(fd_) != 0 && ok) {
       Fail(errno);
       ok = false;
     }
@@ -130,7 +131,8 @@ class BufferedFile {
 
   bool WriteAt(const char* data, size_t size, size_t offset) {
     while (size > 0) {
-      const ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+      const ssize_t written =
+          CurrentSystemCalls().pwrite(fd_, data, size, static_cast<off_t>(offset));
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         Fail(written < 0 ? errno : ENOSPC);
@@ -146,8 +148,8 @@ class BufferedFile {
   size_t ReadAt(char* data, size_t size, size_t offset) {
     size_t total = 0;
     while (total < size) {
-      const ssize_t got =
-          ::pread(fd_, data + total, size - total, static_cast<off_t>(offset + total));
+      const ssize_t got = CurrentSystemCalls().pread(fd_, data + total, size - total,
+                                                     static_cast<off_t>(offset + total));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         Fail(errno);
@@ -188,7 +190,7 @@ SAFile OpenFile(const char* name, const char* access) {
   } else {
     flags |= update ? O_RDWR : O_RDONLY;
   }
-  const int fd = ::open(name, flags, 0666);
+  const int fd = CurrentSystemCalls().open(name, flags, 0666);
   if (fd < 0) {
     if (FileFailureWatch* watch = FileFailureWatch::Current()) {
       watch->Record(FileFailureWatch::Operation::kCreate, name, errno);

@@ -64,6 +64,9 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
   }
   layer.Row = TableRow(layer.TableHandle);
   layer.RowCount = 0;
+  // shapelib does not look at the results of the writes that make a new
+  // file; stop before the next layer replaces files of its own.
+  watch.ThrowIfFailed();
 }
 
 }  // namespace
@@ -81,7 +84,6 @@ OutputLayerSet::OutputLayerSet(std::string_view output_name, const SAHooks& hook
     CreateLayer(LotPolygonLayer, base, SHPT_POLYGON, kLotColumns, hooks_, watch_);
     CreateLayer(LotLineLayer, base + "_lin", SHPT_ARC, kLotColumns, hooks_, watch_);
     CreateLayer(PointLayer, base + "_sym", SHPT_POINTZ, kPointColumns, hooks_, watch_);
-    watch_.ThrowIfFailed();
   } catch (...) {
     CloseFiles();
     throw;

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "engine/failures.h"
+#include "engine/system_calls.h"
 
 namespace vastrel {
 namespace {
@@ -34,12 +34,13 @@ size_t FindLineStop(const char* data, size_t from, size_t to) {
 SimaLineReader::SimaLineReader() = default;
 
 SimaLineReader::~SimaLineReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CurrentSystemCalls().close(fd_);
 }
 
 bool SimaLineReader::Open(const std::string& name) {
+  const SystemCalls& calls = CurrentSystemCalls();
   if (fd_ >= 0) {
-    ::close(fd_);
+    calls.close(fd_);
     fd_ = -1;
   }
   // An empty name would not name a file; standard input is never read.
@@ -47,12 +48,12 @@ bool SimaLineReader::Open(const std::string& name) {
     errno = ENOENT;
     return false;
   }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = calls.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) return false;
   struct stat status;
-  const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  const int error = calls.fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
   if (error != 0) {
-    ::close(fd);
+    calls.close(fd);
     errno = error;
     return false;
   }
@@ -98,7 +99,7 @@ void SimaLineReader::Close() {
   const int fd = fd_;
   fd_ = -1;
   // Linux releases the descriptor even when close is interrupted.
-  if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
+  if (CurrentSystemCalls().close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
 }
 
 bool SimaLineReader::Fill() {
@@ -124,7 +125,7 @@ void SimaLineReader::ReadMore() {
   }
   ssize_t count;
   do {
-    count = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
+    count = CurrentSystemCalls().read(fd_, buffer_.get() + end_, capacity_ - end_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) ThrowForErrno(errno);
   if (count == 0) eof_ = true;

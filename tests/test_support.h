@@ -35,6 +35,9 @@ std::string ReadBytes(const std::string& path);
 // Names of the regular files in `folder`, sorted.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder);
 
+// The number of file descriptors this process holds open.
+int OpenDescriptorCount();
+
 class RecordingLog final : public ProgressLog {
  public:
   void Append(const std::string& line) override { lines.push_back(line); }

@@ -1,0 +1,179 @@
+// Inputs at the far ends of what a survey file can hold: each converts, or
+// fails with its message, without exhausting the machine.
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_run.h"
+#include "tests/test_support.h"
+
+namespace vastrel {
+namespace {
+
+using testing::ReadLayer;
+using testing::RecordingLog;
+using testing::TempFolder;
+using testing::Trimmed;
+
+const std::vector<std::string> kCountsOfNothing = {"画地面数:0", "画地線数:0", "座標データ数:0",
+                                                   "終了"};
+
+using ShapeFile = std::unique_ptr<SHPInfo, void (*)(SHPHandle)>;
+using TableFile = std::unique_ptr<DBFInfo, void (*)(DBFHandle)>;
+using ShapeObject = std::unique_ptr<SHPObject, void (*)(SHPObject*)>;
+
+class ExtremesTest : public ::testing::Test {
+ protected:
+  // Writes the input through `write`, which appends to the stream it is
+  // given, so that no big input is ever held in memory whole.
+  std::string Input(const std::function<void(std::ofstream&)>& write) {
+    const std::string path = folder_.Path("in.sim");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    write(out);
+    out.close();
+    EXPECT_TRUE(out.good()) << "cannot write " << path;
+    return path;
+  }
+  void Run(const std::string& input) {
+    NoEventPump pump;
+    RunConversion(input, folder_.Path("out.shp"), log_, pump);
+  }
+  ShapeFile OpenShapes(const char* layer) const {
+    return {SHPOpen(folder_.Path(std::string(layer) + ".shp").c_str(), "rb"), SHPClose};
+  }
+  TableFile OpenTable(const char* layer) const {
+    return {DBFOpen(folder_.Path(std::string(layer) + ".dbf").c_str(), "rb"), DBFClose};
+  }
+
+  TempFolder folder_;
+  RecordingLog log_;
+};
+
+TEST_F(ExtremesTest, InputsWithoutARecordGiveEmptyLayers) {
+  constexpr size_t kMegabyte = size_t{1} << 20;
+  struct Case {
+    const char* label;
+    std::function<void(std::ofstream&)> write;
+  };
+  const Case cases[] = {
+      {"one line of 100 MB: its lines end in LF alone",
+       [](std::ofstream& out) {
+         out << "Z00,long\n";
+         std::string block;
+         for (int n = 1; block.size() < kMegabyte; ++n) {
+           block += "A01," + std::to_string(n) + ",P,1.5,2.5,3.5\n";
+         }
+         for (int i = 0; i < 100; ++i) out << block;
+       }},
+      {"a megabyte of 0x1A bytes",
+       [](std::ofstream& out) { out << std::string(kMegabyte, '\x1A'); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    log_.lines.clear();
+    Run(Input(c.write));
+    EXPECT_EQ(log_.lines, kCountsOfNothing);
+    for (const char* layer : {"out", "out_lin", "out_sym"}) {
+      const testing::Layer read = ReadLayer(folder_.Path(layer));
+      EXPECT_TRUE(read.shapes.empty()) << layer;
+      EXPECT_TRUE(read.cells.empty()) << layer;
+    }
+  }
+}
+
+TEST_F(ExtremesTest, LotOfOneMillionVertices) {
+  constexpr int kVertices = 1'000'000;
+  // The corners of a square, named in turn: the last vertex is point 4, so
+  // the ring gets vertex 0 once more.
+  Run(Input([](std::ofstream& out) {
+    out << "A01,1,SW,0,0,1\r\nA01,2,SE,0,10,2\r\nA01,3,NE,10,10,3\r\nA01,4,NW,10,0,4\r\n"
+           "D00,1,big,1\r\n";
+    for (int v = 0; v < kVertices; ++v) out << "B01," << 1 + v % 4 << "\r\n";
+    out << "D99\r\n";
+  }));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"画地面数:1", "画地線数:0", "座標データ数:4", "終了"}));
+
+  const ShapeFile shapes = OpenShapes("out");
+  ASSERT_TRUE(shapes);
+  int count = 0;
+  SHPGetInfo(shapes.get(), &count, nullptr, nullptr, nullptr);
+  ASSERT_EQ(count, 1);
+  const ShapeObject lot(SHPReadObject(shapes.get(), 0), SHPDestroyObject);
+  ASSERT_NE(lot, nullptr);
+  EXPECT_EQ(lot->nSHPType, SHPT_POLYGON);
+  EXPECT_EQ(lot->nParts, 1);
+  ASSERT_EQ(lot->nVertices, kVertices + 1);
+  // Map x is the file's Y value.
+  const double expected_x[] = {0, 10, 10, 0};
+  const double expected_y[] = {0, 0, 10, 10};
+  for (int v = 0; v <= kVertices; ++v) {
+    ASSERT_EQ(lot->padfX[v], expected_x[v % 4]) << "vertex " << v;
+    ASSERT_EQ(lot->padfY[v], expected_y[v % 4]) << "vertex " << v;
+  }
+  EXPECT_EQ(lot->dfXMax, 10);
+  EXPECT_EQ(lot->dfYMax, 10);
+  const TableFile rows = OpenTable("out");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(DBFGetRecordCount(rows.get()), 1);
+  EXPECT_EQ(DBFReadIntegerAttribute(rows.get(), 0, 0), 1);
+  EXPECT_STREQ(DBFReadStringAttribute(rows.get(), 0, 1), "big");
+}
+
+TEST_F(ExtremesTest, EveryPointNumberIsStoredAndFound) {
+  constexpr int kLast = 999'999;
+  Run(Input([](std::ofstream& out) {
+    out << "D00,1,ends,2\r\nB01,1\r\nB01," << kLast << "\r\nD99\r\n";
+    for (int n = 1; n <= kLast; ++n) out << "A01," << n << ",," << n << ',' << -n << ",1\r\n";
+  }));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"画地面数:0", "画地線数:1", "座標データ数:999999", "終了"}));
+
+  const testing::Layer lots = ReadLayer(folder_.Path("out_lin"));
+  ASSERT_EQ(lots.shapes.size(), 1u);
+  EXPECT_EQ(lots.shapes[0].vertices,
+            (std::vector<testing::Vertex>{{-1, 1, 0, 0}, {-kLast, kLast, 0, 0}}));
+
+  const ShapeFile points = OpenShapes("out_sym");
+  const TableFile rows = OpenTable("out_sym");
+  ASSERT_TRUE(points && rows);
+  int count = 0;
+  SHPGetInfo(points.get(), &count, nullptr, nullptr, nullptr);
+  ASSERT_EQ(count, kLast);
+  ASSERT_EQ(DBFGetRecordCount(rows.get()), kLast);
+  for (const int n : {1, 500'000, kLast}) {
+    const ShapeObject point(SHPReadObject(points.get(), n - 1), SHPDestroyObject);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->padfX[0], -n);
+    EXPECT_EQ(point->padfY[0], n);
+    EXPECT_EQ(DBFReadIntegerAttribute(rows.get(), n - 1, 0), n);
+  }
+}
+
+TEST_F(ExtremesTest, NamesOfTenThousandBytesKeepTheirFirst61) {
+  // 点 and then digits, so that the stored bytes show where the cut fell.
+  std::string name = "\x93\x5F";
+  for (int n = 0; name.size() < 10'000; ++n) name += std::to_string(n);
+  name.resize(10'000);
+  Run(Input([&](std::ofstream& out) {
+    out << "A01,1," << name << ",1,2,3\r\nD00,1," << name << ",1\r\nB01,1\r\nD99\r\n"
+        << "D00,2," << name << ",2\r\nD99\r\n";
+  }));
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"画地面数:1", "画地線数:1", "座標データ数:1", "終了"}));
+  const std::string first_61 = name.substr(0, 61);
+  EXPECT_EQ(ReadLayer(folder_.Path("out_sym")).cells.at(0).at(1), first_61);
+  EXPECT_EQ(ReadLayer(folder_.Path("out")).cells.at(0).at(1), first_61);
+  const testing::Layer lines = ReadLayer(folder_.Path("out_lin"));
+  EXPECT_EQ(lines.cells.at(0).at(1), first_61);
+  EXPECT_EQ(Trimmed(lines.cells.at(0).at(2)), "2");
+  EXPECT_EQ(lines.shapes.at(0).type, SHPT_NULL);
+}
+
+}  // namespace
+}  // namespace vastrel

@@ -1,0 +1,163 @@
+// The window under a stream of user actions that arrive, through the event
+// pump, all along a conversion of a large file: the run must go on alone
+// and write what an undisturbed run writes.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_run.h"
+#include "tests/test_support.h"
+#include "ui/rSima.h"
+#include "ui/settings_file.h"
+
+namespace vastrel {
+namespace {
+
+using testing::TempFolder;
+
+// Cancels every dialog and records every box shown.
+class CancellingAnswerer final : public Answerer {
+ public:
+  std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&) override {
+    ++dialogs;
+    return {};
+  }
+  std::optional<QString> ChooseFileToSave(QWidget*, const QString&) override {
+    ++dialogs;
+    return {};
+  }
+  void ShowNotice(const QString& text) override { notices.push_back(text); }
+  void ShowError(const QString& text) override { errors.push_back(text); }
+
+  int dialogs = 0;
+  QStringList notices, errors;
+};
+
+class StressTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove(SettingsFilePath()); }
+  void TearDown() override { std::filesystem::remove(SettingsFilePath(), ignored_); }
+
+  TempFolder folder_;
+  CancellingAnswerer answerer_;
+  ScopedAnswerer scoped_{answerer_};
+  std::error_code ignored_;
+};
+
+// 50,000 points and a lot of four to eight vertices after every 25th,
+// closed and open by turns.
+std::string LargeSurvey() {
+  std::string survey;
+  for (int n = 1; n <= 50'000; ++n) {
+    survey += "A01," + std::to_string(n) + ",P" + std::to_string(n) + "," +
+              std::to_string(n % 1000) + ".125," + std::to_string(n / 7) + ".5,2.25\r\n";
+    if (n % 25 != 0) continue;
+    survey += "D00," + std::to_string(n / 25) + ",L," + (n % 50 == 0 ? "1" : "2") + "\r\n";
+    for (int v = 0; v < 4 + n % 5; ++v) survey += "B01," + std::to_string(n - v * 3) + "\r\n";
+    survey += "D99\r\n";
+  }
+  return survey;
+}
+
+TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
+  const std::string survey = LargeSurvey();
+  const std::string input = folder_.Path("site.sim");
+  const std::string output = folder_.Path("run/out.shp");
+  std::filesystem::create_directory(folder_.Path("run"));
+  testing::WriteBytes(input, survey);
+
+  TVastrelF window;
+  window.show();
+  window.eInName->setText(QString::fromStdString(input));
+  window.eOutName->setText(QString::fromStdString(output));
+
+  // The timer fires on every turn of the pump; every 1000th firing acts, in
+  // turn: a click on 変換, an edit of each box, each browse dialog, which
+  // is cancelled. After 20 actions in the second pass, a click on 終了.
+  constexpr int kFiringsPerAction = 1000;
+  constexpr int kSecondPassActions = 20;
+  QTimer actions;
+  actions.setInterval(0);
+  int firings = 0;
+  int first_pass_actions = 0;
+  int second_pass_actions = 0;
+  int browses = 0;
+  bool all_during_run = true;
+  bool close_requested = false;
+  QString last_in_edit, last_out_edit;
+  QObject::connect(&actions, &QTimer::timeout, &window, [&] {
+    if (++firings % kFiringsPerAction != 0) return;
+    all_during_run = all_during_run && ConversionRunning();
+    // The second pass creates the layers.
+    const bool second_pass = std::filesystem::exists(folder_.Path("run/out_sym.shp"));
+    if (second_pass && second_pass_actions == kSecondPassActions) {
+      actions.stop();
+      close_requested = true;
+      window.Button4->click();  // waits for the run
+      EXPECT_TRUE(window.isVisible());
+      return;
+    }
+    const int action = first_pass_actions + second_pass_actions;
+    ++(second_pass ? second_pass_actions : first_pass_actions);
+    switch (action % 5) {
+      case 0:
+        window.Button3->click();
+        break;
+      case 1:
+        last_in_edit = QStringLiteral("/edited/in-%1.sim").arg(action);
+        window.eInName->setText(last_in_edit);
+        break;
+      case 2:
+        last_out_edit = QStringLiteral("/edited/out-%1.shp").arg(action);
+        window.eOutName->setText(last_out_edit);
+        break;
+      case 3:
+        ++browses;
+        window.Button1->click();
+        break;
+      case 4:
+        ++browses;
+        window.Button2->click();
+        break;
+    }
+  });
+  actions.start();
+  window.Button3->click();
+
+  EXPECT_TRUE(close_requested);
+  EXPECT_TRUE(all_during_run);
+  EXPECT_GE(first_pass_actions, 10);
+  EXPECT_EQ(answerer_.dialogs, browses);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(answerer_.notices.isEmpty());
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_EQ(window.Memo1->toPlainText().split(QLatin1Char('\n')),
+            QStringList({"開始", "画地面数:1000", "画地線数:1000", "座標データ数:50000", "終了"}));
+  EXPECT_EQ(window.eInName->text(), last_in_edit);
+  EXPECT_EQ(window.eOutName->text(), last_out_edit);
+  EXPECT_EQ(LoadSettings().input, input);
+  EXPECT_EQ(LoadSettings().output, output);
+
+  // The same input, converted without a window.
+  std::filesystem::create_directory(folder_.Path("quiet"));
+  testing::RecordingLog log;
+  NoEventPump pump;
+  RunConversion(input, folder_.Path("quiet/out.shp"), log, pump);
+  const std::vector<std::string> files = testing::ListFiles(folder_.Path("run"));
+  EXPECT_EQ(files, testing::ListFiles(folder_.Path("quiet")));
+  EXPECT_EQ(files.size(), 9u);
+  for (const std::string& name : files) {
+    EXPECT_TRUE(testing::ReadBytes(folder_.Path("run/" + name)) ==
+                testing::ReadBytes(folder_.Path("quiet/" + name)))
+        << name << " differs";
+  }
+}
+
+}  // namespace
+}  // namespace vastrel
