@@ -11,7 +11,7 @@ inline std::string_view SplitField(std::string_view& rest) {
   const size_t comma = rest.find(',');
   if (comma == std::string_view::npos) {
     const std::string_view field = rest;
-    rest = {};
+    rest.remove_prefix(rest.size());  // empty, but still pointing into the line
     return field;
   }
   const std::string_view field = rest.substr(0, comma);

@@ -31,6 +31,7 @@ constexpr int HexDigitValue(char c) {
 
 // `text` up to its first NUL byte.
 std::string_view UpToNul(std::string_view text) {
+  if (text.empty()) return text;
   const void* nul = std::memchr(text.data(), '\0', text.size());
   if (nul == nullptr) return text;
   return text.substr(0, static_cast<const char*>(nul) - text.data());

@@ -109,7 +109,7 @@ void TableRow::SetString(int column, std::string_view text) {
   char* cell = record_.data() + offsets_[column];
   const size_t width = static_cast<size_t>(widths_[column]);
   const size_t length = std::min(text.size(), width);
-  std::memcpy(cell, text.data(), length);
+  if (length > 0) std::memcpy(cell, text.data(), length);
   std::memset(cell + length, ' ', width - length);
 }
 

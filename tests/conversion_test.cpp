@@ -202,6 +202,17 @@ TEST_F(ConversionTest, BadNumberInFirstPassWritesNothing) {
   EXPECT_TRUE(log_.lines.empty());
 }
 
+// Fields a line lacks read as empty texts, down to the last one.
+TEST_F(ConversionTest, MissingFieldsReadAsEmpty) {
+  Run(Input("A01,9\r\nD00,1,L,2\r\nB01,9\r\nD99\r\n"));
+  const Layer points = ReadLayer(folder_.Path("out_sym"));
+  ASSERT_EQ(points.cells.size(), 1u);
+  EXPECT_EQ(Trimmed(points.cells[0][1]), "");
+  EXPECT_EQ(Trimmed(points.cells[0][2]), "0.000");
+  ExpectFailure<EConvertError>(Input("A01,1,P,1,2,3\r\nD00,2,L\r\n"), "'' は整数ではありません");
+  ExpectFailure<EConvertError>(Input("A01\r\n"), "'' は整数ではありません");
+}
+
 TEST_F(ConversionTest, BadNumberInSecondPassKeepsWhatWasWritten) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,2,M,1 \r\nA01,2,Q,4,5,6\r\n"),
