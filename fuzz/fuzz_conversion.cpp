@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   TempFolder folder;
   const std::string input_path = folder.Path("input.sim");
-  WriteFile(input_path, input);
+  WriteBytes(input_path, input);
 
   RecordingLog log;
   vastrel::NoEventPump pump;

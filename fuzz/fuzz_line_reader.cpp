@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content = FileContent(input);
   TempFolder folder;
   const std::string path = folder.Path("input.sim");
-  WriteFile(path, content);
+  WriteBytes(path, content);
 
   ReferenceSplitter reference(content);
   vastrel::SimaLineReader reader;

@@ -1,5 +1,5 @@
-// Fixtures shared by the engine tests: temporary folders, SIMA files written
-// from literal bytes, a recording log and shapelib read-back helpers.
+// Fixtures shared by the engine tests: a recording log, pumps and shapelib
+// read-back helpers, besides the scratch files.
 #pragma once
 
 #include <shapefil.h>
@@ -11,32 +11,9 @@
 #include <vector>
 
 #include "engine/progress.h"
+#include "tests/scratch_files.h"
 
 namespace vastrel::testing {
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  std::string Path(std::string_view name) const { return (root_ / name).string(); }
-  const std::filesystem::path& Root() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-};
-
-void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
-
-// Names of the regular files in `folder`, sorted.
-std::vector<std::string> ListFiles(const std::filesystem::path& folder);
-
-// The number of file descriptors this process holds open.
-int OpenDescriptorCount();
 
 class RecordingLog final : public ProgressLog {
  public:
