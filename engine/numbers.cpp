@@ -179,14 +179,16 @@ std::optional<double> ParseShortDecimal(std::string_view text, char separator) {
   uint64_t digits = 0;
   int count = 0;
   int decimals = 0;
-  for (; p != end && IsDigit(*p); ++p, ++count)
+  for (; p != end && IsDigit(*p); ++p, ++count) {
     digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  }
   if (p != end && *p == separator) {
     for (++p; p != end && IsDigit(*p); ++p, ++count, ++decimals) {
       digits = digits * 10 + static_cast<uint64_t>(*p - '0');
     }
   }
-  if (p != end || count == 0 || count > 16) return std::nullopt;
+  constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+  if (p != end || count == 0 || count > 16 || digits > kExactLimit) return std::nullopt;
   const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
   return negative ? -magnitude : magnitude;
 }

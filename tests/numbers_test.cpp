@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -258,6 +259,27 @@ TEST(CurrentDecimalSeparatorTest, FollowsTheLocaleTheEnvironmentNames) {
     setenv("LC_ALL", saved.c_str(), 1);
   } else {
     unsetenv("LC_ALL");
+  }
+}
+
+// Plain decimals, the common coordinate, come out as the nearest double:
+// exactly what a correctly rounding strtod gives, digit counts around the
+// limit of exact integers included.
+TEST(ParseCoordinateTest, PlainDecimalsAreCorrectlyRounded) {
+  std::vector<std::string> texts = {"9007199254740993",   "9007199254740992",
+                                    "9999999999999999",   "0.9999999999999999",
+                                    "1234567890123.4567", "-0.000000000000001"};
+  std::mt19937_64 random(9);
+  for (int i = 0; i < 100'000; ++i) {
+    std::string digits = std::to_string(random());
+    digits.resize(1 + random() % 18);
+    const size_t point = random() % (digits.size() + 1);
+    std::string text = (random() % 2 ? "-" : "") + digits.substr(0, point);
+    if (point < digits.size()) text += "." + digits.substr(point);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    ASSERT_EQ(ParseCoordinate(text, '.'), std::strtod(text.c_str(), nullptr)) << text;
   }
 }
 
