@@ -24,10 +24,8 @@ class PointTable {
   // record stored reads as 0, 0, 0. Raises EOutOfMemory.
   PointTable();
 
-  // Raises EConvertError for a number outside 1 to 999,999.
+  // Each raises EConvertError for a number outside 1 to 999,999.
   static void CheckNumber(int32_t number);
-
-  // Raise EConvertError for a number outside 1 to 999,999.
   void Store(int32_t number, const PointEntry& entry);
   const PointEntry& Lookup(int32_t number) const;
 

@@ -124,7 +124,7 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimSpacesAndTabs(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   const size_t last = text.find_last_not_of(" \t");
@@ -157,10 +157,10 @@ std::vector<Line> SplitLines(std::string_view content) {
 // The name of the section a line opens: "[name]", blanks allowed around the
 // name. A line that starts with '[' opens a section even without its ']'.
 std::optional<std::string_view> SectionName(std::string_view line) {
-  line = TrimBlanks(line);
+  line = TrimSpacesAndTabs(line);
   if (!line.starts_with('[')) return std::nullopt;
   line.remove_prefix(1);
-  return TrimBlanks(line.substr(0, line.find(']')));
+  return TrimSpacesAndTabs(line.substr(0, line.find(']')));
 }
 
 struct Entry {
@@ -171,11 +171,12 @@ struct Entry {
 // The "key=value" of a line, blanks allowed around the key and the value.
 // Comments (';'), section lines and lines without '=' hold none.
 std::optional<Entry> EntryOf(std::string_view line) {
-  const std::string_view trimmed = TrimBlanks(line);
+  const std::string_view trimmed = TrimSpacesAndTabs(line);
   if (trimmed.starts_with(';') || trimmed.starts_with('[')) return std::nullopt;
   const size_t equals = trimmed.find('=');
   if (equals == std::string_view::npos) return std::nullopt;
-  return Entry{TrimBlanks(trimmed.substr(0, equals)), TrimBlanks(trimmed.substr(equals + 1))};
+  return Entry{TrimSpacesAndTabs(trimmed.substr(0, equals)),
+               TrimSpacesAndTabs(trimmed.substr(equals + 1))};
 }
 
 // The lines of an INI file, looked up and changed in place: a change touches
