@@ -1,9 +1,11 @@
-// vastrel: the window.
+// vastrel [FILE]: the window.
 #include <QApplication>
 #include <QIcon>
 #include <clocale>
 
+#include "ui/command_line.h"
 #include "ui/rSima.h"
+#include "ui/settings_location.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -11,11 +13,14 @@ int main(int argc, char** argv) {
   // user's locale. The user's decimal separator is read per conversion.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Vastrel"));
+  QApplication::setApplicationVersion(QStringLiteral(VASTREL_VERSION));
   QIcon icon;
   for (int size : {16, 32, 48, 96}) icon.addFile(QStringLiteral(":/icon/vastrel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
+  const std::optional<QString> input_file = vastrel::InputFileArgument(application.arguments());
 
-  vastrel::TVastrelF VastrelF;
+  vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); });
+  if (input_file) VastrelF.TakeInputFile(*input_file);
   VastrelF.show();
   return application.exec();
 }

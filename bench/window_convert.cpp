@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "ui/rSima.h"
+#include "ui/settings_location.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
   }
   ReportingAnswerer answerer;
   vastrel::ScopedAnswerer scoped(answerer);
-  vastrel::TVastrelF window;
+  vastrel::TVastrelF window([] { return vastrel::SettingsFilePath(); });
   window.show();
   window.eInName->setText(QString::fromLocal8Bit(argv[1]));
   window.eOutName->setText(QString::fromLocal8Bit(argv[2]));

@@ -170,10 +170,19 @@ TEST_F(SettingsFile, ReadOnlyFileIsRefusedAndKept) {
   EXPECT_EQ(ListFiles(folder_.Root()), std::vector<std::string>{"vastrel.ini"});
 }
 
-TEST_F(SettingsFile, MissingFolderIsRefused) {
-  const std::string path = folder_.Path("missing/vastrel.ini");
+TEST_F(SettingsFile, MissingFoldersAreCreatedForTheirOwner) {
+  const std::string path = folder_.Path("config/vastrel/vastrel.ini");
+  SaveSettings(path, {"a.sim", "a.shp"});
+  ExpectNames(LoadSettings(path), "a.sim", "a.shp");
+  EXPECT_EQ(PermissionsOf(folder_.Path("config")), 0700u);
+  EXPECT_EQ(PermissionsOf(folder_.Path("config/vastrel")), 0700u);
+}
+
+TEST_F(SettingsFile, FolderThatCannotBeMadeIsRefused) {
+  WriteBytes(folder_.Path("config"), "a file, not a folder");
+  const std::string path = folder_.Path("config/vastrel/vastrel.ini");
   EXPECT_EQ(RefusalOf(path, {"a.sim", "a.shp"}), path + " に書き込めません");
-  EXPECT_TRUE(std::filesystem::is_empty(folder_.Root()));
+  EXPECT_EQ(ListFiles(folder_.Root()), std::vector<std::string>{"config"});
 }
 
 // Stands for a full disk: writes beyond `limit` bytes fail with EFBIG.
@@ -222,12 +231,6 @@ TEST_F(SettingsFile, SaveKeepsPermissionsOrFollowsTheUmask) {
   SaveSettings(fresh_path, {"a.sim", "a.shp"});
   ::umask(saved_mask);
   EXPECT_EQ(PermissionsOf(fresh_path), 0644u);
-}
-
-TEST(SettingsFilePath, IsTheExecutableWithIniExtension) {
-  const std::string path = SettingsFilePath();
-  EXPECT_TRUE(path.starts_with("/")) << path;
-  EXPECT_TRUE(path.ends_with("/engine_tests.ini")) << path;
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ void MemoLog::Append(const std::string& line) {
   memo_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
-TVastrelF::TVastrelF(QWidget* parent) : QWidget(parent), log_(nullptr) {
+TVastrelF::TVastrelF(std::function<std::string()> settings_path, QWidget* parent)
+    : QWidget(parent), settings_path_(std::move(settings_path)), log_(nullptr) {
   setWindowTitle(QStringLiteral("Vastrel変換"));
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
@@ -111,7 +112,7 @@ void TVastrelF::CreateControls() {
 }
 
 void TVastrelF::FormCreate() {
-  const FileNames names = LoadSettings();
+  const FileNames names = LoadSettings(settings_path_());
   eInName->setText(NameText(names.input));
   eOutName->setText(NameText(names.output));
   Memo1->setPlainText(QStringLiteral("開始"));
@@ -120,8 +121,7 @@ void TVastrelF::FormCreate() {
 void TVastrelF::Button1Click() {
   OpenDialog1.Title = QStringLiteral("SIMA File");
   if (!OpenDialog1.Execute(this)) return;
-  eInName->setText(OpenDialog1.FileName);
-  eOutName->setText(NameText(ChangeExtension(NameBytes(OpenDialog1.FileName), ".shp")));
+  TakeInputFile(OpenDialog1.FileName);
 }
 
 void TVastrelF::Button2Click() {
@@ -133,7 +133,7 @@ void TVastrelF::Button3Click() {
   // One run at a time: a click that arrives while a run is under way is ignored.
   if (ConversionRunning()) return;
   const FileNames names{NameBytes(eInName->text()), NameBytes(eOutName->text())};
-  SaveSettings(names);
+  SaveSettings(settings_path_(), names);
   RunConversion(names.input, names.output, log_, pump_);
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;
@@ -141,6 +141,11 @@ void TVastrelF::Button3Click() {
 }
 
 void TVastrelF::Button4Click() { close(); }
+
+void TVastrelF::TakeInputFile(const QString& full_name) {
+  eInName->setText(full_name);
+  eOutName->setText(NameText(ChangeExtension(NameBytes(full_name), ".shp")));
+}
 
 void TVastrelF::closeEvent(QCloseEvent* event) {
   if (ConversionRunning()) {

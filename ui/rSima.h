@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "engine/progress.h"
@@ -26,9 +27,11 @@ class MemoLog final : public ProgressLog {
   QPlainTextEdit* memo_;
 };
 
+// The main window. `settings_path` gives the settings file's path, asked
+// afresh at every load and save (settings_location.h has the program's).
 class TVastrelF : public QWidget {
  public:
-  explicit TVastrelF(QWidget* parent = nullptr);
+  explicit TVastrelF(std::function<std::string()> settings_path, QWidget* parent = nullptr);
 
   QLabel* Label1;
   QLineEdit* eInName;
@@ -48,12 +51,17 @@ class TVastrelF : public QWidget {
   void FormCreate();
   void Button4Click();
 
+  // Takes `full_name` as the input, as 参　照 does with a chosen file: the
+  // output becomes the same name with the extension ".shp".
+  void TakeInputFile(const QString& full_name);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
 
+  std::function<std::string()> settings_path_;
   MemoLog log_;
   QtEventPump pump_;
   bool close_requested_during_run_ = false;

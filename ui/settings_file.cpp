@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "engine/change_extension.h"
 #include "engine/failures.h"
 
 namespace vastrel {
@@ -267,21 +267,16 @@ bool IsWritable(const std::string& path, const struct stat& status) {
   return (status.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-}  // namespace
-
-std::string SettingsFilePath() {
-  std::string executable(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink("/proc/self/exe", executable.data(), executable.size());
-    // No path to offer: loads then find nothing and saves are refused.
-    if (length < 0) return "";
-    if (static_cast<size_t>(length) < executable.size()) {
-      executable.resize(static_cast<size_t>(length));
-      return ChangeExtension(executable, ".ini");
-    }
-    executable.resize(executable.size() * 2);
-  }
+// Creates the folders above `path` that are missing, for their owner only.
+bool CreateMissingFolders(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  struct stat status;
+  if (folder.empty() || ::stat(folder.c_str(), &status) == 0) return true;
+  if (!CreateMissingFolders(folder.string())) return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
+
+}  // namespace
 
 FileNames LoadSettings(const std::string& path) {
   const std::optional<std::string> content = ReadWholeFile(path);
@@ -302,7 +297,7 @@ void SaveSettings(const std::string& path, const FileNames& names) {
     if (!old_content) throw refusal;
     content = std::move(*old_content);
     mode = status.st_mode & 07777;
-  } else if (errno == ENOENT) {
+  } else if (errno == ENOENT && CreateMissingFolders(path)) {
     mode = NewFileMode();
   } else {
     throw refusal;

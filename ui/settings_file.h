@@ -1,5 +1,5 @@
 // The settings file: the last input and output names, kept from one start
-// of the program to the next in an INI file beside the executable.
+// of the program to the next in an INI file (settings_location.h says where).
 //
 // Section and key names are Shift_JIS bytes; values are the names' bytes.
 // Every other section and key of the file is kept as it stands.
@@ -14,20 +14,14 @@ struct FileNames {
   std::string output;
 };
 
-// ChangeExtension(full path of the running executable, ".ini").
-std::string SettingsFilePath();
-
 // The names stored in `path`; empty where the file, the section or the key
 // is missing. Never fails and never creates the file.
 FileNames LoadSettings(const std::string& path);
 
-// Stores both names in `path`, creating it when missing. Raises Failure
-// "<path> に書き込めません" when the file or its folder cannot be written;
-// the file then stays as it was.
+// Stores both names in `path`, creating it and its missing folders (for
+// their owner only) when missing. Raises Failure "<path> に書き込めません"
+// when the file or its folder cannot be written; the file then stays as it
+// was.
 void SaveSettings(const std::string& path, const FileNames& names);
-
-// The same, on the settings file of the running executable.
-inline FileNames LoadSettings() { return LoadSettings(SettingsFilePath()); }
-inline void SaveSettings(const FileNames& names) { SaveSettings(SettingsFilePath(), names); }
 
 }  // namespace vastrel

@@ -41,13 +41,10 @@ class CancellingAnswerer final : public Answerer {
 
 class StressTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::remove(SettingsFilePath()); }
-  void TearDown() override { std::filesystem::remove(SettingsFilePath(), ignored_); }
-
   TempFolder folder_;
+  const std::string settings_ = folder_.Path("vastrel.ini");
   CancellingAnswerer answerer_;
   ScopedAnswerer scoped_{answerer_};
-  std::error_code ignored_;
 };
 
 // 50,000 points and a lot of four to eight vertices after every 25th,
@@ -72,7 +69,7 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   std::filesystem::create_directory(folder_.Path("run"));
   testing::WriteBytes(input, survey);
 
-  TVastrelF window;
+  TVastrelF window([this] { return settings_; });
   window.show();
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(output));
@@ -141,8 +138,8 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
             QStringList({"開始", "画地面数:1000", "画地線数:1000", "座標データ数:50000", "終了"}));
   EXPECT_EQ(window.eInName->text(), last_in_edit);
   EXPECT_EQ(window.eOutName->text(), last_out_edit);
-  EXPECT_EQ(LoadSettings().input, input);
-  EXPECT_EQ(LoadSettings().output, output);
+  EXPECT_EQ(LoadSettings(settings_).input, input);
+  EXPECT_EQ(LoadSettings(settings_).output, output);
 
   // The same input, converted without a window.
   std::filesystem::create_directory(folder_.Path("quiet"));

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,9 +12,11 @@
 #include <QTimer>
 #include <deque>
 #include <filesystem>
+#include <functional>
 
 #include "engine/conversion_run.h"
 #include "tests/test_support.h"
+#include "ui/command_line.h"
 #include "ui/rSima.h"
 #include "ui/settings_file.h"
 
@@ -52,11 +55,9 @@ class FakeAnswerer final : public Answerer {
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::remove(SettingsFilePath()); }
-  void TearDown() override {
-    std::filesystem::permissions(SettingsFilePath(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ignored_);
-    std::filesystem::remove(SettingsFilePath(), ignored_);
+  // The window's settings file, apart from the input and the outputs.
+  std::function<std::string()> Settings() const {
+    return [path = settings_] { return path; };
   }
 
   std::string WriteInput(std::string_view bytes) {
@@ -74,22 +75,23 @@ class WindowTest : public ::testing::Test {
   }
 
   TempFolder folder_;
+  TempFolder settings_folder_;
+  const std::string settings_ = settings_folder_.Path("vastrel.ini");
   FakeAnswerer answerer_;
   ScopedAnswerer scoped_{answerer_};
-  std::error_code ignored_;
 };
 
 TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
-  TVastrelF window;
+  TVastrelF window(Settings());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Vastrel変換"));
   EXPECT_EQ(window.eInName->text(), QString());
   EXPECT_EQ(window.eOutName->text(), QString());
   EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
-  EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
+  EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
-  TVastrelF window;
+  TVastrelF window(Settings());
   EXPECT_EQ(window.pos(), QPoint(198, 139));
   EXPECT_EQ(window.size(), QSize(449, 314));
   struct Place {
@@ -145,7 +147,7 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
 }
 
 TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
-  TVastrelF window;
+  TVastrelF window(Settings());
   window.eOutName->setText(QStringLiteral("/chosen/before.shp"));
   answerer_.answers = {QStringLiteral("/data.old/site"), std::nullopt,
                        QStringLiteral("/out/result"), QStringLiteral("/data/表.sim")};
@@ -163,19 +165,57 @@ TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
   EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
   // Each dialog opens with its own last choice, never the boxes' names.
   EXPECT_EQ(answerer_.last_choices, QStringList({"", "", "", "/data.old/site"}));
-  EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
+  EXPECT_FALSE(std::filesystem::exists(settings_));
+}
+
+TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
+  SaveSettings(settings_, {"/last/in.sim", "/last/out.shp"});
+  const std::string saved = testing::ReadBytes(settings_);
+  const QString here = QDir::currentPath();
+  struct Case {
+    QStringList arguments;
+    QString input, output;
+  };
+  const Case cases[] = {
+      {{"vastrel"}, "/last/in.sim", "/last/out.shp"},
+      {{"vastrel", "/data/表.SIM"}, "/data/表.SIM", "/data/表.shp"},
+      {{"vastrel", "/data.old/site"}, "/data.old/site", "/data.old/site.shp"},
+      {{"vastrel", "survey/site.sim"}, here + "/survey/site.sim", here + "/survey/site.shp"},
+      {{"vastrel", "--", "-site.sim"}, here + "/-site.sim", here + "/-site.shp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    TVastrelF window(Settings());
+    if (const std::optional<QString> file = InputFileArgument(c.arguments)) {
+      window.TakeInputFile(*file);
+    }
+    EXPECT_EQ(window.eInName->text(), c.input);
+    EXPECT_EQ(window.eOutName->text(), c.output);
+    EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
+  }
+  EXPECT_EQ(testing::ReadBytes(settings_), saved);
+
+  // Converting then writes the layers beside the file.
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  TVastrelF window(Settings());
+  window.TakeInputFile(*InputFileArgument({"vastrel", QString::fromStdString(input)}));
+  window.Button3->click();
+  EXPECT_EQ(OutputFiles(), (std::vector<std::string>{
+                               "site.dbf", "site.shp", "site.shx", "site_lin.dbf", "site_lin.shp",
+                               "site_lin.shx", "site_sym.dbf", "site_sym.shp", "site_sym.shx"}));
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
 }
 
 TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   const std::string input = WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
   const std::string output = folder_.Path("out.shp");
-  TVastrelF window;
+  TVastrelF window(Settings());
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(output));
   window.Button3->click();
   window.Button3->click();
 
-  const FileNames saved = LoadSettings();
+  const FileNames saved = LoadSettings(settings_);
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles().size(), 9u);
@@ -186,7 +226,7 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
 
   // The next start shows the names of the last conversion.
-  TVastrelF next;
+  TVastrelF next(Settings());
   EXPECT_EQ(next.eInName->text().toStdString(), input);
   EXPECT_EQ(next.eOutName->text().toStdString(), output);
   EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
@@ -202,7 +242,7 @@ TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
       {"A01,x,P,1,2,3\r\n", "'x' は整数ではありません."},
       {"", QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
   };
-  TVastrelF window;
+  TVastrelF window(Settings());
   for (const Case& c : cases) {
     answerer_.errors.clear();
     window.eInName->setText(
@@ -229,25 +269,25 @@ TEST_F(WindowTest, ErrorBoxAddsAFullStopOnlyAfterBytesAboveIt) {
 }
 
 TEST_F(WindowTest, ReadOnlySettingsFileStopsTheConversion) {
-  SaveSettings({"a", "b"});
-  chmod(SettingsFilePath().c_str(), 0444);
-  const std::string before = testing::ReadBytes(SettingsFilePath());
-  TVastrelF window;
+  SaveSettings(settings_, {"a", "b"});
+  ::chmod(settings_.c_str(), 0444);
+  const std::string before = testing::ReadBytes(settings_);
+  TVastrelF window(Settings());
   window.eInName->setText(QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\n")));
   window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
   window.Button3->click();
   EXPECT_EQ(answerer_.errors,
-            QStringList({QString::fromStdString(SettingsFilePath()) + " に書き込めません."}));
+            QStringList({QString::fromStdString(settings_) + " に書き込めません."}));
   EXPECT_TRUE(answerer_.notices.isEmpty());
   EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_EQ(testing::ReadBytes(SettingsFilePath()), before);
+  EXPECT_EQ(testing::ReadBytes(settings_), before);
 }
 
 TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   std::string survey;
   for (int n = 1; n <= 2000; ++n) survey += "A01," + std::to_string(n) + ",P,1,2,3\r\n";
   const std::string input = WriteInput(survey);
-  TVastrelF window;
+  TVastrelF window(Settings());
   window.show();
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
@@ -270,7 +310,7 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_EQ(LogLines(window).size(), 5);
   EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標データ数:2000"));
   EXPECT_EQ(OutputFiles().size(), 9u);
-  EXPECT_EQ(LoadSettings().input, input);
+  EXPECT_EQ(LoadSettings(settings_).input, input);
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+# The engine's sources, relative to engine/: one list for the program's build
+# and for the fuzzing build, which compiles them with its own flags.
+set(vastrel_engine_sources
+  buffered_file.cpp
+  change_extension.cpp
+  conversion_run.cpp
+  failures.cpp
+  lot_assembly.cpp
+  numbers.cpp
+  output_layers.cpp
+  point_layer.cpp
+  point_table.cpp
+  shift_jis.cpp
+  sima_reader.cpp
+  system_calls.cpp
+  table_row.cpp
+)
