@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Vastrel"));
   QApplication::setApplicationVersion(QStringLiteral(VASTREL_VERSION));
+  // Ties the window to its menu entry, vastrel.desktop, and so to its icon.
+  QApplication::setDesktopFileName(QStringLiteral("vastrel"));
   QIcon icon;
   for (int size : {16, 32, 48, 96}) icon.addFile(QStringLiteral(":/icon/vastrel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
