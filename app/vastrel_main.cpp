@@ -1,6 +1,7 @@
 // vastrel [FILE]: the window.
 #include <QApplication>
 #include <QIcon>
+#include <QTranslator>
 #include <clocale>
 
 #include "ui/command_line.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   for (int size : {16, 32, 48, 96}) icon.addFile(QStringLiteral(":/icon/vastrel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
   const std::optional<QString> input_file = vastrel::InputFileArgument(application.arguments());
+  QTranslator qt_japanese;
+  vastrel::InstallQtJapanese(qt_japanese);
 
   vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); });
   if (input_file) VastrelF.TakeInputFile(*input_file);

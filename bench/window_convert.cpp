@@ -1,12 +1,20 @@
-// bench_window_convert INPUT OUTPUT: one conversion through the window, as a
-// click on "変　換" runs it (with the event pump after every line), on the
-// offscreen platform unless another is asked for. Exits 1 on an error.
+// bench_window_convert INPUT OUTPUT [GAPS]: one conversion through the
+// window, as a click on "変　換" runs it (with the event pump after every
+// line), on the offscreen platform unless another is asked for. A 1 ms timer
+// runs alongside, as a stand-in for the user's clicks; with GAPS, the longest
+// gap between two of its firings during the run is appended to that file, in
+// milliseconds. Exits 1 on an error.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <fstream>
 
+#include "engine/conversion_run.h"
 #include "ui/rSima.h"
 #include "ui/settings_location.h"
 
@@ -27,14 +35,40 @@ class ReportingAnswerer final : public vastrel::Answerer {
   bool failed = false;
 };
 
+// The longest time between two firings of a timer while a run is under way.
+class GapProbe {
+ public:
+  GapProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Fired(); });
+    clock_.start();
+    timer_.start();
+  }
+  double LongestGapMs() const { return static_cast<double>(longest_ns_) / 1e6; }
+
+ private:
+  void Fired() {
+    if (!vastrel::ConversionRunning()) return;
+    const qint64 now = clock_.nsecsElapsed();
+    if (last_ns_ >= 0) longest_ns_ = std::max(longest_ns_, now - last_ns_);
+    last_ns_ = now;
+  }
+
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 last_ns_ = -1;
+  qint64 longest_ns_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bench_window_convert INPUT OUTPUT\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: bench_window_convert INPUT OUTPUT [GAPS]\n");
     return 2;
   }
   ReportingAnswerer answerer;
@@ -43,6 +77,15 @@ int main(int argc, char** argv) {
   window.show();
   window.eInName->setText(QString::fromLocal8Bit(argv[1]));
   window.eOutName->setText(QString::fromLocal8Bit(argv[2]));
+  GapProbe probe;
   window.Button3->click();
+  if (argc == 4) {
+    std::ofstream gaps(argv[3], std::ios::app);
+    gaps << probe.LongestGapMs() << '\n';
+    if (!gaps.flush()) {
+      std::fprintf(stderr, "bench_window_convert: cannot write %s\n", argv[3]);
+      return 1;
+    }
+  }
   return answerer.failed ? 1 : 0;
 }

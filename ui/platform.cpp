@@ -3,19 +3,29 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTranslator>
 
 namespace vastrel {
 namespace {
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
-// A message box with one OK button, centred on the screen.
+// A message box with one plain OK button, centred on the screen.
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
   QMessageBox box(icon, ApplicationTitle(), text, QMessageBox::Ok);
-  box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+  QAbstractButton* ok = box.button(QMessageBox::Ok);
+  ok->setText(QStringLiteral("OK"));
+  ok->setIcon(QIcon());  // some styles put a tick on it
+  // The box sizes itself to its layout: a strut across it keeps it wide.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  grid->addItem(new QSpacerItem(kMessageBoxMinimumWidth, 0), grid->rowCount(), 0, 1,
+                grid->columnCount());
   box.adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = box.frameGeometry();
@@ -57,8 +67,6 @@ Answerer* current_answerer = &qt_answerer;
 
 }  // namespace
 
-void QtEventPump::PumpWindowEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 Answerer& CurrentAnswerer() { return *current_answerer; }
 
 ScopedAnswerer::ScopedAnswerer(Answerer& answerer) : previous_(current_answerer) {
@@ -73,6 +81,14 @@ QString ErrorBoxText(const QString& message) {
     return message + QLatin1Char('.');
   }
   return message;
+}
+
+bool InstallQtJapanese(QTranslator& translator) {
+  if (!translator.load(QStringLiteral("qtbase_ja"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return false;
+  }
+  return QCoreApplication::installTranslator(&translator);
 }
 
 bool TOpenDialog::Execute(QWidget* parent) {

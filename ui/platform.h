@@ -1,23 +1,16 @@
-// The thin layer between the window and Qt: the event pump that the engine
-// calls, the file dialogs, the plain notice and the default display of an
-// error. Tests answer the dialogs and boxes through an Answerer of their own.
+// The thin layer between the window and Qt: the file dialogs, the plain
+// notice, the default display of an error and Qt's own Japanese texts. Tests
+// answer the dialogs and boxes through an Answerer of their own.
 #pragma once
 
 #include <QString>
 #include <exception>
 #include <optional>
 
-#include "engine/progress.h"
-
+class QTranslator;
 class QWidget;
 
 namespace vastrel {
-
-// Handles every pending window event and returns without waiting.
-class QtEventPump final : public EventPump {
- public:
-  void PumpWindowEvents() override;
-};
 
 // What the user answers to a dialog or a message box. The default one shows
 // the real thing; a test installs its own with ScopedAnswerer.
@@ -47,6 +40,10 @@ class ScopedAnswerer {
   Answerer* previous_;
 };
 
+// Message boxes are at least this wide, so that a window manager's title bar
+// has room for their caption beside its buttons.
+inline constexpr int kMessageBoxMinimumWidth = 240;
+
 // The text of an error box: the message, with a "." added when its last byte
 // sorts after "." ("I/O エラー (6)" gets none).
 QString ErrorBoxText(const QString& message);
@@ -61,6 +58,12 @@ void RunHandler(Handler&& handler) {
     CurrentAnswerer().ShowError(ErrorBoxText(QString::fromUtf8(error.what())));
   }
 }
+
+// Loads Qt's own Japanese texts (the file dialogs' labels and buttons) into
+// `translator` and installs it in the application, whatever the user's
+// locale, since the whole window is Japanese. The translator must outlive its
+// use; false when Qt's catalogue is not installed (Qt's texts stay English).
+bool InstallQtJapanese(QTranslator& translator);
 
 // A file dialog that remembers its own last choice.
 class TOpenDialog {

@@ -1,9 +1,12 @@
 #include "ui/rSima.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -12,6 +15,7 @@
 #include "engine/change_extension.h"
 #include "engine/conversion_run.h"
 #include "ui/settings_file.h"
+#include "ui/x11_window_name.h"
 
 namespace vastrel {
 namespace {
@@ -41,14 +45,32 @@ QPushButton* MakeButton(QWidget* canvas, const char* caption, QRect place) {
   return button;
 }
 
+// Shows the busy cursor for as long as it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The file a drag carries, when it carries exactly one local file.
+std::optional<QString> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+  return urls.front().toLocalFile();
+}
+
 }  // namespace
 
 void MemoLog::Append(const std::string& line) {
   memo_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
-TVastrelF::TVastrelF(std::function<std::string()> settings_path, QWidget* parent)
-    : QWidget(parent), settings_path_(std::move(settings_path)), log_(nullptr) {
+TVastrelF::TVastrelF(std::function<std::string()> settings_path, MonotonicClock& clock,
+                     QWidget* parent)
+    : QWidget(parent), settings_path_(std::move(settings_path)), log_(nullptr), pump_(clock) {
   setWindowTitle(QStringLiteral("Vastrel変換"));
   QFont font;
   font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")});
@@ -65,6 +87,15 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, QWidget* parent
 
   move(kWindowFrame.topLeft());
   resize(kWindowFrame.size());
+  eInName->setFocus();
+
+  // A file dropped anywhere, the text boxes included, is the window's; text
+  // dragged into a box stays the box's.
+  setAcceptDrops(true);
+  for (QWidget* box :
+       {static_cast<QWidget*>(eInName), static_cast<QWidget*>(eOutName), Memo1->viewport()}) {
+    box->installEventFilter(this);
+  }
 
   connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
@@ -81,6 +112,7 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, QWidget* parent
 void TVastrelF::CreateControls() {
   auto* scroller = new QScrollArea(this);
   scroller->setFrameShape(QFrame::NoFrame);
+  scroller->setFocusPolicy(Qt::NoFocus);  // not a tab stop
   scroller->setWidgetResizable(true);
   auto* canvas = new QWidget;
   canvas->setMinimumSize(kControlsExtent);
@@ -134,7 +166,10 @@ void TVastrelF::Button3Click() {
   if (ConversionRunning()) return;
   const FileNames names{NameBytes(eInName->text()), NameBytes(eOutName->text())};
   SaveSettings(settings_path_(), names);
-  RunConversion(names.input, names.output, log_, pump_);
+  {
+    const BusyCursor busy;
+    RunConversion(names.input, names.output, log_, pump_);
+  }
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;
   CurrentAnswerer().ShowNotice(QStringLiteral("変換終了"));
@@ -145,6 +180,56 @@ void TVastrelF::Button4Click() { close(); }
 void TVastrelF::TakeInputFile(const QString& full_name) {
   eInName->setText(full_name);
   eOutName->setText(NameText(ChangeExtension(NameBytes(full_name), ".shp")));
+}
+
+bool TVastrelF::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      TakeUrlDrag(static_cast<QDropEvent*>(event));
+      return true;
+    case QEvent::Show:
+      SetLegacyWindowName(*this);
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+      FitFrameToOuterSize();
+      break;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+bool TVastrelF::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (drag->mimeData()->hasUrls()) {
+      TakeUrlDrag(drag);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TVastrelF::TakeUrlDrag(QDropEvent* event) {
+  const std::optional<QString> file = DraggedFile(event->mimeData());
+  if (!file) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  if (event->type() == QEvent::Drop) TakeInputFile(*file);
+}
+
+void TVastrelF::FitFrameToOuterSize() {
+  if (frame_fitted_) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (frame.isNull()) return;  // no window manager, or the frame is not known yet
+  frame_fitted_ = true;
+  resize(kWindowFrame.size() - frame);
 }
 
 void TVastrelF::closeEvent(QCloseEvent* event) {

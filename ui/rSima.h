@@ -1,5 +1,7 @@
 // The main window: the input and output names, the convert and exit
-// buttons, and the log of the conversions.
+// buttons, and the log of the conversions. Dropping one local file on it
+// chooses that file as the input, as its browse button does. The clock
+// times the event pump during a run; it must outlive the window.
 #pragma once
 
 #include <QWidget>
@@ -7,9 +9,11 @@
 #include <string>
 
 #include "engine/progress.h"
+#include "ui/event_pump.h"
 #include "ui/platform.h"
 
 class QCloseEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,7 +35,8 @@ class MemoLog final : public ProgressLog {
 // afresh at every load and save (settings_location.h has the program's).
 class TVastrelF : public QWidget {
  public:
-  explicit TVastrelF(std::function<std::string()> settings_path, QWidget* parent = nullptr);
+  explicit TVastrelF(std::function<std::string()> settings_path,
+                     MonotonicClock& clock = SystemClock(), QWidget* parent = nullptr);
 
   QLabel* Label1;
   QLineEdit* eInName;
@@ -56,15 +61,23 @@ class TVastrelF : public QWidget {
   void TakeInputFile(const QString& full_name);
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
+  // Takes a drag or drop of URLs: accepted and, for a drop, acted on when
+  // it carries one local file; refused otherwise.
+  void TakeUrlDrag(QDropEvent* event);
+  // Under a window manager: once the frame is known, fits it to the outer size.
+  void FitFrameToOuterSize();
 
   std::function<std::string()> settings_path_;
   MemoLog log_;
   QtEventPump pump_;
   bool close_requested_during_run_ = false;
+  bool frame_fitted_ = false;
 };
 
 }  // namespace vastrel

@@ -13,6 +13,7 @@
 
 #include "engine/conversion_run.h"
 #include "tests/test_support.h"
+#include "tests/ui/fake_clock.h"
 #include "ui/rSima.h"
 #include "ui/settings_file.h"
 
@@ -69,15 +70,18 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   std::filesystem::create_directory(folder_.Path("run"));
   testing::WriteBytes(input, survey);
 
-  TVastrelF window([this] { return settings_; });
+  // A clock that moves a whole pump interval per reading: the window handles
+  // its events every kCallsPerClockRead lines, however fast the machine.
+  testing::FakeClock clock(QtEventPump::kInterval);
+  TVastrelF window([this] { return settings_; }, clock);
   window.show();
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(output));
 
-  // The timer fires on every turn of the pump; every 1000th firing acts, in
+  // The timer fires on every turn of the pump; every 20th firing acts, in
   // turn: a click on 変換, an edit of each box, each browse dialog, which
   // is cancelled. After 20 actions in the second pass, a click on 終了.
-  constexpr int kFiringsPerAction = 1000;
+  constexpr int kFiringsPerAction = 20;
   constexpr int kSecondPassActions = 20;
   QTimer actions;
   actions.setInterval(0);

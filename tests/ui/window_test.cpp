@@ -3,13 +3,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTranslator>
+#include <QUrl>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -38,11 +45,18 @@ class FakeAnswerer final : public Answerer {
     last_choices.push_back(last_choice);
     return Next();
   }
-  void ShowNotice(const QString& text) override { notices.push_back(text); }
-  void ShowError(const QString& text) override { errors.push_back(text); }
+  void ShowNotice(const QString& text) override {
+    notices.push_back(text);
+    busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
+  }
+  void ShowError(const QString& text) override {
+    errors.push_back(text);
+    busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
+  }
 
   std::deque<std::optional<QString>> answers;
   QStringList open_titles, last_choices, notices, errors;
+  QList<bool> busy_at_boxes;  // whether a cursor of the program's own showed over each box
 
  private:
   std::optional<QString> Next() {
@@ -123,14 +137,6 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
     }
     EXPECT_EQ(place.control->font().pixelSize(), 12);
   }
-  // Tab order: the input box, its browse button, convert, exit, the output
-  // box, its browse button, the log.
-  const QWidget* order[] = {window.eInName,  window.Button1, window.Button3, window.Button4,
-                            window.eOutName, window.Button2, window.Memo1};
-  for (size_t i = 0; i + 1 < std::size(order); ++i) {
-    EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
-  }
-
   // Made smaller than its controls, the window scrolls; they keep their places.
   auto* scroller = window.findChild<QScrollArea*>();
   ASSERT_NE(scroller, nullptr);
@@ -144,6 +150,68 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
+}
+
+TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheSevenStops) {
+  TVastrelF window(Settings());
+  window.show();
+  window.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(window.focusWidget(), window.eInName);
+
+  // The input box, its browse button, convert, exit, the output box, its
+  // browse button, the log; and round again.
+  const QWidget* stops[] = {window.eInName,  window.Button1, window.Button3, window.Button4,
+                            window.eOutName, window.Button2, window.Memo1};
+  constexpr int kStops = std::size(stops);
+  const auto press = [&](Qt::Key key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window.focusWidget(), &event);
+  };
+  for (int step = 1; step <= kStops; ++step) {
+    press(Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), stops[step % kStops]) << "Tab " << step;
+  }
+  for (int step = 1; step <= kStops; ++step) {
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(window.focusWidget(), stops[(kStops - step) % kStops]) << "Backtab " << step;
+  }
+}
+
+TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
+  TVastrelF window(Settings());
+  window.show();
+  struct Case {
+    QList<QUrl> urls;
+    bool taken;
+  };
+  const Case cases[] = {
+      {{QUrl::fromLocalFile("/data.old/site")}, true},
+      {{QUrl::fromLocalFile("/data/a.sim"), QUrl::fromLocalFile("/data/b.sim")}, false},
+      {{QUrl("https://example.com/site.sim")}, false},
+  };
+  // The background, and the text boxes, which would otherwise take the
+  // file's name as text.
+  QWidget* const targets[] = {&window, window.eInName, window.eOutName, window.Memo1->viewport()};
+  for (const Case& c : cases) {
+    for (QWidget* target : targets) {
+      window.eInName->setText(QStringLiteral("/before.sim"));
+      window.eOutName->setText(QStringLiteral("/before.shp"));
+      QMimeData data;
+      data.setUrls(c.urls);
+      data.setText(c.urls.front().toString());
+      QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      EXPECT_EQ(enter.isAccepted(), c.taken) << c.urls.front().toString().toStdString();
+      QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &drop);
+      EXPECT_EQ(window.eInName->text(), c.taken ? "/data.old/site" : "/before.sim");
+      EXPECT_EQ(window.eOutName->text(), c.taken ? "/data.old/site.shp" : "/before.shp");
+    }
+  }
+  EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
+  EXPECT_TRUE(answerer_.notices.isEmpty());  // a drop starts no run
+  EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
 TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
@@ -257,6 +325,33 @@ TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
   EXPECT_FALSE(window.eInName->text().isEmpty());
 }
 
+TEST_F(WindowTest, BusyCursorShowsOnlyWhileARunIsUnderWay) {
+  struct Case {
+    std::string survey;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"A01,1,P,1,2,3\r\n", false},
+      {"A01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", true},  // fails after the first pump
+  };
+  for (const Case& c : cases) {
+    answerer_.busy_at_boxes.clear();
+    TVastrelF window(Settings());
+    window.eInName->setText(QString::fromStdString(WriteInput(c.survey)));
+    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    std::optional<Qt::CursorShape> during_run;
+    QTimer::singleShot(0, &window, [&] {
+      if (const QCursor* cursor = QGuiApplication::overrideCursor()) during_run = cursor->shape();
+    });
+    window.Button3->click();
+    EXPECT_EQ(during_run, Qt::BusyCursor) << c.survey;
+    EXPECT_EQ(answerer_.busy_at_boxes, QList<bool>({false})) << c.survey;
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.survey;
+  }
+  EXPECT_EQ(answerer_.notices.size(), 1);
+  EXPECT_EQ(answerer_.errors.size(), 1);
+}
+
 TEST_F(WindowTest, ErrorBoxAddsAFullStopOnlyAfterBytesAboveIt) {
   const std::pair<QString, QString> cases[] = {
       {"I/O エラー (6)", "I/O エラー (6)"},
@@ -311,6 +406,74 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標データ数:2000"));
   EXPECT_EQ(OutputFiles().size(), 9u);
   EXPECT_EQ(LoadSettings(settings_).input, input);
+}
+
+// A style that, like some desktops', puts icons on dialog buttons.
+class IconsOnDialogButtons final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+// The real boxes, under a style that would put an icon on their button.
+TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
+  const QString style = QApplication::style()->name();
+  QApplication::setStyle(new IconsOnDialogButtons);
+  struct Seen {
+    QString caption, text;
+    bool has_icon = true;
+    QStringList buttons;
+    bool button_has_icon = true;
+    int width = 0;
+  };
+  const auto show = [](const std::function<void()>& open_box) {
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen.caption = box->windowTitle();
+      seen.text = box->text();
+      seen.has_icon = box->icon() != QMessageBox::NoIcon;
+      for (QAbstractButton* button : box->buttons()) {
+        seen.buttons.push_back(button->text());
+        seen.button_has_icon = !button->icon().isNull();
+      }
+      seen.width = box->width();
+      box->accept();
+    });
+    open_box();
+    return seen;
+  };
+
+  const Seen notice = show([] { CurrentAnswerer().ShowNotice(QStringLiteral("変換終了")); });
+  EXPECT_EQ(notice.caption, QStringLiteral("Vastrel"));
+  EXPECT_EQ(notice.text, QStringLiteral("変換終了"));
+  EXPECT_FALSE(notice.has_icon);
+  EXPECT_EQ(notice.buttons, QStringList({"OK"}));
+  EXPECT_FALSE(notice.button_has_icon);
+  EXPECT_GE(notice.width, kMessageBoxMinimumWidth);
+
+  const Seen error = show([] { CurrentAnswerer().ShowError(QStringLiteral("I/O エラー (6)")); });
+  EXPECT_EQ(error.caption, QStringLiteral("Vastrel"));
+  EXPECT_TRUE(error.has_icon);
+  EXPECT_EQ(error.buttons, QStringList({"OK"}));
+  EXPECT_FALSE(error.button_has_icon);
+
+  QApplication::setStyle(style);
+}
+
+TEST(QtJapaneseTest, FileDialogsSpeakJapanese) {
+  const auto look_in = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  ASSERT_EQ(look_in(), QStringLiteral("Look in:"));
+  {
+    QTranslator translator;
+    ASSERT_TRUE(InstallQtJapanese(translator));
+    EXPECT_EQ(look_in(), QStringLiteral("アドレス:"));
+  }
+  EXPECT_EQ(look_in(), QStringLiteral("Look in:"));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+// The window's event pump, which the engine calls after every input line.
+//
+// It hands the pending window events to Qt at most once per interval and
+// otherwise returns at once. The clock is read only on every
+// kCallsPerClockRead-th call, so most calls cost a counter decrement; the
+// pump allocates nothing. The clock must outlive the pump.
+#pragma once
+
+#include <chrono>
+
+#include "engine/progress.h"
+
+namespace vastrel {
+
+// Where the pump reads the time. Tests pass one they move by hand.
+class MonotonicClock {
+ public:
+  using time_point = std::chrono::steady_clock::time_point;
+  virtual ~MonotonicClock() = default;
+  virtual time_point Now() = 0;
+};
+
+// std::chrono::steady_clock, shared by every window.
+MonotonicClock& SystemClock();
+
+class QtEventPump final : public EventPump {
+ public:
+  // 100 handlings a second keep repaints and clicks below a frame's time at
+  // 60 Hz and cost the run nothing measurable.
+  static constexpr std::chrono::milliseconds kInterval{10};
+  // A line takes well under a microsecond: 64 of them are far below kInterval.
+  static constexpr int kCallsPerClockRead = 64;
+
+  explicit QtEventPump(MonotonicClock& clock) : clock_(clock) {}
+
+  // Handles every pending window event when kInterval has passed since the
+  // last handling (the first call always handles); returns without waiting.
+  void PumpWindowEvents() override;
+
+ private:
+  MonotonicClock& clock_;
+  MonotonicClock::time_point last_handled_{};
+  int calls_until_clock_read_ = 1;
+};
+
+}  // namespace vastrel
