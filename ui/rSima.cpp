@@ -20,8 +20,8 @@
 namespace vastrel {
 namespace {
 
-// Outer size and place of the window; the controls' extent, below which the
-// window scrolls.
+// Outer size and place of the window (its frame's, under a window manager);
+// the controls' extent, below which the window scrolls.
 constexpr QRect kWindowFrame(198, 139, 449, 314);
 constexpr QSize kControlsExtent(425, 265);
 
@@ -92,8 +92,7 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, MonotonicClock&
   // A file dropped anywhere, the text boxes included, is the window's; text
   // dragged into a box stays the box's.
   setAcceptDrops(true);
-  for (QWidget* box :
-       {static_cast<QWidget*>(eInName), static_cast<QWidget*>(eOutName), Memo1->viewport()}) {
+  for (QWidget* box : std::initializer_list<QWidget*>{eInName, eOutName, Memo1->viewport()}) {
     box->installEventFilter(this);
   }
 
