@@ -25,9 +25,10 @@ MonotonicClock& SystemClock();
 
 class QtEventPump final : public EventPump {
  public:
-  // 100 handlings a second keep repaints and clicks below a frame's time at
-  // 60 Hz and cost the run nothing measurable.
-  static constexpr std::chrono::milliseconds kInterval{10};
+  // A click waits at most this long, plus what the system's scheduler adds,
+  // well below the 20 ms in which a window still feels immediate; 200
+  // handlings a second cost the run nothing measurable (about 2 us each).
+  static constexpr std::chrono::milliseconds kInterval{5};
   // A line takes well under a microsecond: 64 of them are far below kInterval.
   static constexpr int kCallsPerClockRead = 64;
 

@@ -23,9 +23,10 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   ok->setText(QStringLiteral("OK"));
   ok->setIcon(QIcon());  // some styles put a tick on it
   // The box sizes itself to its layout: a strut across it keeps it wide.
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
-  grid->addItem(new QSpacerItem(kMessageBoxMinimumWidth, 0), grid->rowCount(), 0, 1,
-                grid->columnCount());
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(kMessageBoxMinimumWidth, 0), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   box.adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = box.frameGeometry();
