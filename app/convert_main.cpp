@@ -1,5 +1,6 @@
 // vastrel-convert INPUT OUTPUT: one conversion from the command line, with
-// the same engine and the same output files as the window.
+// the same engine and the same output files as the window. INPUT "-" is the
+// standard input. Interrupted, it leaves no temporary file behind.
 #include <clocale>
 #include <cstring>
 #include <exception>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "engine/conversion_run.h"
+#include "engine/interrupt_cleanup.h"
 
 namespace {
 
@@ -32,10 +34,12 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << '\n';
     return 2;
   }
+  vastrel::InstallInterruptCleanup();
+  const std::string input = std::strcmp(argv[1], "-") == 0 ? "/dev/stdin" : argv[1];
   StdoutLog log;
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(argv[1], argv[2], log, pump);
+    vastrel::RunConversion(input, argv[2], log, pump);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "engine/failures.h"
+#include "engine/replacement_set.h"
 #include "engine/system_calls.h"
+#include "engine/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -23,15 +25,11 @@ constexpr size_t kWindowCapacity = size_t{1} << 20;
 // One open file with its window. Positions are absolute file offsets.
 class BufferedFile {
  public:
-  BufferedFile(int fd, std::string path)
-      : fd_(fd),
+  BufferedFile(UniqueFd fd, std::string path)
+      : fd_(std::move(fd)),
         path_(std::move(path)),
         watch_(FileFailureWatch::Current()),
         window_(new char[kWindowCapacity]) {}
-
-  ~BufferedFile() {
-    if (fd_ >= 0) CurrentSystemCalls().close(fd_);
-  }
 
   size_t Read(void* data, size_t size) {
     if (failed_) return 0;
@@ -88,7 +86,7 @@ class BufferedFile {
       case SEEK_END: {
         if (!FlushWindow()) return -1;
         struct stat status;
-        if (CurrentSystemCalls().fstat(fd_, &status) != 0) {
+        if (CurrentSystemCalls().fstat(fd_.Get(), &status) != 0) {
           Fail(errno);
           return -1;
         }
@@ -110,11 +108,10 @@ class BufferedFile {
   // Flushes and closes; false when either failed.
   bool Close() {
     bool ok = FlushWindow();
-    if (CurrentSystemCalls().close(fd_) != 0 && ok) {
+    if (fd_.Close() != 0 && ok) {
       Fail(errno);
       ok = false;
     }
-    fd_ = -1;
     return ok;
   }
 
@@ -132,7 +129,7 @@ class BufferedFile {
   bool WriteAt(const char* data, size_t size, size_t offset) {
     while (size > 0) {
       const ssize_t written =
-          CurrentSystemCalls().pwrite(fd_, data, size, static_cast<off_t>(offset));
+          CurrentSystemCalls().pwrite(fd_.Get(), data, size, static_cast<off_t>(offset));
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         Fail(written < 0 ? errno : ENOSPC);
@@ -148,7 +145,7 @@ class BufferedFile {
   size_t ReadAt(char* data, size_t size, size_t offset) {
     size_t total = 0;
     while (total < size) {
-      const ssize_t got = CurrentSystemCalls().pread(fd_, data + total, size - total,
+      const ssize_t got = CurrentSystemCalls().pread(fd_.Get(), data + total, size - total,
                                                      static_cast<off_t>(offset + total));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
@@ -168,8 +165,8 @@ class BufferedFile {
     }
   }
 
-  int fd_;
-  std::string path_;
+  UniqueFd fd_;
+  std::string path_;  // the name shapelib knows the file by
   FileFailureWatch* watch_;
   std::unique_ptr<char[]> window_;
   size_t window_start_ = 0;
@@ -182,22 +179,39 @@ class BufferedFile {
 
 BufferedFile* FromHandle(SAFile file) { return reinterpret_cast<BufferedFile*>(file); }
 
+void RecordCreateFailure(const char* name, int errno_value) {
+  if (FileFailureWatch* watch = FileFailureWatch::Current()) {
+    watch->Record(FileFailureWatch::Operation::kCreate, name, errno_value);
+  }
+}
+
 SAFile OpenFile(const char* name, const char* access) {
   const bool update = std::strchr(access, '+') != nullptr;
+  const bool create = std::strchr(access, 'w') != nullptr;
   int flags = O_CLOEXEC;
-  if (std::strchr(access, 'w') != nullptr) {
+  if (create) {
     flags |= O_CREAT | O_TRUNC | (update ? O_RDWR : O_WRONLY);
   } else {
     flags |= update ? O_RDWR : O_RDONLY;
   }
-  const int fd = CurrentSystemCalls().open(name, flags, 0666);
-  if (fd < 0) {
-    if (FileFailureWatch* watch = FileFailureWatch::Current()) {
-      watch->Record(FileFailureWatch::Operation::kCreate, name, errno);
+  // The files of a replacement set live under their temporaries; no other
+  // file may be made while one is being written.
+  const char* path = name;
+  if (const ReplacementSet* set = CurrentReplacementSet()) {
+    const std::string* temporary = set->TemporaryOf(name);
+    if (temporary != nullptr) {
+      path = temporary->c_str();
+    } else if (create) {
+      RecordCreateFailure(name, EPERM);
+      return nullptr;
     }
+  }
+  UniqueFd fd(CurrentSystemCalls().open(path, flags, 0666));
+  if (!fd.IsOpen()) {
+    RecordCreateFailure(name, errno);
     return nullptr;
   }
-  return reinterpret_cast<SAFile>(new BufferedFile(fd, name));
+  return reinterpret_cast<SAFile>(new BufferedFile(std::move(fd), name));
 }
 
 SAOffset ReadFile(void* data, SAOffset size, SAOffset count, SAFile file) {
@@ -223,7 +237,13 @@ int CloseFile(SAFile file) {
   return owned->Close() ? 0 : EOF;
 }
 
-int RemoveFile(const char* name) { return ::unlink(name); }
+int RemoveFile(const char* name) {
+  if (ReplacementSet* set = CurrentReplacementSet()) {
+    set->RemoveOnCommit(name);
+    return 0;
+  }
+  return CurrentSystemCalls().unlink(name);
+}
 
 // shapelib's own messages repeat what the watch records; they are not shown.
 void IgnoreMessage(const char*) {}
@@ -247,15 +267,9 @@ void FileFailureWatch::Record(Operation operation, const std::string& path, int 
 
 void FileFailureWatch::ThrowIfFailed() const {
   if (!Failed()) return;
-  throw EInOutError(EInOutError::NumberForErrno(errno_value_),
-                    FileFailureMessage(operation_, path_, errno_value_));
-}
-
-std::string FileFailureMessage(FileFailureWatch::Operation operation, const std::string& path,
-                               int errno_value) {
-  const char* verb =
-      operation == FileFailureWatch::Operation::kCreate ? " を作成できません" : " に書き込めません";
-  return path + verb + ": " + EInOutError::DescribeErrno(errno_value);
+  throw FileError(path_,
+                  operation_ == Operation::kCreate ? " を作成できません" : " に書き込めません",
+                  errno_value_);
 }
 
 SAHooks BufferedFileHooks() {

@@ -9,6 +9,8 @@
 // A failure of the system (a refused open, a short write, a failed flush or
 // close) is recorded in the FileFailureWatch that was installed on this
 // thread when the file was opened; shapelib sees the usual failed result.
+// Messages name a file by the name shapelib opened it with, also when a
+// replacement set (replacement_set.h) has it written under a temporary.
 #pragma once
 
 #include <shapefil.h>
@@ -29,7 +31,8 @@ class FileFailureWatch {
 
   bool Failed() const { return errno_value_ != 0; }
 
-  // Raises EInOutError naming the file and the reason, if a failure was seen.
+  // Raises EInOutError naming the file and the reason, if a failure was seen,
+  // e.g. "/out/lots.shp に書き込めません: ディスクがいっぱいです".
   void ThrowIfFailed() const;
 
   // Records a failure unless one is recorded already.
@@ -45,11 +48,6 @@ class FileFailureWatch {
   std::string path_;
   int errno_value_ = 0;
 };
-
-// The message for a file that cannot be created or written, e.g.
-// "/out/lots.shp に書き込めません: ディスクがいっぱいです".
-std::string FileFailureMessage(FileFailureWatch::Operation operation, const std::string& path,
-                               int errno_value);
 
 // shapelib file functions over the buffered files.
 SAHooks BufferedFileHooks();

@@ -1,8 +1,13 @@
 #include "engine/conversion_run.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string_view>
 
+#include "engine/change_extension.h"
 #include "engine/failures.h"
 #include "engine/fields.h"
 #include "engine/lot_assembly.h"
@@ -10,7 +15,10 @@
 #include "engine/output_layers.h"
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
+#include "engine/replacement_set.h"
 #include "engine/sima_reader.h"
+#include "engine/system_calls.h"
+#include "engine/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -29,11 +37,43 @@ class RunMark {
   RunMark& operator=(const RunMark&) = delete;
 };
 
+// Names that name no file fail before anything is read or written.
+void CheckNames(const std::string& input_name, const std::string& output_name) {
+  if (input_name.empty()) throw EInOutError(3, "入力ファイル名が空です");
+  if (output_name.empty()) throw EInOutError(3, "出力ファイル名が空です");
+  const std::string base = ChangeExtension(output_name, "");
+  if (base.empty() || base.back() == '/') {
+    throw EInOutError(3, "出力ファイル名 '" + output_name + "' はファイルを指していません");
+  }
+}
+
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
-  const int errno_value = errno;
-  throw EInOutError(EInOutError::NumberForErrno(errno_value),
-                    name + " を開けません: " + EInOutError::DescribeErrno(errno_value));
+  throw FileError(name, " を開けません", errno);
+}
+
+// The input must not be one of the files that the run replaces.
+void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_name,
+                      const std::string& output_name) {
+  const struct stat& input = reader.Status();
+  for (const std::string& name : LayerFileNames(output_name)) {
+    struct stat output;
+    if (CurrentSystemCalls().stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+        output.st_ino == input.st_ino) {
+      throw EInOutError(
+          5, "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
+    }
+  }
+}
+
+// An unnamed file in the temporary folder, for the copy of an input that
+// can be read only once.
+UniqueFd CreateUnnamedTemporary() {
+  const char* folder = getenv("TMPDIR");
+  if (folder == nullptr || *folder == '\0') folder = "/tmp";
+  UniqueFd file(CurrentSystemCalls().open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+  if (!file.IsOpen()) throw FileError(folder, " に入力の写しを作成できません", errno);
+  return file;
 }
 
 // The frame of both passes: each line's record code and the rest of the
@@ -48,22 +88,35 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
   }
 }
 
-void LoadPointTable(const std::string& input_name, PointTable& table, char separator,
-                    EventPump& pump) {
+// The first pass. An input that is not a regular file (a pipe, a terminal)
+// can be read only once: the pass gives back a copy of what it read.
+UniqueFd LoadPointTable(const std::string& input_name, const std::string& output_name,
+                        PointTable& table, char separator, EventPump& pump) {
   SimaLineReader reader;
   OpenInput(reader, input_name);
+  CheckNotAnOutput(reader, input_name, output_name);
+  if (!S_ISREG(reader.Status().st_mode)) reader.CopyInto(CreateUnnamedTemporary());
   WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
     if (code == "A01") StorePoint(rest, table, separator);
   });
   reader.Close();
   pump.PumpWindowEvents();
+  return reader.ReleaseCopy();
 }
 
-void WriteShapes(const std::string& input_name, const std::string& output_name,
+// The second pass reads the copy of the first, if there is one. The layers
+// are written under temporary names and put in place only once all of them
+// are complete.
+void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::string& output_name,
                  const PointTable& table, char separator, ProgressLog& log, EventPump& pump) {
   SimaLineReader reader;
-  OpenInput(reader, input_name);
-  OutputLayerSet layers(output_name);
+  if (input_copy.IsOpen()) {
+    reader.Open(std::move(input_copy));
+  } else {
+    OpenInput(reader, input_name);
+  }
+  ReplacementSet files;
+  OutputLayerSet layers(output_name, files);
   PointWriter points(layers);
   LotAssembly lots(table, layers);
   WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
@@ -78,7 +131,9 @@ void WriteShapes(const std::string& input_name, const std::string& output_name,
     }
   });
   reader.Close();
-  layers.Close(log);
+  layers.Close();
+  files.Commit();
+  layers.ReportCounts(log);
 }
 
 }  // namespace
@@ -91,10 +146,11 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   // The names and the separator are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
+  CheckNames(input, output);
   const char separator = CurrentDecimalSeparator();
   PointTable table;
-  LoadPointTable(input, table, separator, pump);
-  WriteShapes(input, output, table, separator, log, pump);
+  UniqueFd input_copy = LoadPointTable(input, output, table, separator, pump);
+  WriteShapes(input, std::move(input_copy), output, table, separator, log, pump);
 }
 
 }  // namespace vastrel

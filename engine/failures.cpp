@@ -77,4 +77,12 @@ std::string EInOutError::DescribeErrno(int errno_value) {
   return number != 0 ? MessageFor(number) : "I/O エラー (" + std::to_string(errno_value) + ")";
 }
 
+EInOutError FileError(const std::string& path, std::string_view what, int errno_value) {
+  std::string message = path;
+  message += what;
+  message += ": ";
+  message += EInOutError::DescribeErrno(errno_value);
+  return EInOutError(EInOutError::NumberForErrno(errno_value), message);
+}
+
 }  // namespace vastrel

@@ -49,6 +49,11 @@ class EInOutError : public Failure {
   int error_number_;
 };
 
+// A failed operation on the file `path`, numbered after `errno_value`:
+// FileError(path, " を作成できません", ENOENT) says
+// "<path> を作成できません: ファイルが見つかりません" with error number 2.
+EInOutError FileError(const std::string& path, std::string_view what, int errno_value);
+
 // No memory for the point table.
 class EOutOfMemory : public Failure {
  public:

@@ -35,16 +35,19 @@ constexpr Column kPointColumns[] = {
 };
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path) {
-  const int errno_value = errno != 0 ? errno : EIO;
-  throw EInOutError(EInOutError::NumberForErrno(errno_value),
-                    FileFailureMessage(FileFailureWatch::Operation::kCreate, path, errno_value));
+  throw FileError(path, " を作成できません", errno != 0 ? errno : EIO);
 }
+
+constexpr const char* kLayerSuffixes[] = {"", "_lin", "_sym"};
+constexpr const char* kFileExtensions[] = {".shp", ".shx", ".dbf"};
 
 // shapelib strips any extension from a name before it adds its own, so each
 // file is handed its full name: a layer name with dots keeps them.
 template <size_t N>
 void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_type,
-                 const Column (&columns)[N], SAHooks& hooks, const FileFailureWatch& watch) {
+                 const Column (&columns)[N], ReplacementSet& files, SAHooks& hooks,
+                 const FileFailureWatch& watch) {
+  for (const char* extension : kFileExtensions) files.Add(layer_name + extension);
   layer.ShapePath = layer_name + ".shp";
   errno = 0;
   layer.ShapeHandle = SHPCreateLL(layer.ShapePath.c_str(), shape_type, &hooks);
@@ -71,6 +74,15 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
 
 }  // namespace
 
+std::vector<std::string> LayerFileNames(std::string_view output_name) {
+  const std::string base = ChangeExtension(output_name, "");
+  std::vector<std::string> names;
+  for (const char* suffix : kLayerSuffixes) {
+    for (const char* extension : kFileExtensions) names.push_back(base + suffix + extension);
+  }
+  return names;
+}
+
 void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   if (SHPWriteObject(layer.ShapeHandle, -1, shape) < 0) {
     watch_.ThrowIfFailed();
@@ -78,12 +90,18 @@ void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   }
 }
 
-OutputLayerSet::OutputLayerSet(std::string_view output_name, const SAHooks& hooks) : hooks_(hooks) {
+OutputLayerSet::OutputLayerSet(std::string_view output_name, ReplacementSet& files,
+                               const SAHooks& hooks)
+    : hooks_(hooks) {
   const std::string base = ChangeExtension(output_name, "");
+  const ScopedReplacementSet scope(files);
   try {
-    CreateLayer(LotPolygonLayer, base, SHPT_POLYGON, kLotColumns, hooks_, watch_);
-    CreateLayer(LotLineLayer, base + "_lin", SHPT_ARC, kLotColumns, hooks_, watch_);
-    CreateLayer(PointLayer, base + "_sym", SHPT_POINTZ, kPointColumns, hooks_, watch_);
+    CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, files, hooks_,
+                watch_);
+    CreateLayer(LotLineLayer, base + kLayerSuffixes[1], SHPT_ARC, kLotColumns, files, hooks_,
+                watch_);
+    CreateLayer(PointLayer, base + kLayerSuffixes[2], SHPT_POINTZ, kPointColumns, files, hooks_,
+                watch_);
   } catch (...) {
     CloseFiles();
     throw;
@@ -101,9 +119,12 @@ void OutputLayerSet::CloseFiles() {
   }
 }
 
-void OutputLayerSet::Close(ProgressLog& log) {
+void OutputLayerSet::Close() {
   CloseFiles();
   watch_.ThrowIfFailed();
+}
+
+void OutputLayerSet::ReportCounts(ProgressLog& log) const {
   log.Append("画地面数:" + std::to_string(LotPolygonLayer.RowCount));
   log.Append("画地線数:" + std::to_string(LotLineLayer.RowCount));
   log.Append("座標データ数:" + std::to_string(PointLayer.RowCount));

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/buffered_file.h"
 #include "engine/progress.h"
+#include "engine/replacement_set.h"
 #include "engine/table_row.h"
 
 namespace vastrel {
@@ -30,12 +32,21 @@ struct OutputLayer {
   TableRow Row;           // the row being filled, reused for every object
 };
 
+// The nine files of the layers named after `output_name`, in the order
+// they are created: <base>.shp, <base>.shx, <base>.dbf, then those of
+// <base>_lin and <base>_sym.
+std::vector<std::string> LayerFileNames(std::string_view output_name);
+
 class OutputLayerSet {
  public:
-  // Creates the six files anew, replacing files of the same names, each
-  // table with its columns. Raises EInOutError naming the file that cannot
-  // be created. `hooks` are the file functions shapelib writes through.
-  explicit OutputLayerSet(std::string_view output_name, const SAHooks& hooks = BufferedFileHooks());
+  // Creates the nine files anew as members of `files`, which puts them in
+  // place of files of the same names when it is committed; each table gets
+  // its columns. Raises EInOutError naming the file that cannot be created.
+  // `hooks` are the file functions shapelib writes through; they must open
+  // the files of the current replacement set by their temporaries, as the
+  // buffered ones do. `files` must outlive the layer set.
+  OutputLayerSet(std::string_view output_name, ReplacementSet& files,
+                 const SAHooks& hooks = BufferedFileHooks());
 
   // Closes files still open as they stand, quietly: the walk ended early.
   ~OutputLayerSet();
@@ -43,10 +54,12 @@ class OutputLayerSet {
   OutputLayerSet(const OutputLayerSet&) = delete;
   OutputLayerSet& operator=(const OutputLayerSet&) = delete;
 
-  // Closes the six files, then appends the three counts and "終了" to the
-  // log. Raises EInOutError when a file fails to reach the disk; the log is
-  // then left as it was.
-  void Close(ProgressLog& log);
+  // Closes the nine files. Raises EInOutError when one fails to reach the
+  // disk.
+  void Close();
+
+  // Appends the three counts and "終了" to the log.
+  void ReportCounts(ProgressLog& log) const;
 
   // Appends a shape to `layer`; raises EInOutError when it cannot be written.
   void AppendShape(OutputLayer& layer, SHPObject* shape) const;

@@ -33,39 +33,50 @@ size_t FindLineStop(const char* data, size_t from, size_t to) {
 
 SimaLineReader::SimaLineReader() = default;
 
-SimaLineReader::~SimaLineReader() {
-  if (fd_ >= 0) CurrentSystemCalls().close(fd_);
-}
+SimaLineReader::~SimaLineReader() = default;
 
 bool SimaLineReader::Open(const std::string& name) {
-  const SystemCalls& calls = CurrentSystemCalls();
-  if (fd_ >= 0) {
-    calls.close(fd_);
-    fd_ = -1;
-  }
+  fd_.Close();
   // An empty name would not name a file; standard input is never read.
   if (name.empty() || name.find('\0') != std::string::npos) {
     errno = ENOENT;
     return false;
   }
-  const int fd = calls.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) return false;
-  struct stat status;
-  const int error = calls.fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  const SystemCalls& calls = CurrentSystemCalls();
+  UniqueFd file(calls.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!file.IsOpen()) return false;
+  const int error = calls.fstat(file.Get(), &status_) != 0 ? errno
+                    : S_ISDIR(status_.st_mode)             ? EISDIR
+                                                           : 0;
   if (error != 0) {
-    calls.close(fd);
+    file.Close();
     errno = error;
     return false;
   }
+  Start(std::move(file));
+  return true;
+}
+
+void SimaLineReader::Open(UniqueFd file) {
+  status_ = {};
+  CurrentSystemCalls().fstat(file.Get(), &status_);
+  Start(std::move(file));
+}
+
+void SimaLineReader::Start(UniqueFd file) {
   if (buffer_ == nullptr) {
     buffer_ = std::make_unique_for_overwrite<char[]>(kInitialCapacity);
     capacity_ = kInitialCapacity;
   }
-  fd_ = fd;
+  fd_ = std::move(file);
   begin_ = end_ = 0;
   eof_ = false;
   skip_lf_ = false;
-  return true;
+}
+
+void SimaLineReader::CopyInto(UniqueFd copy) {
+  copy_ = std::move(copy);
+  copied_ = 0;
 }
 
 bool SimaLineReader::AtEnd() {
@@ -95,11 +106,8 @@ std::string_view SimaLineReader::ReadLine() {
 }
 
 void SimaLineReader::Close() {
-  if (fd_ < 0) return;
-  const int fd = fd_;
-  fd_ = -1;
   // Linux releases the descriptor even when close is interrupted.
-  if (CurrentSystemCalls().close(fd) != 0 && errno != EINTR) ThrowForErrno(errno);
+  if (fd_.Close() != 0 && errno != EINTR) ThrowForErrno(errno);
 }
 
 bool SimaLineReader::Fill() {
@@ -113,7 +121,7 @@ void SimaLineReader::ReadMore() {
     end_ -= begin_;
     begin_ = 0;
   }
-  if (fd_ < 0) {
+  if (!fd_.IsOpen()) {
     eof_ = true;
     return;
   }
@@ -125,11 +133,29 @@ void SimaLineReader::ReadMore() {
   }
   ssize_t count;
   do {
-    count = CurrentSystemCalls().read(fd_, buffer_.get() + end_, capacity_ - end_);
+    count = CurrentSystemCalls().read(fd_.Get(), buffer_.get() + end_, capacity_ - end_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) ThrowForErrno(errno);
   if (count == 0) eof_ = true;
+  if (copy_.IsOpen()) WriteCopy(buffer_.get() + end_, static_cast<size_t>(count));
   end_ += static_cast<size_t>(count);
+}
+
+void SimaLineReader::WriteCopy(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written =
+        CurrentSystemCalls().pwrite(copy_.Get(), data, size, static_cast<off_t>(copied_));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      throw EInOutError(
+          EInOutError::NumberForErrno(error),
+          "入力の写しを一時ファイルに書き込めません: " + EInOutError::DescribeErrno(error));
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+    copied_ += static_cast<size_t>(written);
+  }
 }
 
 void SimaLineReader::SkipPendingLf() {

@@ -5,10 +5,14 @@
 // The file is never decoded: lines are the file's bytes.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/unique_fd.h"
 
 namespace vastrel {
 
@@ -22,6 +26,18 @@ class SimaLineReader {
   // Opens `name` for reading. False, with errno set, when it cannot be
   // opened: no such file, access denied, a folder, an empty name.
   bool Open(const std::string& name);
+
+  // Reads `file` from its current offset.
+  void Open(UniqueFd file);
+
+  // What the system says of the open file: its kind, device and inode.
+  const struct stat& Status() const { return status_; }
+
+  // From now on every byte read from the file is also written to `copy`,
+  // from its start, without moving its offset; a failed write raises
+  // EInOutError. ReleaseCopy() gives it back, read to where the reader was.
+  void CopyInto(UniqueFd copy);
+  UniqueFd ReleaseCopy() { return std::move(copy_); }
 
   // True at the end of the file or at a 0x1A byte. Does not move the reader.
   // Raises EInOutError when the system fails to read.
@@ -43,12 +59,18 @@ class SimaLineReader {
   // Moves the unread bytes to the front of the buffer, grows it when they
   // fill it, and reads once from the file. Sets eof_ when nothing came.
   void ReadMore();
+  // Appends what ReadMore read to the copy.
+  void WriteCopy(const char* data, size_t size);
+  void Start(UniqueFd file);
   // Drops the LF that completes a CR LF line end once the next byte is known.
   void SkipPendingLf();
   // The same, when the next byte is already in the buffer.
   void SkipBufferedLf();
 
-  int fd_ = -1;
+  UniqueFd fd_;
+  struct stat status_ = {};
+  UniqueFd copy_;
+  size_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t begin_ = 0;  // first unread byte

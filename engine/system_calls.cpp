@@ -1,6 +1,7 @@
 #include "engine/system_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace vastrel {
@@ -8,7 +9,14 @@ namespace {
 
 int RealOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
 
-constexpr SystemCalls kRealCalls = {RealOpen, ::read, ::pread, ::pwrite, ::fstat, ::close};
+int RealStat(const char* path, struct stat* status) { return ::stat(path, status); }
+
+int RealRename(const char* from, const char* to, unsigned flags) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+constexpr SystemCalls kRealCalls = {RealOpen, ::read,   ::pread,    ::pwrite, ::fstat,
+                                    ::close,  RealStat, RealRename, ::unlink};
 
 const SystemCalls* current_calls = &kRealCalls;
 

@@ -1,11 +1,13 @@
-// The system calls through which the input reader and the buffered layer
-// files reach the disk, gathered in one table so that tests can make them
-// fail at chosen moments. The program always runs with the real calls.
+// The system calls through which the input reader, the buffered layer files
+// and the replacement of the output files reach the disk, gathered in one
+// table so that tests can make them fail at chosen moments, or keep the
+// files in memory. The program always runs with the real calls.
 //
 // Every call keeps the POSIX contract of its namesake: -1 with errno set on
-// failure. A replacement table stays in force for the lifetime of the
-// ScopedSystemCalls that installed it; scopes nest. Install one only while
-// no file is being read or written on another thread.
+// failure. `rename` is renameat2 on names relative to the working folder,
+// with its flags (RENAME_EXCHANGE, RENAME_NOREPLACE or 0). A replacement table stays in force for
+// the lifetime of the ScopedSystemCalls that installed it; scopes nest. Install one only while no
+// file is being read or written on another thread.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,6 +24,9 @@ struct SystemCalls {
   ssize_t (*pwrite)(int fd, const void* data, size_t size, off_t offset);
   int (*fstat)(int fd, struct stat* status);
   int (*close)(int fd);
+  int (*stat)(const char* path, struct stat* status);
+  int (*rename)(const char* from, const char* to, unsigned flags);
+  int (*unlink)(const char* path);
 };
 
 // The table of the real calls.

@@ -24,6 +24,17 @@ SAHooks DefaultHooks() {
   return hooks;
 }
 
+// shapelib's own file functions, opening the files of the current
+// replacement set by their temporaries as the buffered ones do.
+SAHooks DefaultHooksInReplacementSet() {
+  SAHooks hooks = DefaultHooks();
+  hooks.FOpen = [](const char* name, const char* access) {
+    const std::string* temporary = CurrentReplacementSet()->TemporaryOf(name);
+    return DefaultHooks().FOpen(temporary != nullptr ? temporary->c_str() : name, access);
+  };
+  return hooks;
+}
+
 // The same random mix of seeks, writes and reads, through both kinds of file
 // functions: the files and every byte read back must agree.
 TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
@@ -74,7 +85,8 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
 // Writes many points and lots through one kind of file functions.
 void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
-  OutputLayerSet layers(output, hooks);
+  ReplacementSet files;
+  OutputLayerSet layers(output, files, hooks);
   PointWriter points(layers);
   LotAssembly lots(table, layers);
   std::mt19937 random(11);
@@ -97,14 +109,14 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
     }
     lots.EndLot();
   }
-  testing::RecordingLog log;
-  layers.Close(log);
+  layers.Close();
+  files.Commit();
 }
 
 TEST(BufferedFile, LayersMatchThoseOfTheLibrarysOwnFileFunctions) {
   TempFolder folder;
   WriteSurvey(folder.Path("buffered.shp"), BufferedFileHooks());
-  WriteSurvey(folder.Path("plain.shp"), DefaultHooks());
+  WriteSurvey(folder.Path("plain.shp"), DefaultHooksInReplacementSet());
   for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf", "_sym.shp",
                              "_sym.shx", "_sym.dbf"}) {
     const std::string buffered = testing::ReadBytes(folder.Path(std::string("buffered") + suffix));

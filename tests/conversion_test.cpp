@@ -213,29 +213,24 @@ TEST_F(ConversionTest, MissingFieldsReadAsEmpty) {
   ExpectFailure<EConvertError>(Input("A01\r\n"), "'' は整数ではありません");
 }
 
-TEST_F(ConversionTest, BadNumberInSecondPassKeepsWhatWasWritten) {
+TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,2,M,1 \r\nA01,2,Q,4,5,6\r\n"),
       "'1 ' は整数ではありません");
-  EXPECT_EQ(OutputFiles(), kNineFiles);
+  EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
-  EXPECT_EQ(ReadLayer(folder_.Path("out_sym")).shapes.size(), 1u);
-  const Layer polygons = ReadLayer(folder_.Path("out"));
-  EXPECT_EQ(polygons.shapes.size(), 1u);
-  EXPECT_EQ(polygons.cells.size(), 1u);
 }
 
 TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
   struct Case {
     const char* survey;
     const char* message;
-    bool layers_exist;
   };
   const Case cases[] = {
-      {"A01,0,P,1,2,3\r\n", "点番号 0 は範囲外です (1 から 999999 まで)", false},
-      {"A01,1000000,P,1,2,3\r\n", "点番号 1000000 は範囲外です (1 から 999999 まで)", false},
+      {"A01,0,P,1,2,3\r\n", "点番号 0 は範囲外です (1 から 999999 まで)"},
+      {"A01,1000000,P,1,2,3\r\n", "点番号 1000000 は範囲外です (1 から 999999 まで)"},
       {"A01,999999,P,1,2,3\r\nD00,1,L,1\r\nB01,-5\r\n",
-       "点番号 -5 は範囲外です (1 から 999999 まで)", true},
+       "点番号 -5 は範囲外です (1 から 999999 まで)"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -248,7 +243,7 @@ TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
     } catch (const EConvertError& failure) {
       EXPECT_EQ(failure.what(), std::string(c.message));
     }
-    EXPECT_EQ(testing::ListFiles(folder.Root()).size(), c.layers_exist ? 10u : 1u) << c.survey;
+    EXPECT_EQ(testing::ListFiles(folder.Root()).size(), 1u) << c.survey;
     EXPECT_TRUE(log.lines.empty());
   }
 }
@@ -276,46 +271,6 @@ TEST_F(ConversionTest, InputDeletedBetweenThePassesWritesNothing) {
   }
   EXPECT_EQ(pump.Calls(), 3);
   EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_TRUE(log_.lines.empty());
-}
-
-TEST_F(ConversionTest, LayerFileThatCannotBeCreatedFailsTheRun) {
-  const std::string input = Input("A01,1,P,1,2,3\r\n");
-  {
-    const std::string output = folder_.Path("no/such/folder/out.shp");
-    NoEventPump pump;
-    try {
-      RunConversion(input, output, log_, pump);
-      ADD_FAILURE() << "no failure";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.what(), output + " を作成できません: ファイルが見つかりません");
-    }
-  }
-  {
-    // A folder stands where the point layer's table belongs.
-    std::filesystem::create_directory(folder_.Path("out_sym.dbf"));
-    try {
-      Run(input);
-      ADD_FAILURE() << "no failure";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.what(), folder_.Path("out_sym.dbf") +
-                                    " を作成できません: ファイルへのアクセスが拒否されました");
-    }
-  }
-  EXPECT_TRUE(log_.lines.empty());
-}
-
-TEST_F(ConversionTest, FullDiskFailsTheRunNamingTheFile) {
-  const std::string input = Input("A01,1,P,1,2,3\r\n");
-  std::filesystem::create_symlink("/dev/full", folder_.Path("out_sym.shp"));
-  try {
-    Run(input);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(),
-              folder_.Path("out_sym.shp") + " に書き込めません: ディスクがいっぱいです");
-    EXPECT_EQ(failure.ErrorNumber(), 101);
-  }
   EXPECT_TRUE(log_.lines.empty());
 }
 

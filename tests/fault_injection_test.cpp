@@ -1,16 +1,19 @@
-// Conversions whose system calls fail at chosen moments: every failure must
-// end the run with its message, close every file, write nothing through a
-// handle that failed, and leave the layers written so far readable.
+// Conversions that fail, through bad input, bad names or system calls that
+// fail at chosen moments: every failure must end the run with its message,
+// close every file, write nothing through a handle that failed, and leave
+// the folder exactly as it was, names and bytes.
 #include <gtest/gtest.h>
-#include <shapefil.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/conversion_run.h"
@@ -27,17 +30,21 @@ using testing::OpenDescriptorCount;
 using testing::RecordingLog;
 using testing::TempFolder;
 
-enum class Call { kOpen, kFstat, kRead, kPwrite, kClose };
+enum class Call { kOpen, kFstat, kRead, kPwrite, kClose, kRename };
 
 enum class Effect {
   kFail,           // the call fails with `error`
   kShort,          // a write takes half its bytes
   kShortThenFail,  // the same, and the next write fails with `error`
   kNoProgress,     // a write returns 0
+  kNoExchange,     // every exchange of two names fails with EINVAL, as on
+                   // file systems without it
 };
 
 // One failing call: the `on_call`th call of its kind on the descriptor of
-// the `opening`th opening of `file` (an open fails on that opening itself).
+// the `opening`th opening of `file` (an open fails on that opening itself;
+// a rename on the `on_call`th rename from or to `file`). A temporary counts
+// as the file it stands for.
 struct Fault {
   Call call;
   std::string file;
@@ -71,10 +78,16 @@ class FaultInjector {
     bool fails_next_write = false;
   };
 
+  // The file that `path` stands for: a temporary's final name.
+  static std::string FileOf(std::string_view path) {
+    return std::string(path.substr(0, path.find(".vastrel-")));
+  }
+
   static int Open(const char* path, int flags, mode_t mode) {
     FaultInjector& self = *active_;
-    const int opening = ++self.openings_[path];
-    const bool target = path == self.fault_.file && opening == self.fault_.opening;
+    const std::string file = FileOf(path);
+    const int opening = ++self.openings_[file];
+    const bool target = file == self.fault_.file && opening == self.fault_.opening;
     if (target && self.fault_.call == Call::kOpen) {
       self.fired_ = true;
       errno = self.fault_.error;
@@ -142,6 +155,29 @@ class FaultInjector {
     return result;
   }
 
+  static int Stat(const char* path, struct stat* status) {
+    return RealSystemCalls().stat(path, status);
+  }
+
+  static int Rename(const char* from, const char* to, unsigned flags) {
+    FaultInjector& self = *active_;
+    if (self.fault_.effect == Effect::kNoExchange && (flags & RENAME_EXCHANGE) != 0) {
+      self.fired_ = true;
+      errno = EINVAL;
+      return -1;
+    }
+    if (self.fault_.call == Call::kRename &&
+        (FileOf(from) == self.fault_.file || FileOf(to) == self.fault_.file) &&
+        ++self.renames_ == self.fault_.on_call) {
+      self.fired_ = true;
+      errno = self.fault_.error;
+      return -1;
+    }
+    return RealSystemCalls().rename(from, to, flags);
+  }
+
+  static int Unlink(const char* path) { return RealSystemCalls().unlink(path); }
+
   // The descriptor `fd` for a read or write, or null when it is unknown; a
   // call on an unknown or dead descriptor is recorded.
   Descriptor* Use(int fd, const char* call) {
@@ -168,370 +204,280 @@ class FaultInjector {
   }
 
   static inline FaultInjector* active_ = nullptr;
-  static constexpr SystemCalls kCalls = {Open, Read, Pread, Pwrite, Fstat, Close};
+  static constexpr SystemCalls kCalls = {Open,  Read, Pread,  Pwrite, Fstat,
+                                         Close, Stat, Rename, Unlink};
 
   Fault fault_;
   std::map<std::string, int> openings_;
   std::map<int, Descriptor> open_;
   std::vector<std::string> dead_handle_calls_;
+  int renames_ = 0;
   bool fired_ = false;
   ScopedSystemCalls scope_{kCalls};
 };
 
-// What each line of the survey adds to the layers.
-enum class Adds { kNothing, kPolygon, kPolyline, kPoint };
-
 // 30,000 points and, after every tenth, a lot of 60 vertices, closed and
 // open by turns: every point file and lot shape file outgrows the buffered
 // file's window, so each is written in the middle of the second pass.
-struct Survey {
-  static constexpr int kPoints = 30'000;
-  static constexpr int kVertices = 60;
-
-  Survey() {
-    for (int n = 1; n <= kPoints; ++n) {
-      Add("A01," + std::to_string(n) + ",P" + std::to_string(n) + "," + std::to_string(n) +
-              ".125," + std::to_string(2 * n) + ".5,1.25",
-          Adds::kPoint);
-      if (n % 10 != 0) continue;
-      const bool closed = n % 20 == 0;
-      Add("D00," + std::to_string(n / 10) + ",L" + std::to_string(n) + "," + (closed ? "1" : "2"),
-          Adds::kNothing);
-      for (int v = 0; v < kVertices; ++v) {
-        Add("B01," + std::to_string(1 + (n * 7 + v * 131) % kPoints), Adds::kNothing);
-      }
-      Add("D99", closed ? Adds::kPolygon : Adds::kPolyline);
-    }
-  }
-
-  // The objects the first `lines` lines add to a layer.
-  int Objects(Adds layer, size_t lines) const {
-    return static_cast<int>(std::count(adds.begin(), adds.begin() + lines, layer));
-  }
-
-  void Add(const std::string& line, Adds what) {
-    text += line + "\r\n";
-    adds.push_back(what);
-  }
-
+std::string Survey() {
+  constexpr int kPoints = 30'000;
+  constexpr int kVertices = 60;
   std::string text;
-  std::vector<Adds> adds;
-};
-
-// The three layers with what each line adds to them.
-struct LayerName {
-  const char* base;
-  Adds adds;
-};
-constexpr LayerName kLayers[] = {
-    {"out", Adds::kPolygon}, {"out_lin", Adds::kPolyline}, {"out_sym", Adds::kPoint}};
-
-bool SameShape(const SHPObject& a, const SHPObject& b) {
-  if (a.nSHPType != b.nSHPType || a.nVertices != b.nVertices || a.nParts != b.nParts) return false;
-  for (int v = 0; v < a.nVertices; ++v) {
-    if (a.padfX[v] != b.padfX[v] || a.padfY[v] != b.padfY[v] || a.padfZ[v] != b.padfZ[v] ||
-        a.padfM[v] != b.padfM[v]) {
-      return false;
+  for (int n = 1; n <= kPoints; ++n) {
+    text += "A01," + std::to_string(n) + ",P" + std::to_string(n) + "," + std::to_string(n) +
+            ".125," + std::to_string(2 * n) + ".5,1.25\r\n";
+    if (n % 10 != 0) continue;
+    const bool closed = n % 20 == 0;
+    text += "D00," + std::to_string(n / 10) + ",L" + std::to_string(n) + "," +
+            (closed ? "1" : "2") + "\r\n";
+    for (int v = 0; v < kVertices; ++v) {
+      text += "B01," + std::to_string(1 + (n * 7 + v * 131) % kPoints) + "\r\n";
     }
+    text += "D99\r\n";
   }
-  return true;
+  return text;
 }
 
-using ShapeFile = std::unique_ptr<SHPInfo, void (*)(SHPHandle)>;
-using TableFile = std::unique_ptr<DBFInfo, void (*)(DBFHandle)>;
-using ShapeObject = std::unique_ptr<SHPObject, void (*)(SHPObject*)>;
-
-ShapeFile OpenShapes(const std::string& base) {
-  return {SHPOpen((base + ".shp").c_str(), "rb"), SHPClose};
-}
-TableFile OpenTable(const std::string& base) {
-  return {DBFOpen((base + ".dbf").c_str(), "rb"), DBFClose};
-}
-
-std::string Row(DBFHandle table, int row) {
-  size_t length = 1;  // the deletion flag
-  for (int f = 0; f < DBFGetFieldCount(table); ++f) {
-    int width = 0;
-    DBFGetFieldInfo(table, f, nullptr, &width, nullptr);
-    length += static_cast<size_t>(width);
+// `text` with every "{}" replaced by `folder` and a '/'.
+std::string InFolder(std::string text, const TempFolder& folder) {
+  const std::string root = folder.Root().string() + "/";
+  for (size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at)) {
+    text.replace(at, 2, root);
+    at += root.size();
   }
-  return std::string(DBFReadTuple(table, row), length);
+  return text;
 }
 
-// Checks that the layer `base` opens with shapelib and holds the first
-// `objects` objects of the layer `reference`, shapes and rows. A layer that
-// a failed file belongs to (`objects` empty) may lack objects or whole
-// files, but what it gives back must be the reference's.
-void ExpectLayerHoldsFirstObjects(const std::string& base, const std::string& reference,
-                                  std::optional<int> objects) {
-  SCOPED_TRACE(base);
-  const ShapeFile expected_shapes = OpenShapes(reference);
-  const TableFile expected_rows = OpenTable(reference);
-  ASSERT_TRUE(expected_shapes && expected_rows);
-
-  const ShapeFile shapes = OpenShapes(base);
-  ASSERT_TRUE(shapes || !objects);
-  if (shapes) {
-    int count = 0;
-    SHPGetInfo(shapes.get(), &count, nullptr, nullptr, nullptr);
-    if (objects) {
-      EXPECT_EQ(count, *objects);
-    }
-    for (int i = 0; i < count; ++i) {
-      const ShapeObject shape(SHPReadObject(shapes.get(), i), SHPDestroyObject);
-      if (shape == nullptr && !objects) continue;
-      ASSERT_NE(shape, nullptr) << "shape " << i;
-      const ShapeObject expected(SHPReadObject(expected_shapes.get(), i), SHPDestroyObject);
-      ASSERT_NE(expected, nullptr) << "shape " << i;
-      ASSERT_TRUE(SameShape(*shape, *expected)) << "shape " << i;
-    }
-  }
-  const TableFile rows = OpenTable(base);
-  ASSERT_TRUE(rows || !objects);
-  if (rows) {
-    const int count = DBFGetRecordCount(rows.get());
-    if (objects) {
-      EXPECT_EQ(count, *objects);
-    }
-    ASSERT_LE(count, DBFGetRecordCount(expected_rows.get()));
-    for (int row = 0; row < count; ++row) {
-      ASSERT_EQ(Row(rows.get(), row), Row(expected_rows.get(), row)) << "row " << row;
-    }
-  }
-}
-
-// `message` with its "{}", if any, replaced by `path`.
-std::string WithPath(std::string message, const std::string& path) {
-  if (const size_t at = message.find("{}"); at != std::string::npos) message.replace(at, 2, path);
-  return message;
+// A name in `folder`; the empty name stays empty.
+std::string NameIn(const TempFolder& folder, const std::string& name) {
+  return name.empty() ? name : folder.Path(name);
 }
 
 const std::vector<std::string> kNineFiles = {"out.dbf",     "out.shp",     "out.shx",
                                              "out_lin.dbf", "out_lin.shp", "out_lin.shx",
                                              "out_sym.dbf", "out_sym.shp", "out_sym.shx"};
 
-// When the failure ends the run.
-enum class Stage {
-  kFirstPass,   // nothing is written
-  kSecondPass,  // amid the lines of the second pass
-  kClosing,     // after the last line, as the files are closed
-  kNever,       // the call is retried and the run succeeds
-};
+// What stands in the folder when the run begins, besides its input.
+enum class Earlier { kNothing, kOutput };
 
-TEST(FaultInjection, FailingCallsEndTheRunWithTheirMessage) {
+TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   struct Case {
     const char* label;
-    Call call;
-    const char* file;  // in the run's folder
-    int opening;
-    int on_call;
-    int error;
-    Effect effect;
-    Stage stage;
-    std::string message;  // "{}" stands for the path of the file
-    int error_number;
+    std::optional<Fault> fault;  // its file in the run's folder
+    // "" when the run succeeds; "{}" stands for the run's folder and a '/'.
+    std::string message;
+    int error_number = 0;  // of an EInOutError
+    const char* input = "in.sim";
+    const char* output = "out.shp";
+    const char* survey_end = "";  // a line after the survey
+    std::function<void(const TempFolder&)> prepare = nullptr;
   };
-  // The layer files are opened twice: once to create them, once to write.
+  const auto folder_at = [](const char* name) {
+    return [name](const TempFolder& folder) {
+      std::filesystem::remove(folder.Path(name));
+      std::filesystem::create_directory(folder.Path(name));
+    };
+  };
+  const auto survey_at = [](const char* name) {
+    return [name](const TempFolder& folder) {
+      std::filesystem::remove(folder.Path(name));
+      std::filesystem::copy_file(folder.Path("in.sim"), folder.Path(name));
+    };
+  };
+  const auto write_stale_cpg = [](const TempFolder& folder) {
+    testing::WriteBytes(folder.Path("out.cpg"), "932");
+  };
+  // A layer file is opened three times: its temporary is made, then
+  // shapelib creates it and opens it again to write.
   const Case cases[] = {
-      {"read fails in the first pass", Call::kRead, "in.sim", 1, 2, EIO, Effect::kFail,
-       Stage::kFirstPass, "I/O エラー (5)", 5},
-      {"read fails in the second pass", Call::kRead, "in.sim", 2, 3, EIO, Effect::kFail,
-       Stage::kSecondPass, "I/O エラー (5)", 5},
-      {"input close fails", Call::kClose, "in.sim", 1, 1, EIO, Effect::kFail, Stage::kFirstPass,
-       "I/O エラー (5)", 5},
-      {"input cannot be examined", Call::kFstat, "in.sim", 1, 1, EIO, Effect::kFail,
-       Stage::kFirstPass, "{} を開けません: I/O エラー (5)", 5},
-      {"interrupted read is retried", Call::kRead, "in.sim", 2, 2, EINTR, Effect::kFail,
-       Stage::kNever, "", 0},
-      {"point shapes fail", Call::kPwrite, "out_sym.shp", 2, 1, EIO, Effect::kFail,
-       Stage::kSecondPass, "{} に書き込めません: I/O エラー (5)", 5},
-      {"point table fails", Call::kPwrite, "out_sym.dbf", 2, 2, EIO, Effect::kFail,
-       Stage::kSecondPass, "{} に書き込めません: I/O エラー (5)", 5},
-      {"polygon shapes fill the disk", Call::kPwrite, "out.shp", 2, 1, ENOSPC, Effect::kFail,
-       Stage::kSecondPass, "{} に書き込めません: ディスクがいっぱいです", 101},
-      {"short write, then a full disk", Call::kPwrite, "out_sym.dbf", 2, 1, ENOSPC,
-       Effect::kShortThenFail, Stage::kSecondPass, "{} に書き込めません: ディスクがいっぱいです",
-       101},
-      {"short write goes on", Call::kPwrite, "out_sym.shp", 2, 1, 0, Effect::kShort, Stage::kNever,
-       "", 0},
-      {"write without progress", Call::kPwrite, "out_lin.shp", 2, 1, 0, Effect::kNoProgress,
-       Stage::kSecondPass, "{} に書き込めません: ディスクがいっぱいです", 101},
-      {"interrupted write is retried", Call::kPwrite, "out_sym.dbf", 2, 2, EINTR, Effect::kFail,
-       Stage::kNever, "", 0},
-      {"final flush fills the disk", Call::kPwrite, "out.dbf", 2, 1, ENOSPC, Effect::kFail,
-       Stage::kClosing, "{} に書き込めません: ディスクがいっぱいです", 101},
-      {"index flush fails", Call::kPwrite, "out_lin.shx", 2, 1, EIO, Effect::kFail, Stage::kClosing,
-       "{} に書き込めません: I/O エラー (5)", 5},
-      {"layer close fails", Call::kClose, "out_sym.dbf", 2, 1, EIO, Effect::kFail, Stage::kClosing,
-       "{} に書き込めません: I/O エラー (5)", 5},
+      {"bad field in the first pass",
+       {},
+       "'x' は整数ではありません",
+       0,
+       "in.sim",
+       "out.shp",
+       "A01,x,P,1,2,3\r\n"},
+      {"bad field in the second pass",
+       {},
+       "'1 ' は整数ではありません",
+       0,
+       "in.sim",
+       "out.shp",
+       "D00,1,L,1 \r\n"},
+      {"read fails in the first pass", Fault{Call::kRead, "in.sim", 1, 2, EIO}, "I/O エラー (5)",
+       5},
+      {"read fails in the second pass", Fault{Call::kRead, "in.sim", 2, 3, EIO}, "I/O エラー (5)",
+       5},
+      {"input close fails", Fault{Call::kClose, "in.sim", 1, 1, EIO}, "I/O エラー (5)", 5},
+      {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
+       "{}in.sim を開けません: I/O エラー (5)", 5},
+      {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
+      {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 3, 1, EIO},
+       "{}out_sym.shp に書き込めません: I/O エラー (5)", 5},
+      {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 3, 2, EIO},
+       "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
+      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 3, 1, ENOSPC},
+       "{}out.shp に書き込めません: ディスクがいっぱいです", 101},
+      {"short write, then a full disk",
+       Fault{Call::kPwrite, "out_sym.dbf", 3, 1, ENOSPC, Effect::kShortThenFail},
+       "{}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
+      {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 3, 1, 0, Effect::kShort}, ""},
+      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 3, 1, 0, Effect::kNoProgress},
+       "{}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
+      {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 3, 2, EINTR}, ""},
+      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 3, 1, ENOSPC},
+       "{}out.dbf に書き込めません: ディスクがいっぱいです", 101},
+      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 3, 1, EIO},
+       "{}out_lin.shx に書き込めません: I/O エラー (5)", 5},
+      {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 3, 1, EIO},
+       "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
+      {"too many open files", Fault{Call::kOpen, "out_lin.dbf", 1, 0, EMFILE},
+       "{}out_lin.dbf を作成できません: オープンしたファイルが多すぎます", 4},
+      {"created file refused when reopened", Fault{Call::kOpen, "out_sym.shp", 3, 0, EACCES},
+       "{}out_sym.shp を作成できません: ファイルへのアクセスが拒否されました", 5},
+      {"header of a new shape file fills the disk",
+       Fault{Call::kPwrite, "out_sym.shp", 2, 1, ENOSPC},
+       "{}out_sym.shp に書き込めません: ディスクがいっぱいです", 101},
+      {"new table cannot be written", Fault{Call::kPwrite, "out_lin.dbf", 2, 1, EIO},
+       "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
+      {"first name cannot be replaced", Fault{Call::kRename, "out.shp", 0, 1, EIO},
+       "{}out.shp を置き換えられません: I/O エラー (5)", 5},
+      {"a name amid the nine cannot be replaced", Fault{Call::kRename, "out_lin.shx", 0, 1, EACCES},
+       "{}out_lin.shx を置き換えられません: ファイルへのアクセスが拒否されました", 5},
+      {"last name cannot be replaced", Fault{Call::kRename, "out_sym.dbf", 0, 1, EIO},
+       "{}out_sym.dbf を置き換えられません: I/O エラー (5)", 5},
+      {"stale code page file cannot be removed", Fault{Call::kRename, "out.cpg", 0, 1, EACCES},
+       "{}out.cpg を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
+       "", write_stale_cpg},
+      {"stale code page file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_cpg},
+      {"file system without exchange", Fault{Call::kRename, "", 0, 0, 0, Effect::kNoExchange}, ""},
+      {"output folder missing",
+       {},
+       "{}missing/out.shp を作成できません: ファイルが見つかりません",
+       2,
+       "in.sim",
+       "missing/out.shp"},
+      {"output folder is a file",
+       {},
+       "{}in.sim/out.shp を作成できません: 不正なファイル名です",
+       3,
+       "in.sim",
+       "in.sim/out.shp"},
+      {"layer name is a folder",
+       {},
+       "{}out_sym.shp を作成できません: ファイルへのアクセスが拒否されました",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       folder_at("out_sym.shp")},
+      {"input is a layer file",
+       {},
+       "入力ファイル {}out_lin.dbf は出力ファイル {}out_lin.dbf と同じファイルです",
+       5,
+       "out_lin.dbf",
+       "out.shp",
+       "",
+       survey_at("out_lin.dbf")},
+      {"input is a layer file by another spelling",
+       {},
+       "入力ファイル {}./out.shp は出力ファイル {}out.shp と同じファイルです",
+       5,
+       "./out.shp",
+       "out.shp",
+       "",
+       survey_at("out.shp")},
+      {"input is a hard link of a layer file",
+       {},
+       "入力ファイル {}in.sim は出力ファイル {}out_sym.shx と同じファイルです",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       [](const TempFolder& folder) {
+         std::filesystem::remove(folder.Path("out_sym.shx"));
+         std::filesystem::create_hard_link(folder.Path("in.sim"), folder.Path("out_sym.shx"));
+       }},
+      {"empty input name", {}, "入力ファイル名が空です", 3, ""},
+      {"empty output name", {}, "出力ファイル名が空です", 3, "in.sim", ""},
+      {"output name of a folder",
+       {},
+       "出力ファイル名 '{}sub/' はファイルを指していません",
+       3,
+       "in.sim",
+       "sub/"},
+      {"output name of an extension alone",
+       {},
+       "出力ファイル名 '{}sub/.shp' はファイルを指していません",
+       3,
+       "in.sim",
+       "sub/.shp"},
   };
-  const Survey survey;
+  const std::string survey = Survey();
   // The same survey, converted undisturbed.
   TempFolder reference;
-  testing::WriteBytes(reference.Path("in.sim"), survey.text);
+  testing::WriteBytes(reference.Path("in.sim"), survey);
   {
     RecordingLog log;
     NoEventPump pump;
     RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, pump);
   }
-  const size_t lines = survey.adds.size();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TempFolder folder;
-    testing::WriteBytes(folder.Path("in.sim"), survey.text);
-    const std::string expected_message = WithPath(c.message, folder.Path(c.file));
-    RecordingLog log;
-    CallbackPump pump(0, [] {});
-    const int descriptors = OpenDescriptorCount();
-    {
-      FaultInjector injector(
-          {c.call, folder.Path(c.file), c.opening, c.on_call, c.error, c.effect});
-      try {
-        RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, pump);
-        EXPECT_EQ(c.stage, Stage::kNever) << "no failure";
-      } catch (const EInOutError& failure) {
-        EXPECT_EQ(failure.what(), expected_message);
-        EXPECT_EQ(failure.ErrorNumber(), c.error_number);
+    for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
+      SCOPED_TRACE(std::string(c.label) +
+                   (earlier == Earlier::kOutput ? ", over an earlier output" : ""));
+      TempFolder folder;
+      if (earlier == Earlier::kOutput) {
+        testing::WriteBytes(folder.Path("earlier.sim"),
+                            "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
+        RecordingLog log;
+        NoEventPump pump;
+        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), log, pump);
       }
-      EXPECT_TRUE(injector.Fired());
-      EXPECT_EQ(injector.DeadHandleCalls(), std::vector<std::string>{});
-      EXPECT_EQ(injector.OpenDescriptors(), 0u);
-    }
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_FALSE(ConversionRunning());
+      testing::WriteBytes(folder.Path("in.sim"), survey + c.survey_end);
+      if (c.prepare) c.prepare(folder);
+      const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
 
-    if (c.stage == Stage::kFirstPass) {
-      EXPECT_EQ(ListFiles(folder.Root()), std::vector<std::string>{"in.sim"});
-      EXPECT_TRUE(log.lines.empty());
-      continue;
-    }
-    std::vector<std::string> files = ListFiles(folder.Root());
-    std::erase(files, "in.sim");
-    EXPECT_EQ(files, kNineFiles);
-    if (c.stage == Stage::kNever) {
-      EXPECT_EQ(log.lines.size(), 4u);
-      for (const std::string& name : kNineFiles) {
-        EXPECT_TRUE(testing::ReadBytes(folder.Path(name)) ==
-                    testing::ReadBytes(reference.Path(name)))
-            << name << " differs";
+      RecordingLog log;
+      NoEventPump pump;
+      const int descriptors = OpenDescriptorCount();
+      {
+        std::optional<FaultInjector> injector;
+        if (c.fault) {
+          Fault fault = *c.fault;
+          fault.file = folder.Path(fault.file);
+          injector.emplace(fault);
+        }
+        try {
+          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), log, pump);
+          EXPECT_EQ(c.message, "") << "no failure";
+        } catch (const Failure& failure) {
+          EXPECT_EQ(failure.what(), InFolder(c.message, folder));
+          if (const auto* io_error = dynamic_cast<const EInOutError*>(&failure)) {
+            EXPECT_EQ(io_error->ErrorNumber(), c.error_number);
+          }
+        }
+        if (injector) {
+          EXPECT_TRUE(injector->Fired());
+          EXPECT_EQ(injector->DeadHandleCalls(), std::vector<std::string>{});
+          EXPECT_EQ(injector->OpenDescriptors(), 0u);
+        }
       }
-      continue;
-    }
-    EXPECT_TRUE(log.lines.empty());
-    // The lines of the second pass that were done before the failure; the
-    // first pass pumped once after each line and once at its end.
-    const size_t done = static_cast<size_t>(pump.Calls()) - (lines + 1);
-    if (c.stage == Stage::kSecondPass) {
-      EXPECT_GT(done, 0u);
-      EXPECT_LT(done, lines);
-    } else {
-      EXPECT_EQ(done, lines);
-    }
-    for (const LayerName& layer : kLayers) {
-      const std::string_view file = c.file;
-      const bool failed_layer = file.substr(0, file.find('.')) == layer.base;
-      ExpectLayerHoldsFirstObjects(
-          folder.Path(layer.base), reference.Path(layer.base),
-          failed_layer ? std::nullopt : std::optional<int>(survey.Objects(layer.adds, done)));
-    }
-  }
-}
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      EXPECT_FALSE(ConversionRunning());
 
-TEST(FaultInjection, LayerFilesThatCannotBeCreatedEndTheRun) {
-  struct Case {
-    const char* label;
-    const char* output;              // in the run's folder
-    std::optional<Fault> fault;      // its file in the run's folder
-    const char* failed_file;         // in the run's folder
-    std::string message;             // "{}" stands for the path of the failed file
-    std::vector<std::string> files;  // left in the folder besides the input
-  };
-  const Case cases[] = {
-      {"output folder missing",
-       "missing/out.shp",
-       std::nullopt,
-       "missing/out.shp",
-       "{} を作成できません: ファイルが見つかりません",
-       {}},
-      {"output folder is a file",
-       "in.sim/out.shp",
-       std::nullopt,
-       "in.sim/out.shp",
-       "{} を作成できません: 不正なファイル名です",
-       {}},
-      {"too many open files",
-       "out.shp",
-       Fault{Call::kOpen, "out_lin.dbf", 1, 0, EMFILE},
-       "out_lin.dbf",
-       "{} を作成できません: オープンしたファイルが多すぎます",
-       {"out.dbf", "out.shp", "out.shx", "out_lin.shp", "out_lin.shx"}},
-      {"created file refused when reopened",
-       "out.shp",
-       Fault{Call::kOpen, "out_sym.shp", 2, 0, EACCES},
-       "out_sym.shp",
-       "{} を作成できません: ファイルへのアクセスが拒否されました",
-       {"out.dbf", "out.shp", "out.shx", "out_lin.dbf", "out_lin.shp", "out_lin.shx", "out_sym.shp",
-        "out_sym.shx"}},
-      {"header of a new shape file fills the disk",
-       "out.shp",
-       Fault{Call::kPwrite, "out_sym.shp", 1, 1, ENOSPC},
-       "out_sym.shp",
-       "{} に書き込めません: ディスクがいっぱいです",
-       {"out.dbf", "out.shp", "out.shx", "out_lin.dbf", "out_lin.shp", "out_lin.shx", "out_sym.shp",
-        "out_sym.shx"}},
-      {"new table cannot be written",
-       "out.shp",
-       Fault{Call::kPwrite, "out_lin.dbf", 1, 1, EIO},
-       "out_lin.dbf",
-       "{} に書き込めません: I/O エラー (5)",
-       {"out.dbf", "out.shp", "out.shx", "out_lin.dbf", "out_lin.shp", "out_lin.shx"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TempFolder folder;
-    testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
-    RecordingLog log;
-    NoEventPump pump;
-    const int descriptors = OpenDescriptorCount();
-    {
-      std::optional<FaultInjector> injector;
-      if (c.fault) {
-        Fault fault = *c.fault;
-        fault.file = folder.Path(fault.file);
-        injector.emplace(fault);
+      std::map<std::string, std::string> expected = before;
+      if (c.message.empty()) {
+        EXPECT_EQ(log.lines.size(), 4u);
+        for (const std::string& name : kNineFiles) {
+          expected[name] = testing::ReadBytes(reference.Path(name));
+        }
+        expected.erase("out.cpg");
+      } else {
+        EXPECT_TRUE(log.lines.empty());
       }
-      try {
-        RunConversion(folder.Path("in.sim"), folder.Path(c.output), log, pump);
-        ADD_FAILURE() << "no failure";
-      } catch (const EInOutError& failure) {
-        EXPECT_EQ(failure.what(), WithPath(c.message, folder.Path(c.failed_file)));
-      }
-      if (injector) {
-        EXPECT_TRUE(injector->Fired());
-        EXPECT_EQ(injector->DeadHandleCalls(), std::vector<std::string>{});
-        EXPECT_EQ(injector->OpenDescriptors(), 0u);
-      }
-    }
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_TRUE(log.lines.empty());
-    std::vector<std::string> files = ListFiles(folder.Root());
-    std::erase(files, "in.sim");
-    EXPECT_EQ(files, c.files);
-    // The layers created before the failure are closed empty.
-    const std::string_view failed = c.failed_file;
-    for (const LayerName& layer : kLayers) {
-      const std::string base = folder.Path(layer.base);
-      if (!std::filesystem::exists(base + ".dbf") ||
-          failed.substr(0, failed.find('.')) == layer.base) {
-        continue;
-      }
-      const ShapeFile shapes = OpenShapes(base);
-      const TableFile rows = OpenTable(base);
-      ASSERT_TRUE(shapes && rows) << layer.base;
-      int count = -1;
-      SHPGetInfo(shapes.get(), &count, nullptr, nullptr, nullptr);
-      EXPECT_EQ(count, 0) << layer.base;
-      EXPECT_EQ(DBFGetRecordCount(rows.get()), 0) << layer.base;
+      EXPECT_TRUE(testing::FolderContent(folder.Root()) == expected)
+          << "the folder holds " << ::testing::PrintToString(ListFiles(folder.Root()));
     }
   }
 }

@@ -46,6 +46,19 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder) {
   return names;
 }
 
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> content;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink() || (!entry.is_regular_file() && !entry.is_directory())) {
+      content[name] = "<other>";
+    } else {
+      content[name] = entry.is_directory() ? "<folder>" : ReadBytes(entry.path().string());
+    }
+  }
+  return content;
+}
+
 int OpenDescriptorCount() {
   int count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

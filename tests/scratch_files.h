@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ std::string ReadBytes(const std::string& path);
 
 // Names of the regular files in `folder`, sorted.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+
+// Every entry of `folder` by name, with a file's bytes, "<folder>" for a
+// folder and "<other>" for anything else.
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder);
 
 // The number of file descriptors this process holds open.
 int OpenDescriptorCount();

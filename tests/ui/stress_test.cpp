@@ -95,8 +95,11 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   QObject::connect(&actions, &QTimer::timeout, &window, [&] {
     if (++firings % kFiringsPerAction != 0) return;
     all_during_run = all_during_run && ConversionRunning();
-    // The second pass creates the layers.
-    const bool second_pass = std::filesystem::exists(folder_.Path("run/out_sym.shp"));
+    // The second pass creates the layers, under temporary names.
+    bool second_pass = false;
+    for (const std::string& name : testing::ListFiles(folder_.Path("run"))) {
+      second_pass = second_pass || name.starts_with("out_sym.shp.vastrel-");
+    }
     if (second_pass && second_pass_actions == kSecondPassActions) {
       actions.stop();
       close_requested = true;

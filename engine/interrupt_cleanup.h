@@ -1,0 +1,58 @@
+// Files that must not outlive an interruption of the program.
+//
+// A CleanupEntry lists a path for its lifetime. Once InstallInterruptCleanup()
+// has run, SIGINT and SIGTERM remove every listed file and then end the
+// program as the signal does by default, so a shell shows 130 or 143. List a
+// path before the file is created, and unlist it only once the file is gone
+// or has been given another name: a signal in between then leaves nothing.
+//
+// The handler reads the list while the program may be changing it: entries
+// are linked in and out by single atomic stores, and a path never changes
+// while it is listed. The list belongs to the one thread that converts; the
+// handler only runs on that thread in a program that has no other threads
+// (the command-line converter).
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <string>
+
+namespace vastrel {
+
+class CleanupEntry {
+ public:
+  explicit CleanupEntry(std::string path);
+  ~CleanupEntry();
+  CleanupEntry(const CleanupEntry&) = delete;
+  CleanupEntry& operator=(const CleanupEntry&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend void RemoveListedFiles();
+
+  const std::string path_;
+  std::atomic<CleanupEntry*> next_{nullptr};
+};
+
+// Removes every listed file; async-signal-safe.
+void RemoveListedFiles();
+
+// Installs the handler of SIGINT and SIGTERM described above.
+void InstallInterruptCleanup();
+
+// Holds SIGINT and SIGTERM back on this thread for its lifetime: one that
+// arrives meanwhile is delivered when the hold ends.
+class InterruptHold {
+ public:
+  InterruptHold();
+  ~InterruptHold();
+  InterruptHold(const InterruptHold&) = delete;
+  InterruptHold& operator=(const InterruptHold&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace vastrel

@@ -1,0 +1,242 @@
+#include "engine/replacement_set.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "engine/failures.h"
+#include "engine/interrupt_cleanup.h"
+#include "engine/system_calls.h"
+
+namespace vastrel {
+namespace {
+
+thread_local ReplacementSet* current_set = nullptr;
+
+constexpr std::string_view kTemporaryMark = ".vastrel-";
+constexpr size_t kRandomLength = 6;
+// Enough of the final file name to recognise it; the mark and the random
+// letters still fit in a file name of the longest length.
+constexpr size_t kKeptNameLength = NAME_MAX - kTemporaryMark.size() - kRandomLength;
+constexpr int kNameAttempts = 100;
+
+constexpr char kCannotCreate[] = " を作成できません";
+constexpr char kCannotReplace[] = " を置き換えられません";
+constexpr char kCannotRemove[] = " を削除できません";
+
+// A free name beside `final_path` for its temporary or its old contents.
+std::string TemporaryName(const std::string& final_path) {
+  static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const size_t file_start = final_path.rfind('/') + 1;  // 0 when there is no '/'
+  std::string name = final_path.substr(0, file_start);
+  name += std::string_view(final_path).substr(file_start, kKeptNameLength);
+  name += kTemporaryMark;
+  for (size_t i = 0; i < kRandomLength; ++i) name += kLetters[arc4random_uniform(36)];
+  return name;
+}
+
+}  // namespace
+
+// One final name and what the commit does with it.
+struct ReplacementSet::Entry {
+  enum class Wish { kReplace, kRemove };
+  // How far the commit got with the entry; what Undo() reverses.
+  enum class Step {
+    kNone,
+    kExchanged,   // the temporary holds the old file
+    kCreated,     // there was no old file
+    kMovedAside,  // the old file is at `aside` (no exchange on this file system)
+    kNewInPlace,  // the same, and the temporary is at the final name
+    kRemoved,     // the old file is at `aside`
+  };
+
+  explicit Entry(std::string path) : final_path(std::move(path)) {}
+
+  const std::string final_path;
+  std::unique_ptr<CleanupEntry> temporary;  // none for a removal, until Add()
+  Wish wish = Wish::kReplace;
+  Step step = Step::kNone;
+  std::string aside;
+  bool temporary_holds_old = false;  // an undo failed: it must stay
+};
+
+ReplacementSet::ReplacementSet() = default;
+
+ReplacementSet::~ReplacementSet() {
+  const SystemCalls& calls = CurrentSystemCalls();
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->temporary != nullptr && !entry->temporary_holds_old) {
+      calls.unlink(entry->temporary->Path().c_str());
+    }
+  }
+}
+
+ReplacementSet::Entry* ReplacementSet::Find(std::string_view final_path) const {
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->final_path == final_path) return entry.get();
+  }
+  return nullptr;
+}
+
+const std::string& ReplacementSet::Add(const std::string& final_path) {
+  Entry* entry = Find(final_path);
+  if (entry != nullptr && entry->temporary != nullptr) {
+    entry->wish = Entry::Wish::kReplace;
+    return entry->temporary->Path();
+  }
+  const SystemCalls& calls = CurrentSystemCalls();
+  struct stat status;
+  if (calls.stat(final_path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw FileError(final_path, kCannotCreate, EISDIR);
+  } else if (errno != ENOENT) {
+    throw FileError(final_path, kCannotCreate, errno);
+  }
+  // Listed before it exists, so that an interruption cannot leave it behind.
+  std::unique_ptr<CleanupEntry> temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = std::make_unique<CleanupEntry>(TemporaryName(final_path));
+    const int fd =
+        calls.open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      calls.close(fd);
+      break;
+    }
+    if (errno != EEXIST || attempt == kNameAttempts) {
+      throw FileError(final_path, kCannotCreate, errno);
+    }
+  }
+  if (entry == nullptr) {
+    entries_.push_back(std::make_unique<Entry>(final_path));
+    entry = entries_.back().get();
+  }
+  entry->temporary = std::move(temporary);
+  entry->wish = Entry::Wish::kReplace;
+  return entry->temporary->Path();
+}
+
+const std::string* ReplacementSet::TemporaryOf(std::string_view final_path) const {
+  const Entry* entry = Find(final_path);
+  if (entry == nullptr || entry->wish != Entry::Wish::kReplace) return nullptr;
+  return &entry->temporary->Path();
+}
+
+void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
+  Entry* entry = Find(final_path);
+  if (entry == nullptr) {
+    entries_.push_back(std::make_unique<Entry>(final_path));
+    entry = entries_.back().get();
+  }
+  entry->wish = Entry::Wish::kRemove;
+}
+
+void ReplacementSet::Commit() {
+  InterruptHold hold;
+  size_t failed = 0;
+  try {
+    for (; failed < entries_.size(); ++failed) Apply(*entries_[failed]);
+  } catch (const EInOutError& failure) {
+    // The failed entry may have made a first step of two.
+    std::string stranded;
+    for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
+    if (stranded.empty()) throw;
+    throw EInOutError(failure.ErrorNumber(), failure.what() + stranded);
+  }
+  // Everything is in place: the old contents go.
+  const SystemCalls& calls = CurrentSystemCalls();
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (!entry->aside.empty()) calls.unlink(entry->aside.c_str());
+    const bool temporary_left = entry->step == Entry::Step::kExchanged ||
+                                (entry->wish == Entry::Wish::kRemove && entry->temporary);
+    if (temporary_left) calls.unlink(entry->temporary->Path().c_str());
+  }
+  entries_.clear();
+}
+
+void ReplacementSet::Apply(Entry& entry) {
+  const SystemCalls& calls = CurrentSystemCalls();
+  const char* final_path = entry.final_path.c_str();
+  if (entry.wish == Entry::Wish::kRemove) {
+    entry.aside = TemporaryName(entry.final_path);
+    if (calls.rename(final_path, entry.aside.c_str(), 0) == 0) {
+      entry.step = Entry::Step::kRemoved;
+      return;
+    }
+    const int error = errno;
+    entry.aside.clear();
+    if (error == ENOENT) return;  // nothing to remove
+    throw FileError(entry.final_path, kCannotRemove, error);
+  }
+  const char* temporary = entry.temporary->Path().c_str();
+  if (calls.rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
+    entry.step = Entry::Step::kExchanged;
+    return;
+  }
+  int error = errno;
+  if (error == EINVAL) {
+    // This file system cannot exchange two names: the old file, if there is
+    // one, steps aside first.
+    entry.aside = TemporaryName(entry.final_path);
+    if (calls.rename(final_path, entry.aside.c_str(), 0) == 0) {
+      entry.step = Entry::Step::kMovedAside;
+    } else {
+      entry.aside.clear();
+      if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
+    }
+    if (calls.rename(temporary, final_path, 0) == 0) {
+      entry.step = entry.aside.empty() ? Entry::Step::kCreated : Entry::Step::kNewInPlace;
+      return;
+    }
+    error = errno;
+  } else if (error == ENOENT) {
+    // No file of that name yet.
+    if (calls.rename(temporary, final_path, RENAME_NOREPLACE) == 0 ||
+        (errno == EINVAL && calls.rename(temporary, final_path, 0) == 0)) {
+      entry.step = Entry::Step::kCreated;
+      return;
+    }
+    error = errno;
+  }
+  throw FileError(entry.final_path, kCannotReplace, error);
+}
+
+void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
+  const SystemCalls& calls = CurrentSystemCalls();
+  const char* final_path = entry.final_path.c_str();
+  const auto strand = [&](const std::string& where) {
+    stranded += "; 元の " + entry.final_path + " は " + where + " に残っています";
+  };
+  switch (entry.step) {
+    case Entry::Step::kNone:
+      return;
+    case Entry::Step::kExchanged:
+      if (calls.rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+        entry.temporary_holds_old = true;
+        strand(entry.temporary->Path());
+      }
+      break;
+    case Entry::Step::kCreated:
+      calls.unlink(final_path);
+      break;
+    case Entry::Step::kMovedAside:
+    case Entry::Step::kNewInPlace:
+    case Entry::Step::kRemoved:
+      if (calls.rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
+      break;
+  }
+  entry.aside.clear();
+  entry.step = Entry::Step::kNone;
+}
+
+ReplacementSet* CurrentReplacementSet() { return current_set; }
+
+ScopedReplacementSet::ScopedReplacementSet(ReplacementSet& set) : previous_(current_set) {
+  current_set = &set;
+}
+
+ScopedReplacementSet::~ScopedReplacementSet() { current_set = previous_; }
+
+}  // namespace vastrel

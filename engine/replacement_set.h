@@ -1,0 +1,76 @@
+// Output files written under temporary names and put in place all at once.
+//
+// Add() reserves, for a final name, a temporary beside it: an empty file in
+// the same folder named "<final file name>.vastrel-XXXXXX", which the caller
+// then writes. RemoveOnCommit() asks for a final name to be gone after the
+// commit; a later Add() of the same name cancels that, and the other way
+// round. Commit() puts every temporary in place of its final name and
+// removes the names to remove. If a step fails, Commit() undoes the steps it
+// made and raises: every final name is then as it was before, byte for byte.
+// A set that goes without a commit removes its temporaries and never touches
+// a final name.
+//
+// The temporaries are listed for removal on SIGINT and SIGTERM (see
+// interrupt_cleanup.h); the commit holds those signals back. Every file
+// operation goes through the system-call seam.
+//
+// While a ScopedReplacementSet lives, the buffered file hooks open a final
+// name of the current set as its temporary, refuse to create any other file,
+// and turn the removal of a name into RemoveOnCommit().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vastrel {
+
+class ReplacementSet {
+ public:
+  ReplacementSet();
+  ~ReplacementSet();
+  ReplacementSet(const ReplacementSet&) = delete;
+  ReplacementSet& operator=(const ReplacementSet&) = delete;
+
+  // Reserves the temporary of `final_path` and gives its name; the same
+  // name again for a path added before. Raises EInOutError naming
+  // `final_path` when the temporary cannot be created or the final name is
+  // a folder.
+  const std::string& Add(const std::string& final_path);
+
+  // The temporary of `final_path`, or null when it was not added.
+  const std::string* TemporaryOf(std::string_view final_path) const;
+
+  // Removes `final_path`, if it exists, as part of the commit.
+  void RemoveOnCommit(const std::string& final_path);
+
+  // Puts the set in place, all of it or, raising EInOutError, none of it.
+  // Call it once, with every temporary closed.
+  void Commit();
+
+ private:
+  struct Entry;
+  void Apply(Entry& entry);
+  void Undo(Entry& entry, std::string& stranded);
+  Entry* Find(std::string_view final_path) const;
+
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// The set whose files the buffered file hooks open, or null.
+ReplacementSet* CurrentReplacementSet();
+
+// Makes `set` the current one of this thread until it is destroyed.
+class ScopedReplacementSet {
+ public:
+  explicit ScopedReplacementSet(ReplacementSet& set);
+  ~ScopedReplacementSet();
+  ScopedReplacementSet(const ScopedReplacementSet&) = delete;
+  ScopedReplacementSet& operator=(const ScopedReplacementSet&) = delete;
+
+ private:
+  ReplacementSet* previous_;
+};
+
+}  // namespace vastrel
