@@ -5,11 +5,13 @@ set(vastrel_engine_sources
   change_extension.cpp
   conversion_run.cpp
   failures.cpp
+  interrupt_cleanup.cpp
   lot_assembly.cpp
   numbers.cpp
   output_layers.cpp
   point_layer.cpp
   point_table.cpp
+  replacement_set.cpp
   shift_jis.cpp
   sima_reader.cpp
   system_calls.cpp
