@@ -1,18 +1,22 @@
-// vastrel-convert INPUT OUTPUT: one conversion from the command line, with
-// the same engine and the same output files as the window. INPUT "-" is the
-// standard input. Interrupted, it leaves no temporary file behind.
+// vastrel-convert [OPTION]... INPUT OUTPUT: one conversion from the command
+// line, with the same engine and the same output files as the window. INPUT
+// "-" is the standard input. Interrupted, it leaves no temporary file behind.
+// Exit status: 0 done, 1 the conversion failed, 2 a wrong command line.
 #include <clocale>
-#include <cstring>
 #include <exception>
 #include <iostream>
+#include <span>
 #include <string>
 
+#include "app/convert_manual.h"
+#include "app/convert_options.h"
 #include "engine/conversion_run.h"
 #include "engine/interrupt_cleanup.h"
 
 namespace {
 
-constexpr char kUsage[] = "usage: vastrel-convert INPUT OUTPUT";
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
 
 // Prints each log line as the run appends it.
 class StdoutLog final : public vastrel::ProgressLog {
@@ -26,24 +30,35 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // shapelib writes numbers with printf: they keep "." whatever the locale.
   std::setlocale(LC_NUMERIC, "C");
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::cout << kUsage << '\n';
-    return 0;
+  vastrel::ConvertCommand command;
+  try {
+    command = vastrel::ParseConvertArguments(std::span(argv + 1, argv + argc));
+  } catch (const vastrel::UsageError& error) {
+    std::cerr << "vastrel-convert: " << error.what() << "\n"
+              << "Usage: vastrel-convert [OPTION]... INPUT OUTPUT\n"
+              << "Try 'vastrel-convert --help' for more information.\n";
+    return kUsageError;
   }
-  if (argc != 3) {
-    std::cerr << kUsage << '\n';
-    return 2;
+  switch (command.action) {
+    case vastrel::ConvertCommand::Action::kHelp:
+      std::cout << vastrel::ConvertHelpText();
+      return 0;
+    case vastrel::ConvertCommand::Action::kVersion:
+      std::cout << vastrel::ConvertVersionText();
+      return 0;
+    case vastrel::ConvertCommand::Action::kConvert:
+      break;
   }
   vastrel::InstallInterruptCleanup();
-  const std::string input = std::strcmp(argv[1], "-") == 0 ? "/dev/stdin" : argv[1];
+  const std::string input = command.input == "-" ? "/dev/stdin" : command.input;
   StdoutLog log;
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(input, argv[2], log, pump);
+    vastrel::RunConversion(input, command.output, log, pump, command.epsg_code);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';
-    return 1;
+    return kFailed;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/change_extension.h"
+#include "engine/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/fields.h"
 #include "engine/lot_assembly.h"
@@ -108,7 +109,8 @@ UniqueFd LoadPointTable(const std::string& input_name, const std::string& output
 // are written under temporary names and put in place only once all of them
 // are complete.
 void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::string& output_name,
-                 const PointTable& table, char separator, ProgressLog& log, EventPump& pump) {
+                 const std::optional<std::string>& projection, const PointTable& table,
+                 char separator, ProgressLog& log, EventPump& pump) {
   SimaLineReader reader;
   if (input_copy.IsOpen()) {
     reader.Open(std::move(input_copy));
@@ -116,7 +118,7 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
     OpenInput(reader, input_name);
   }
   ReplacementSet files;
-  OutputLayerSet layers(output_name, files);
+  OutputLayerSet layers(output_name, projection, files);
   PointWriter points(layers);
   LotAssembly lots(table, layers);
   WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
@@ -141,16 +143,20 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
 bool ConversionRunning() { return run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   EventPump& pump) {
+                   EventPump& pump, std::optional<int> epsg_code) {
   RunMark mark;
   // The names and the separator are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
   CheckNames(input, output);
   const char separator = CurrentDecimalSeparator();
+  // An unknown coordinate system stops the run before anything is read or
+  // written.
+  std::optional<std::string> projection;
+  if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
   PointTable table;
   UniqueFd input_copy = LoadPointTable(input, output, table, separator, pump);
-  WriteShapes(input, std::move(input_copy), output, table, separator, log, pump);
+  WriteShapes(input, std::move(input_copy), output, projection, table, separator, log, pump);
 }
 
 }  // namespace vastrel

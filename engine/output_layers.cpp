@@ -8,8 +8,10 @@
 namespace vastrel {
 namespace {
 
-// The tables declare Shift_JIS: language driver 0x13, code page 932.
+// The tables declare Shift_JIS: language driver 0x13, code page 932. The
+// .cpg says the same to readers that look there first.
 constexpr char kShiftJisCodePage[] = "LDID/19";
+constexpr std::string_view kCodePageFileText = "932";
 
 struct Column {
   const char* name;  // Shift_JIS bytes
@@ -40,6 +42,41 @@ constexpr Column kPointColumns[] = {
 
 constexpr const char* kLayerSuffixes[] = {"", "_lin", "_sym"};
 constexpr const char* kFileExtensions[] = {".shp", ".shx", ".dbf"};
+constexpr const char* kCodePageExtension = ".cpg";
+constexpr const char* kProjectionExtension = ".prj";
+
+// Writes `content` as the whole file `path`, through `hooks`.
+void WriteWholeFile(const std::string& path, std::string_view content, SAHooks& hooks,
+                    const FileFailureWatch& watch) {
+  errno = 0;
+  SAFile file = hooks.FOpen(path.c_str(), "wb");
+  if (file == nullptr) {
+    watch.ThrowIfFailed();
+    ThrowCannotCreate(path);
+  }
+  const bool written =
+      hooks.FWrite(const_cast<char*>(content.data()), 1, content.size(), file) == content.size();
+  if (hooks.FClose(file) != 0 || !written) {
+    watch.ThrowIfFailed();
+    throw EInOutError(29, path + " に書き込めません");
+  }
+}
+
+// The .cpg and the .prj beside a layer. A .prj of an earlier run would
+// describe these layers wrongly: without a projection it goes.
+void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::string>& projection,
+                       ReplacementSet& files, SAHooks& hooks, const FileFailureWatch& watch) {
+  const std::string code_page_path = layer_name + kCodePageExtension;
+  files.Add(code_page_path);
+  WriteWholeFile(code_page_path, kCodePageFileText, hooks, watch);
+  const std::string projection_path = layer_name + kProjectionExtension;
+  if (projection) {
+    files.Add(projection_path);
+    WriteWholeFile(projection_path, *projection, hooks, watch);
+  } else {
+    files.RemoveOnCommit(projection_path);
+  }
+}
 
 // shapelib strips any extension from a name before it adds its own, so each
 // file is handed its full name: a layer name with dots keeps them.
@@ -79,6 +116,8 @@ std::vector<std::string> LayerFileNames(std::string_view output_name) {
   std::vector<std::string> names;
   for (const char* suffix : kLayerSuffixes) {
     for (const char* extension : kFileExtensions) names.push_back(base + suffix + extension);
+    names.push_back(base + suffix + kCodePageExtension);
+    names.push_back(base + suffix + kProjectionExtension);
   }
   return names;
 }
@@ -90,7 +129,8 @@ void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   }
 }
 
-OutputLayerSet::OutputLayerSet(std::string_view output_name, ReplacementSet& files,
+OutputLayerSet::OutputLayerSet(std::string_view output_name,
+                               const std::optional<std::string>& projection, ReplacementSet& files,
                                const SAHooks& hooks)
     : hooks_(hooks) {
   const std::string base = ChangeExtension(output_name, "");
@@ -98,10 +138,13 @@ OutputLayerSet::OutputLayerSet(std::string_view output_name, ReplacementSet& fil
   try {
     CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, files, hooks_,
                 watch_);
+    WriteSidecarFiles(base + kLayerSuffixes[0], projection, files, hooks_, watch_);
     CreateLayer(LotLineLayer, base + kLayerSuffixes[1], SHPT_ARC, kLotColumns, files, hooks_,
                 watch_);
+    WriteSidecarFiles(base + kLayerSuffixes[1], projection, files, hooks_, watch_);
     CreateLayer(PointLayer, base + kLayerSuffixes[2], SHPT_POINTZ, kPointColumns, files, hooks_,
                 watch_);
+    WriteSidecarFiles(base + kLayerSuffixes[2], projection, files, hooks_, watch_);
   } catch (...) {
     CloseFiles();
     throw;

@@ -6,13 +6,15 @@
 //
 // <base> is the output name without its extension. Every layer is a
 // .shp/.shx pair with a .dbf table whose columns carry Shift_JIS names and
-// whose header declares code page 932. Shape k and row k of a layer describe
-// the same object.
+// whose header declares code page 932. Beside each layer stand a .cpg that
+// names code page 932 and, when the run has a coordinate system, a .prj that
+// holds it. Shape k and row k of a layer describe the same object.
 #pragma once
 
 #include <shapefil.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,21 +34,24 @@ struct OutputLayer {
   TableRow Row;           // the row being filled, reused for every object
 };
 
-// The nine files of the layers named after `output_name`, in the order
-// they are created: <base>.shp, <base>.shx, <base>.dbf, then those of
-// <base>_lin and <base>_sym.
+// The files that a run replaces or removes for the layers named after
+// `output_name`: <base>.shp, <base>.shx, <base>.dbf, <base>.cpg, <base>.prj,
+// then those of <base>_lin and <base>_sym.
 std::vector<std::string> LayerFileNames(std::string_view output_name);
 
 class OutputLayerSet {
  public:
-  // Creates the nine files anew as members of `files`, which puts them in
-  // place of files of the same names when it is committed; each table gets
-  // its columns. Raises EInOutError naming the file that cannot be created.
-  // `hooks` are the file functions shapelib writes through; they must open
-  // the files of the current replacement set by their temporaries, as the
-  // buffered ones do. `files` must outlive the layer set.
-  OutputLayerSet(std::string_view output_name, ReplacementSet& files,
-                 const SAHooks& hooks = BufferedFileHooks());
+  // Creates the layers' files anew as members of `files`, which puts them
+  // in place of files of the same names when it is committed: the nine
+  // files of shapelib, each table with its columns, a .cpg beside each layer
+  // and, with `projection`, a .prj holding it. Without `projection`, .prj
+  // files of the layer names go at the commit. Raises EInOutError naming the
+  // file that cannot be created. `hooks` are the file functions every file
+  // is written through; they must open the files of the current replacement
+  // set by their temporaries, as the buffered ones do. `files` must outlive
+  // the layer set.
+  OutputLayerSet(std::string_view output_name, const std::optional<std::string>& projection,
+                 ReplacementSet& files, const SAHooks& hooks = BufferedFileHooks());
 
   // Closes files still open as they stand, quietly: the walk ended early.
   ~OutputLayerSet();
@@ -54,7 +59,7 @@ class OutputLayerSet {
   OutputLayerSet(const OutputLayerSet&) = delete;
   OutputLayerSet& operator=(const OutputLayerSet&) = delete;
 
-  // Closes the nine files. Raises EInOutError when one fails to reach the
+  // Closes the layers' files. Raises EInOutError when one fails to reach the
   // disk.
   void Close();
 

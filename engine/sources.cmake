@@ -4,6 +4,8 @@ set(vastrel_engine_sources
   buffered_file.cpp
   change_extension.cpp
   conversion_run.cpp
+  coordinate_system.cpp
+  esri_wkt.cpp
   failures.cpp
   interrupt_cleanup.cpp
   lot_assembly.cpp

@@ -86,7 +86,7 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
 void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
   ReplacementSet files;
-  OutputLayerSet layers(output, files, hooks);
+  OutputLayerSet layers(output, std::nullopt, files, hooks);
   PointWriter points(layers);
   LotAssembly lots(table, layers);
   std::mt19937 random(11);

@@ -50,9 +50,7 @@ const std::string kSurvey = std::string("G00,01,test,\r\n") +
                             "A01,4,late,10.0,20.0,30.0\r"
                             "A99\r\n";
 
-const std::vector<std::string> kNineFiles = {"out.dbf",     "out.shp",     "out.shx",
-                                             "out_lin.dbf", "out_lin.shp", "out_lin.shx",
-                                             "out_sym.dbf", "out_sym.shp", "out_sym.shx"};
+const std::vector<std::string> kOutputFiles = testing::OutputFileNames("out");
 
 class ConversionTest : public ::testing::Test {
  protected:
@@ -92,7 +90,7 @@ class ConversionTest : public ::testing::Test {
 TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   Run(Input(kSurvey));
 
-  EXPECT_EQ(OutputFiles(), kNineFiles);
+  EXPECT_EQ(OutputFiles(), kOutputFiles);
   EXPECT_EQ(log_.lines,
             (std::vector<std::string>{"画地面数:2", "画地線数:2", "座標データ数:5", "終了"}));
 
@@ -154,10 +152,7 @@ TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   NoEventPump pump;
   RunConversion(Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n"),
                 folder_.Path("lots.new.shp"), log_, pump);
-  EXPECT_EQ(OutputFiles(),
-            (std::vector<std::string>{"lots.new.dbf", "lots.new.shp", "lots.new.shx",
-                                      "lots.new_lin.dbf", "lots.new_lin.shp", "lots.new_lin.shx",
-                                      "lots.new_sym.dbf", "lots.new_sym.shp", "lots.new_sym.shx"}));
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
 TEST_F(ConversionTest, EmptyAndRecordlessInputsGiveEmptyLayers) {
@@ -166,7 +161,7 @@ TEST_F(ConversionTest, EmptyAndRecordlessInputsGiveEmptyLayers) {
                             "A01,1,P,1,2,3\r\n"}) {
     log_.lines.clear();
     Run(Input(input));
-    EXPECT_EQ(OutputFiles(), kNineFiles);
+    EXPECT_EQ(OutputFiles(), kOutputFiles);
     EXPECT_EQ(log_.lines,
               (std::vector<std::string>{"画地面数:0", "画地線数:0", "座標データ数:0", "終了"}));
     EXPECT_TRUE(ReadLayer(folder_.Path("out_sym")).cells.empty());
@@ -290,7 +285,7 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
   Run(input, pump);
   EXPECT_TRUE(refused);
   EXPECT_FALSE(ConversionRunning());
-  EXPECT_EQ(OutputFiles(), kNineFiles);
+  EXPECT_EQ(OutputFiles(), kOutputFiles);
   EXPECT_EQ(log_.lines[2], "座標データ数:2");
 }
 

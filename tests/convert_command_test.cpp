@@ -1,65 +1,159 @@
+// vastrel-convert run as a program: its options, its streams and its exit
+// status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "engine/esri_wkt.h"
 #include "tests/test_support.h"
 
 namespace vastrel {
 namespace {
 
-struct CommandResult {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
+using testing::CommandResult;
+using testing::TempFolder;
 
-CommandResult RunConvert(const testing::TempFolder& folder, const std::string& arguments) {
-  const std::string err_path = folder.Path("stderr.txt");
-  const std::string command =
-      std::string(VASTREL_CONVERT_BINARY) + " " + arguments + " 2>" + err_path;
-  FILE* pipe = popen(command.c_str(), "r");
-  CommandResult result{-1, "", ""};
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) result.out.append(chunk, got);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = testing::ReadBytes(err_path);
-  return result;
+// Runs vastrel-convert with `arguments` in `folder`.
+CommandResult RunConvert(const TempFolder& folder, const std::string& arguments) {
+  return testing::RunCommand("cd " + folder.Root().string() + " && " + VASTREL_CONVERT_BINARY +
+                             " " + arguments);
+}
+
+constexpr char kSurvey[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+
+std::vector<std::string> FilesBesidesTheInput(const TempFolder& folder) {
+  std::vector<std::string> files = testing::ListFiles(folder.Root());
+  std::erase(files, "in.sim");
+  return files;
 }
 
 TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {
-  testing::TempFolder folder;
-  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), kSurvey);
   testing::WriteBytes(folder.Path("bad.sim"), "A01,x,P,1,2,3\r\n");
-  const std::string in = folder.Path("in.sim");
-  const std::string out = folder.Path("out.shp");
 
-  const CommandResult ok = RunConvert(folder, in + " " + out);
+  const CommandResult ok = RunConvert(folder, "in.sim out.shp");
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
   EXPECT_EQ(ok.out, "画地面数:1\n画地線数:0\n座標データ数:1\n終了\n");
   EXPECT_EQ(ok.err, "");
 
-  const CommandResult bad = RunConvert(folder, folder.Path("bad.sim") + " " + out);
+  const CommandResult bad = RunConvert(folder, "bad.sim out.shp");
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(bad.err, "'x' は整数ではありません\n");
 
-  const CommandResult missing = RunConvert(folder, folder.Path("none.sim") + " " + out);
+  const CommandResult missing = RunConvert(folder, "none.sim out.shp");
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, folder.Path("none.sim") + " を開けません: ファイルが見つかりません\n");
+  EXPECT_EQ(missing.err, "none.sim を開けません: ファイルが見つかりません\n");
 
-  for (const char* arguments : {"", "one", "one two three"}) {
-    const CommandResult usage = RunConvert(folder, arguments);
-    EXPECT_EQ(usage.exit_code, 2) << arguments;
-    EXPECT_EQ(usage.out, "");
-    EXPECT_EQ(usage.err, "usage: vastrel-convert INPUT OUTPUT\n");
+  const CommandResult unknown = RunConvert(folder, "--srs EPSG:99999 in.sim other.shp");
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_EQ(unknown.err, "EPSG:99999 は PROJ の座標系データベースにありません\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("other.cpg")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("other.shp")));
+}
+
+TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
+  struct Case {
+    const char* arguments;
+    int exit_code;
+    std::optional<int> epsg_code;  // of the .prj files, after a run that succeeds
+    const char* output;            // the base name written
+    const char* message;           // the first line on standard error, when the exit code is 2
+  };
+  const Case cases[] = {
+      {"in.sim out.shp", 0, std::nullopt, "out", ""},
+      {"--zone 9 in.sim out.shp", 0, 6677, "out", ""},
+      {"in.sim out.shp --zone 9", 0, 6677, "out", ""},
+      {"in.sim --zone=19 out.shp", 0, 6687, "out", ""},
+      {"--zone 1 --datum jgd2000 in.sim out.shp", 0, 2443, "out", ""},
+      {"--datum Tokyo in.sim out.shp --zone 9", 0, 30169, "out", ""},
+      {"--datum=JGD2011 --zone 2 in.sim out.shp", 0, 6670, "out", ""},
+      {"--srs EPSG:2451 in.sim out.shp", 0, 2451, "out", ""},
+      {"in.sim out.shp --srs=epsg:4326", 0, 4326, "out", ""},
+      {"--zone 9 -- in.sim -dash.shp", 0, 6677, "-dash", ""},
+      {"-- in.sim out.shp", 0, std::nullopt, "out", ""},
+      {"", 2, std::nullopt, "", "expected two names, INPUT and OUTPUT, not 0"},
+      {"in.sim", 2, std::nullopt, "", "expected two names, INPUT and OUTPUT, not 1"},
+      {"in.sim out.shp more.shp", 2, std::nullopt, "",
+       "expected two names, INPUT and OUTPUT, not 3"},
+      {"-- --zone 9 in.sim out.shp", 2, std::nullopt, "",
+       "expected two names, INPUT and OUTPUT, not 4"},
+      {"--zones 9 in.sim out.shp", 2, std::nullopt, "", "unknown option '--zones'"},
+      {"in.sim out.shp -x", 2, std::nullopt, "", "unknown option '-x'"},
+      {"--help=all", 2, std::nullopt, "", "unknown option '--help=all'"},
+      {"--zone 0 in.sim out.shp", 2, std::nullopt, "", "--zone takes a zone from 1 to 19, not '0'"},
+      {"--zone 20 in.sim out.shp", 2, std::nullopt, "",
+       "--zone takes a zone from 1 to 19, not '20'"},
+      {"--zone IX in.sim out.shp", 2, std::nullopt, "",
+       "--zone takes a zone from 1 to 19, not 'IX'"},
+      {"--zone= in.sim out.shp", 2, std::nullopt, "", "--zone takes a zone from 1 to 19, not ''"},
+      {"in.sim out.shp --zone", 2, std::nullopt, "", "option '--zone' needs a value"},
+      {"--zone 9 --datum wgs84 in.sim out.shp", 2, std::nullopt, "",
+       "--datum takes jgd2011, jgd2000 or tokyo, not 'wgs84'"},
+      {"--datum jgd2000 in.sim out.shp", 2, std::nullopt, "", "--datum needs --zone"},
+      {"--zone 9 --srs EPSG:6677 in.sim out.shp", 2, std::nullopt, "",
+       "--zone and --srs cannot be given together"},
+      {"--srs 6677 in.sim out.shp", 2, std::nullopt, "", "--srs takes EPSG:CODE, not '6677'"},
+      {"--bogus --help", 2, std::nullopt, "", "unknown option '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+    const CommandResult result = RunConvert(folder, c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+    if (c.exit_code == 2) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "vastrel-convert: " + std::string(c.message) +
+                                "\nUsage: vastrel-convert [OPTION]... INPUT OUTPUT\n"
+                                "Try 'vastrel-convert --help' for more information.\n");
+      EXPECT_TRUE(FilesBesidesTheInput(folder).empty());
+      continue;
+    }
+    EXPECT_EQ(FilesBesidesTheInput(folder),
+              testing::OutputFileNames(c.output, c.epsg_code.has_value()));
+    if (c.epsg_code) {
+      EXPECT_EQ(testing::ReadBytes(folder.Path(std::string(c.output) + "_sym.prj")),
+                EsriWktForEpsg(*c.epsg_code));
+    }
   }
-  const CommandResult help = RunConvert(folder, "--help");
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_EQ(help.out, "usage: vastrel-convert INPUT OUTPUT\n");
+}
+
+TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
+  TempFolder folder;
+  for (const char* arguments : {"-h", "--help", "in.sim --help out.shp", "--help --bogus"}) {
+    SCOPED_TRACE(arguments);
+    const CommandResult help = RunConvert(folder, arguments);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_TRUE(help.out.starts_with("Usage: vastrel-convert [OPTION]... INPUT OUTPUT\n"));
+    for (const char* mentioned : {"--zone N", "--datum NAME", "--srs EPSG:CODE", "--version",
+                                  ".prj", ".cpg", "_lin", "_sym", "Exit status:"}) {
+      EXPECT_NE(help.out.find(mentioned), std::string::npos) << mentioned;
+    }
+  }
+  const CommandResult version = RunConvert(folder, "--version");
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "vastrel-convert " VASTREL_VERSION "\n");
+  EXPECT_TRUE(testing::ListFiles(folder.Root()).empty());
+}
+
+// troff reads the man page without a warning, and the whatis database finds
+// its name line.
+TEST(ConvertCommand, ManPageIsWellFormed) {
+  const CommandResult troff =
+      testing::RunCommand("groff -man -Tutf8 -ww -z " + std::string(VASTREL_CONVERT_MAN_PAGE));
+  EXPECT_EQ(troff.exit_code, 0);
+  EXPECT_EQ(troff.err, "");
+  const CommandResult whatis =
+      testing::RunCommand("lexgrog " + std::string(VASTREL_CONVERT_MAN_PAGE));
+  EXPECT_EQ(whatis.exit_code, 0) << whatis.err;
+  EXPECT_NE(whatis.out.find("vastrel-convert - convert a SIMA survey file into shapefile layers"),
+            std::string::npos)
+      << whatis.out;
 }
 
 }  // namespace

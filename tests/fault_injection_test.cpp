@@ -253,9 +253,7 @@ std::string NameIn(const TempFolder& folder, const std::string& name) {
   return name.empty() ? name : folder.Path(name);
 }
 
-const std::vector<std::string> kNineFiles = {"out.dbf",     "out.shp",     "out.shx",
-                                             "out_lin.dbf", "out_lin.shp", "out_lin.shx",
-                                             "out_sym.dbf", "out_sym.shp", "out_sym.shx"};
+const std::vector<std::string> kOutputFiles = testing::OutputFileNames("out");
 
 // What stands in the folder when the run begins, besides its input.
 enum class Earlier { kNothing, kOutput };
@@ -284,8 +282,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
       std::filesystem::copy_file(folder.Path("in.sim"), folder.Path(name));
     };
   };
-  const auto write_stale_cpg = [](const TempFolder& folder) {
-    testing::WriteBytes(folder.Path("out.cpg"), "932");
+  const auto write_stale_prj = [](const TempFolder& folder) {
+    testing::WriteBytes(folder.Path("out.prj"), "PROJCS[\"of an earlier run\"]");
   };
   // A layer file is opened three times: its temporary is made, then
   // shapelib creates it and opens it again to write.
@@ -342,14 +340,16 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"first name cannot be replaced", Fault{Call::kRename, "out.shp", 0, 1, EIO},
        "{}out.shp を置き換えられません: I/O エラー (5)", 5},
-      {"a name amid the nine cannot be replaced", Fault{Call::kRename, "out_lin.shx", 0, 1, EACCES},
+      {"a name amid the layers' cannot be replaced", Fault{Call::kRename, "out_lin.shx", 0, 1, EACCES},
        "{}out_lin.shx を置き換えられません: ファイルへのアクセスが拒否されました", 5},
       {"last name cannot be replaced", Fault{Call::kRename, "out_sym.dbf", 0, 1, EIO},
        "{}out_sym.dbf を置き換えられません: I/O エラー (5)", 5},
-      {"stale code page file cannot be removed", Fault{Call::kRename, "out.cpg", 0, 1, EACCES},
-       "{}out.cpg を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
-       "", write_stale_cpg},
-      {"stale code page file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_cpg},
+      {"code page file fills the disk", Fault{Call::kPwrite, "out_lin.cpg", 2, 1, ENOSPC},
+       "{}out_lin.cpg に書き込めません: ディスクがいっぱいです", 101},
+      {"stale projection file cannot be removed", Fault{Call::kRename, "out.prj", 0, 1, EACCES},
+       "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
+       "", write_stale_prj},
+      {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
       {"file system without exchange", Fault{Call::kRename, "", 0, 0, 0, Effect::kNoExchange}, ""},
       {"output folder missing",
        {},
@@ -469,10 +469,11 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
       std::map<std::string, std::string> expected = before;
       if (c.message.empty()) {
         EXPECT_EQ(log.lines.size(), 4u);
-        for (const std::string& name : kNineFiles) {
+        for (const std::string& name : kOutputFiles) {
           expected[name] = testing::ReadBytes(reference.Path(name));
         }
-        expected.erase("out.cpg");
+        // A run without a coordinate system removes a .prj of the layer names.
+        expected.erase("out.prj");
       } else {
         EXPECT_TRUE(log.lines.empty());
       }

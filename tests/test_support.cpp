@@ -1,8 +1,10 @@
 #include "tests/test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace vastrel::testing {
@@ -59,6 +61,33 @@ std::string Trimmed(const std::string& cell) {
   if (first == std::string::npos) return "";
   const size_t last = cell.find_last_not_of(' ');
   return cell.substr(first, last - first + 1);
+}
+
+std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj) {
+  std::vector<std::string> names;
+  for (const char* layer : {"", "_lin", "_sym"}) {
+    std::vector<const char*> extensions = {".cpg", ".dbf", ".shp", ".shx"};
+    if (with_prj) extensions.push_back(".prj");
+    for (const char* extension : extensions) {
+      names.push_back(std::string(base) + layer + extension);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+CommandResult RunCommand(const std::string& command) {
+  const TempFolder folder;
+  const std::string err_path = folder.Path("stderr");
+  CommandResult result{-1, "", ""};
+  FILE* pipe = popen((command + " 2>" + err_path).c_str(), "r");
+  if (pipe == nullptr) return result;
+  char chunk[4096];
+  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) result.out.append(chunk, got);
+  const int status = pclose(pipe);
+  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.err = ReadBytes(err_path);
+  return result;
 }
 
 }  // namespace vastrel::testing

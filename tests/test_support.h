@@ -64,4 +64,19 @@ Layer ReadLayer(const std::string& base);
 // number column, without those on its left).
 std::string Trimmed(const std::string& cell);
 
+// The names of the files a run writes for the output base name `base`,
+// sorted: the nine layer files, the three .cpg and, `with_prj`, the three
+// .prj.
+std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj = false);
+
+// What a shell command printed and how it ended.
+struct CommandResult {
+  int exit_code;  // -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` through the shell.
+CommandResult RunCommand(const std::string& command);
+
 }  // namespace vastrel::testing

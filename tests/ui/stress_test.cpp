@@ -155,7 +155,7 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   RunConversion(input, folder_.Path("quiet/out.shp"), log, pump);
   const std::vector<std::string> files = testing::ListFiles(folder_.Path("run"));
   EXPECT_EQ(files, testing::ListFiles(folder_.Path("quiet")));
-  EXPECT_EQ(files.size(), 9u);
+  EXPECT_EQ(files, testing::OutputFileNames("out"));
   for (const std::string& name : files) {
     EXPECT_TRUE(testing::ReadBytes(folder_.Path("run/" + name)) ==
                 testing::ReadBytes(folder_.Path("quiet/" + name)))

@@ -286,7 +286,7 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   const FileNames saved = LoadSettings(settings_);
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
-  EXPECT_EQ(OutputFiles().size(), 9u);
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LogLines(window),
             QStringList({"開始", "画地面数:1", "画地線数:0", "座標データ数:1", "終了", "画地面数:1",
                          "画地線数:0", "座標データ数:1", "終了"}));
@@ -404,7 +404,7 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
   EXPECT_EQ(LogLines(window).size(), 5);
   EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標データ数:2000"));
-  EXPECT_EQ(OutputFiles().size(), 9u);
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LoadSettings(settings_).input, input);
 }
 

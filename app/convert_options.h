@@ -1,0 +1,30 @@
+// The command line of vastrel-convert: two names and the options, in any
+// order. See convert_manual.cpp for what each option means.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace vastrel {
+
+struct ConvertCommand {
+  enum class Action { kConvert, kHelp, kVersion };
+  Action action = Action::kConvert;
+  std::string input;
+  std::string output;
+  std::optional<int> epsg_code;  // the layers' coordinate system, if any
+};
+
+// A command line that does not fit; the message names the offending part.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments that follow the program name, left to right: -h,
+// --help and --version take effect where they stand. Raises UsageError.
+ConvertCommand ParseConvertArguments(std::span<char* const> arguments);
+
+}  // namespace vastrel
