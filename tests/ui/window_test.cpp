@@ -268,9 +268,7 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   TVastrelF window(Settings());
   window.TakeInputFile(*InputFileArgument({"vastrel", QString::fromStdString(input)}));
   window.Button3->click();
-  EXPECT_EQ(OutputFiles(), (std::vector<std::string>{
-                               "site.dbf", "site.shp", "site.shx", "site_lin.dbf", "site_lin.shp",
-                               "site_lin.shx", "site_sym.dbf", "site_sym.shp", "site_sym.shx"}));
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("site"));
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
 }
 
