@@ -41,7 +41,7 @@ mode_t PermissionsOf(const std::string& path) {
 class SettingsFile : public ::testing::Test {
  protected:
   // The message of the failure that SaveSettings raises, "" when it saves.
-  std::string RefusalOf(const std::string& path, const FileNames& names) {
+  std::string RefusalOf(const std::string& path, const StoredSettings& names) {
     try {
       SaveSettings(path, names);
     } catch (const Failure& failure) {
@@ -54,13 +54,13 @@ class SettingsFile : public ::testing::Test {
   const std::string path_ = folder_.Path("vastrel.ini");
 };
 
-void ExpectNames(const FileNames& names, const std::string& input, const std::string& output) {
+void ExpectNames(const StoredSettings& names, const std::string& input, const std::string& output) {
   EXPECT_EQ(names.input, input);
   EXPECT_EQ(names.output, output);
 }
 
 TEST_F(SettingsFile, NamesComeBackAsSaved) {
-  const FileNames cases[] = {
+  const StoredSettings cases[] = {
       {"/home/user/測量/site.sim", "/home/user/出力/site.shp"},
       // Shift_JIS bytes, one of them a trail byte 5C ('\').
       {"D:\\\x91\xAA\x97\xCA\\\x95\x5C.sim", "D:\\\x8F\x6F\x97\xCD\\a.shp"},
@@ -70,7 +70,7 @@ TEST_F(SettingsFile, NamesComeBackAsSaved) {
       {std::string(2047, 'n'), std::string(2047, 'o')},
       {"/back/to/short.sim", "/back/to/short.shp"},
   };
-  for (const FileNames& names : cases) {
+  for (const StoredSettings& names : cases) {
     SCOPED_TRACE("input: " + names.input.substr(0, 40));
     SaveSettings(path_, names);
     ExpectNames(LoadSettings(path_), names.input, names.output);
@@ -104,6 +104,26 @@ TEST_F(SettingsFile, SaveKeepsEveryOtherLine) {
   SaveSettings(path_, {"new.sim", "new.shp"});
   EXPECT_EQ(ReadBytes(path_), after);
   ExpectNames(LoadSettings(path_), "new.sim", "new.shp");
+}
+
+TEST_F(SettingsFile, CoordinateSystemHasAKeyOnlyWhileThereIsOne) {
+  const std::string kCoordinateKey = "\x8D\xC0\x95\x57\x8C\x6E";  // 座標系
+  SaveSettings(path_, {"a.sim", "a.shp", 6677});
+  EXPECT_EQ(ReadBytes(path_), FreshFile("a.sim", "a.shp") + kCoordinateKey + "=EPSG:6677\r\n");
+  EXPECT_EQ(LoadSettings(path_).epsg_code, 6677);
+  SaveSettings(path_, {"a.sim", "a.shp", 30161});
+  EXPECT_EQ(ReadBytes(path_), FreshFile("a.sim", "a.shp") + kCoordinateKey + "=EPSG:30161\r\n");
+
+  // Without one, every line of the key goes and the file is as if it never had one.
+  WriteBytes(path_, ReadBytes(path_) + kCoordinateKey + "=EPSG:1\r\n");
+  SaveSettings(path_, {"a.sim", "a.shp"});
+  EXPECT_EQ(ReadBytes(path_), FreshFile("a.sim", "a.shp"));
+  EXPECT_EQ(LoadSettings(path_).epsg_code, std::nullopt);
+
+  for (const char* value : {"", "6677", "EPSG:", "EPSG:66x7", "第 IX 系"}) {
+    WriteBytes(path_, FreshFile("a.sim", "a.shp") + kCoordinateKey + "=" + value + "\r\n");
+    EXPECT_EQ(LoadSettings(path_).epsg_code, std::nullopt) << value;
+  }
 }
 
 TEST_F(SettingsFile, MissingSectionIsAddedAtTheEnd) {

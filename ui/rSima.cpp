@@ -1,6 +1,7 @@
 #include "ui/rSima.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -11,9 +12,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/change_extension.h"
 #include "engine/conversion_run.h"
+#include "engine/coordinate_system.h"
 #include "ui/settings_file.h"
 #include "ui/x11_window_name.h"
 
@@ -21,9 +24,15 @@ namespace vastrel {
 namespace {
 
 // Outer size and place of the window (its frame's, under a window manager);
-// the controls' extent, below which the window scrolls.
-constexpr QRect kWindowFrame(198, 139, 449, 314);
-constexpr QSize kControlsExtent(425, 265);
+// the controls' extent, below which the window scrolls. The coordinate
+// system's row below the log adds 28 pixels to both heights.
+constexpr int kCoordinateRowHeight = 28;
+constexpr QRect kWindowFrame(198, 139, 449, 314 + kCoordinateRowHeight);
+constexpr QSize kControlsExtent(425, 265 + kCoordinateRowHeight);
+
+constexpr const char* kZoneNumerals[kZoneCount] = {
+    "I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX", "X",
+    "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX"};
 
 // File names are bytes to the engine and the settings file.
 std::string NameBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -140,12 +149,56 @@ void TVastrelF::CreateControls() {
   QWidget::setTabOrder(Button4, eOutName);
   QWidget::setTabOrder(eOutName, Button2);
   QWidget::setTabOrder(Button2, Memo1);
+
+  CreateCoordinateRow(canvas);
+}
+
+void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
+  Label3 = Place(new QLabel(QStringLiteral("座標系"), canvas), 16, 277, 41, 12);
+  cbZone = Place(new QComboBox(canvas), 64, 273, 161, 20);
+  cbDatum = Place(new QComboBox(canvas), 232, 273, 113, 20);
+  for (Datum datum : kDatums) {
+    cbDatum->addItem(QString::fromUtf8(DatumName(datum).data(),
+                                       static_cast<qsizetype>(DatumName(datum).size())));
+  }
+  cbZone->setMaxVisibleItems(kZoneCount + 1);
+  LabelZones();
+  connect(cbDatum, &QComboBox::currentIndexChanged, this, [this] { LabelZones(); });
+  QWidget::setTabOrder(Memo1, cbZone);
+  QWidget::setTabOrder(cbZone, cbDatum);
+}
+
+// "なし", then "第 I 系 (JGD2011)" to "第 XIX 系 (JGD2011)" for the datum
+// chosen; the zone chosen stays.
+void TVastrelF::LabelZones() {
+  const int chosen = cbZone->currentIndex();
+  const QString datum = cbDatum->currentText();
+  cbZone->clear();
+  cbZone->addItem(QStringLiteral("なし"));
+  for (const char* numeral : kZoneNumerals) {
+    cbZone->addItem(QStringLiteral("第 %1 系 (%2)").arg(QLatin1String(numeral), datum));
+  }
+  cbZone->setCurrentIndex(std::max(chosen, 0));
+}
+
+std::optional<int> TVastrelF::ChosenCoordinateSystem() const {
+  const int zone = cbZone->currentIndex();
+  if (zone <= 0) return std::nullopt;
+  return EpsgCodeOf({zone, kDatums[cbDatum->currentIndex()]});
+}
+
+void TVastrelF::ShowCoordinateSystem(std::optional<int> epsg_code) {
+  const std::optional<PlaneZone> zone = epsg_code ? PlaneZoneOf(*epsg_code) : std::nullopt;
+  const Datum datum = zone ? zone->datum : kDatums[0];
+  cbDatum->setCurrentIndex(static_cast<int>(std::ranges::find(kDatums, datum) - kDatums));
+  cbZone->setCurrentIndex(zone ? zone->zone : 0);
 }
 
 void TVastrelF::FormCreate() {
-  const FileNames names = LoadSettings(settings_path_());
-  eInName->setText(NameText(names.input));
-  eOutName->setText(NameText(names.output));
+  const StoredSettings settings = LoadSettings(settings_path_());
+  eInName->setText(NameText(settings.input));
+  eOutName->setText(NameText(settings.output));
+  ShowCoordinateSystem(settings.epsg_code);
   Memo1->setPlainText(QStringLiteral("開始"));
 }
 
@@ -163,11 +216,12 @@ void TVastrelF::Button2Click() {
 void TVastrelF::Button3Click() {
   // One run at a time: a click that arrives while a run is under way is ignored.
   if (ConversionRunning()) return;
-  const FileNames names{NameBytes(eInName->text()), NameBytes(eOutName->text())};
-  SaveSettings(settings_path_(), names);
+  const StoredSettings settings{NameBytes(eInName->text()), NameBytes(eOutName->text()),
+                                ChosenCoordinateSystem()};
+  SaveSettings(settings_path_(), settings);
   {
     const BusyCursor busy;
-    RunConversion(names.input, names.output, log_, pump_);
+    RunConversion(settings.input, settings.output, log_, pump_, settings.epsg_code);
   }
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;

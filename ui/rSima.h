@@ -1,11 +1,13 @@
 // The main window: the input and output names, the convert and exit
-// buttons, and the log of the conversions. Dropping one local file on it
-// chooses that file as the input, as its browse button does. The clock
-// times the event pump during a run; it must outlive the window.
+// buttons, the log of the conversions, and below it the layers' coordinate
+// system. Dropping one local file on it chooses that file as the input, as
+// its browse button does. The clock times the event pump during a run; it
+// must outlive the window.
 #pragma once
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/progress.h"
@@ -13,6 +15,7 @@
 #include "ui/platform.h"
 
 class QCloseEvent;
+class QComboBox;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
@@ -49,6 +52,9 @@ class TVastrelF : public QWidget {
   QLabel* Label2;
   QPushButton* Button2;
   QPlainTextEdit* Memo1;
+  QLabel* Label3;
+  QComboBox* cbZone;   // "なし" or one of the nineteen zones of cbDatum's datum
+  QComboBox* cbDatum;  // JGD2011, JGD2000, Tokyo
 
   void Button1Click();
   void Button2Click();
@@ -72,6 +78,12 @@ class TVastrelF : public QWidget {
   void TakeUrlDrag(QDropEvent* event);
   // Under a window manager: once the frame is known, fits it to the outer size.
   void FitFrameToOuterSize();
+  void CreateCoordinateRow(QWidget* canvas);
+  void LabelZones();
+  // The EPSG code of the zone chosen, or nothing for "なし".
+  std::optional<int> ChosenCoordinateSystem() const;
+  // Shows `epsg_code` when it is one of the zones; "なし" otherwise.
+  void ShowCoordinateSystem(std::optional<int> epsg_code);
 
   std::function<std::string()> settings_path_;
   MemoLog log_;

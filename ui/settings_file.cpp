@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/coordinate_system.h"
 #include "engine/failures.h"
 
 namespace vastrel {
@@ -20,6 +21,7 @@ namespace {
 constexpr std::string_view kInputSection = "\x95\xCF\x8A\xB7\x91\x4F";                 // 変換前
 constexpr std::string_view kOutputSection = "\x95\xCF\x8A\xB7\x8C\xE3";                // 変換後
 constexpr std::string_view kFileNameKey = "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC";  // ファイル名
+constexpr std::string_view kCoordinateSystemKey = "\x8D\xC0\x95\x57\x8C\x6E";          // 座標系
 
 // The longest value a load hands back; longer ones are cut to this length.
 constexpr size_t kMaxValueBytes = 2047;
@@ -216,6 +218,15 @@ class IniLines {
     Insert(last_entry + 1, std::move(entry_line));
   }
 
+  // Removes every line of `key` in `section`.
+  void RemoveValue(std::string_view section, std::string_view key) {
+    const std::optional<size_t> header = FindSection(section);
+    if (!header) return;
+    while (const std::optional<size_t> line = FindKey(*header, key)) {
+      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*line));
+    }
+  }
+
   std::string Content() const {
     std::string content;
     for (const Line& line : lines_) content += line.text + line.ending;
@@ -278,15 +289,16 @@ bool CreateMissingFolders(const std::string& path) {
 
 }  // namespace
 
-FileNames LoadSettings(const std::string& path) {
+StoredSettings LoadSettings(const std::string& path) {
   const std::optional<std::string> content = ReadWholeFile(path);
   if (!content) return {};
   const IniLines ini(*content);
   return {CutToMaxValue(ini.Value(kInputSection, kFileNameKey)),
-          CutToMaxValue(ini.Value(kOutputSection, kFileNameKey))};
+          CutToMaxValue(ini.Value(kOutputSection, kFileNameKey)),
+          ParseEpsgName(ini.Value(kOutputSection, kCoordinateSystemKey))};
 }
 
-void SaveSettings(const std::string& path, const FileNames& names) {
+void SaveSettings(const std::string& path, const StoredSettings& settings) {
   const Failure refusal(path + " に書き込めません");
   std::string content;
   mode_t mode = 0;
@@ -304,8 +316,13 @@ void SaveSettings(const std::string& path, const FileNames& names) {
   }
 
   IniLines ini(content);
-  ini.SetValue(kInputSection, kFileNameKey, names.input);
-  ini.SetValue(kOutputSection, kFileNameKey, names.output);
+  ini.SetValue(kInputSection, kFileNameKey, settings.input);
+  ini.SetValue(kOutputSection, kFileNameKey, settings.output);
+  if (settings.epsg_code) {
+    ini.SetValue(kOutputSection, kCoordinateSystemKey, EpsgName(*settings.epsg_code));
+  } else {
+    ini.RemoveValue(kOutputSection, kCoordinateSystemKey);
+  }
   if (!ReplaceFile(path, ini.Content(), mode)) throw refusal;
 }
 

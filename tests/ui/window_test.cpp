@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 #include <functional>
 
 #include "engine/conversion_run.h"
+#include "engine/esri_wkt.h"
 #include "tests/test_support.h"
 #include "ui/command_line.h"
 #include "ui/rSima.h"
@@ -107,7 +109,8 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   TVastrelF window(Settings());
   EXPECT_EQ(window.pos(), QPoint(198, 139));
-  EXPECT_EQ(window.size(), QSize(449, 314));
+  // The coordinate system's row below the log makes the window 28 pixels taller.
+  EXPECT_EQ(window.size(), QSize(449, 342));
   struct Place {
     QWidget* control;
     QRect geometry;
@@ -123,6 +126,9 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
       {window.eOutName, {16, 88, 329, 20}, nullptr},
       {window.Button2, {296, 64, 49, 25}, "参\u3000照"},
       {window.Memo1, {16, 120, 409, 145}, nullptr},
+      {window.Label3, {16, 277, 41, 12}, "座標系"},
+      {window.cbZone, {64, 273, 161, 20}, nullptr},
+      {window.cbDatum, {232, 273, 113, 20}, nullptr},
   };
   for (const Place& place : places) {
     EXPECT_EQ(place.control->geometry(), place.geometry)
@@ -146,13 +152,13 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
-  window.resize(449, 314);
+  window.resize(449, 342);
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
-TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheSevenStops) {
+TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheNineStops) {
   TVastrelF window(Settings());
   window.show();
   window.activateWindow();
@@ -160,9 +166,10 @@ TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheSevenStops) {
   EXPECT_EQ(window.focusWidget(), window.eInName);
 
   // The input box, its browse button, convert, exit, the output box, its
-  // browse button, the log; and round again.
-  const QWidget* stops[] = {window.eInName,  window.Button1, window.Button3, window.Button4,
-                            window.eOutName, window.Button2, window.Memo1};
+  // browse button, the log, the zone and its datum; and round again.
+  const QWidget* stops[] = {window.eInName, window.Button1,  window.Button3,
+                            window.Button4, window.eOutName, window.Button2,
+                            window.Memo1,   window.cbZone,   window.cbDatum};
   constexpr int kStops = std::size(stops);
   const auto press = [&](Qt::Key key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -281,7 +288,7 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   window.Button3->click();
   window.Button3->click();
 
-  const FileNames saved = LoadSettings(settings_);
+  const StoredSettings saved = LoadSettings(settings_);
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
@@ -296,6 +303,50 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(next.eInName->text().toStdString(), input);
   EXPECT_EQ(next.eOutName->text().toStdString(), output);
   EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
+}
+
+TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  const std::string output = folder_.Path("out.shp");
+  {
+    TVastrelF window(Settings());
+    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("なし"));
+    EXPECT_EQ(window.cbZone->count(), 20);
+    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (JGD2011)"));
+    EXPECT_EQ(window.cbDatum->currentText(), QStringLiteral("JGD2011"));
+    window.eInName->setText(QString::fromStdString(input));
+    window.eOutName->setText(QString::fromStdString(output));
+    window.cbZone->setCurrentIndex(19);
+    window.cbDatum->setCurrentText(QStringLiteral("JGD2000"));
+    // The zone stays when the datum changes.
+    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
+    window.Button3->click();
+  }
+  EXPECT_EQ(LoadSettings(settings_).epsg_code, 2461);
+  EXPECT_NE(testing::ReadBytes(settings_).find("\x8D\xC0\x95\x57\x8C\x6E=EPSG:2461\r\n"),
+            std::string::npos);  // 座標系
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out", /*with_prj=*/true));
+  EXPECT_EQ(testing::ReadBytes(folder_.Path("out_sym.prj")), EsriWktForEpsg(2461));
+
+  // The next start shows it; "なし" removes the key and the .prj files.
+  TVastrelF next(Settings());
+  EXPECT_EQ(next.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
+  next.cbZone->setCurrentIndex(0);
+  next.Button3->click();
+  const std::string names_only =
+      "[\x95\xCF\x8A\xB7\x91\x4F]\r\n\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC=" + input +
+      "\r\n[\x95\xCF\x8A\xB7\x8C\xE3]\r\n\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC=" + output +
+      "\r\n";
+  EXPECT_EQ(testing::ReadBytes(settings_), names_only);
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+
+  // A code of no zone, written by hand, shows as "なし".
+  testing::WriteBytes(settings_, names_only.substr(0, names_only.size() - 2) +
+                                     "\r\n\x8D\xC0\x95\x57\x8C\x6E=EPSG:4326\r\n");
+  TVastrelF third(Settings());
+  EXPECT_EQ(third.cbZone->currentIndex(), 0);
 }
 
 TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
