@@ -161,6 +161,8 @@ void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
     cbDatum->addItem(QString::fromUtf8(DatumName(datum).data(),
                                        static_cast<qsizetype>(DatumName(datum).size())));
   }
+  cbZone->addItem(QStringLiteral("なし"));
+  for (int zone = 1; zone <= kZoneCount; ++zone) cbZone->addItem(QString());
   cbZone->setMaxVisibleItems(kZoneCount + 1);
   LabelZones();
   connect(cbDatum, &QComboBox::currentIndexChanged, this, [this] { LabelZones(); });
@@ -168,17 +170,13 @@ void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
   QWidget::setTabOrder(cbZone, cbDatum);
 }
 
-// "なし", then "第 I 系 (JGD2011)" to "第 XIX 系 (JGD2011)" for the datum
-// chosen; the zone chosen stays.
+// The zones "第 I 系 (JGD2011)" to "第 XIX 系 (JGD2011)", of the datum chosen.
 void TVastrelF::LabelZones() {
-  const int chosen = cbZone->currentIndex();
   const QString datum = cbDatum->currentText();
-  cbZone->clear();
-  cbZone->addItem(QStringLiteral("なし"));
-  for (const char* numeral : kZoneNumerals) {
-    cbZone->addItem(QStringLiteral("第 %1 系 (%2)").arg(QLatin1String(numeral), datum));
+  for (int zone = 1; zone <= kZoneCount; ++zone) {
+    cbZone->setItemText(
+        zone, QStringLiteral("第 %1 系 (%2)").arg(QLatin1String(kZoneNumerals[zone - 1]), datum));
   }
-  cbZone->setCurrentIndex(std::max(chosen, 0));
 }
 
 std::optional<int> TVastrelF::ChosenCoordinateSystem() const {
