@@ -29,8 +29,8 @@ constexpr Entry kDescription[] = {
      "shapefile layers named after OUTPUT. It runs the same conversion as the Vastrel window and "
      "prints the same log: 画地面数, 画地線数 and 座標データ数 with their counts, then 終了."},
     {"",
-     "Options may stand before or after the two names; -- ends the options, so that a name "
-     "beginning with - can follow it."},
+     "INPUT - reads the standard input. Options may stand before or after the two names; -- "
+     "ends the options, so that a name beginning with - can follow it."},
 };
 
 constexpr Entry kFiles[] = {

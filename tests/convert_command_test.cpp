@@ -75,6 +75,8 @@ TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
       {"in.sim out.shp --srs=epsg:4326", 0, 4326, "out", ""},
       {"--zone 9 -- in.sim -dash.shp", 0, 6677, "-dash", ""},
       {"-- in.sim out.shp", 0, std::nullopt, "out", ""},
+      {"- out.shp --zone 9 <in.sim", 0, 6677, "out", ""},
+      {"--zone 9 -- - out.shp <in.sim", 0, 6677, "out", ""},
       {"", 2, std::nullopt, "", "expected two names, INPUT and OUTPUT, not 0"},
       {"in.sim", 2, std::nullopt, "", "expected two names, INPUT and OUTPUT, not 1"},
       {"in.sim out.shp more.shp", 2, std::nullopt, "",
