@@ -1,12 +1,14 @@
 // vastrel-convert [OPTION]... INPUT OUTPUT: one conversion from the command
 // line, with the same engine and the same output files as the window. INPUT
 // "-" is the standard input. Interrupted, it leaves no temporary file behind.
+// The log goes to standard output; warnings and errors go to standard error.
 // Exit status: 0 done, 1 the conversion failed, 2 a wrong command line.
 #include <clocale>
 #include <exception>
 #include <iostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/convert_manual.h"
 #include "app/convert_options.h"
@@ -22,6 +24,14 @@ constexpr int kUsageError = 2;
 class StdoutLog final : public vastrel::ProgressLog {
  public:
   void Append(const std::string& line) override { std::cout << line << '\n'; }
+};
+
+// Prints every warning of a successful run, one a line.
+class StderrWarnings final : public vastrel::WarningLog {
+ public:
+  void Report(const std::vector<std::string>& warnings) override {
+    for (const std::string& warning : warnings) std::cerr << warning << '\n';
+  }
 };
 
 }  // namespace
@@ -52,9 +62,10 @@ int main(int argc, char** argv) {
   vastrel::InstallInterruptCleanup();
   const std::string input = command.input == "-" ? "/dev/stdin" : command.input;
   StdoutLog log;
+  StderrWarnings warnings;
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(input, command.output, log, pump, command.epsg_code);
+    vastrel::RunConversion(input, command.output, log, warnings, pump, command.epsg_code);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';

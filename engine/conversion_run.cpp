@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/change_extension.h"
@@ -17,6 +18,7 @@
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
 #include "engine/replacement_set.h"
+#include "engine/run_warnings.h"
 #include "engine/sima_reader.h"
 #include "engine/system_calls.h"
 #include "engine/unique_fd.h"
@@ -77,14 +79,21 @@ UniqueFd CreateUnnamedTemporary() {
   return file;
 }
 
-// The frame of both passes: each line's record code and the rest of the
-// line go to `handle`, then the window gets its turn.
+// The frame of both passes: each line's number, record code and the rest of
+// the line go to `handle`, then the window gets its turn. A failure while a
+// line is read or handled leaves with that line's number before its message.
 template <typename Handler>
 void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
-  while (!reader.AtEnd()) {
-    std::string_view rest = reader.ReadLine();
-    const std::string_view code = SplitField(rest);
-    handle(code, rest);
+  for (int64_t line_number = 1;; ++line_number) {
+    try {
+      if (reader.AtEnd()) return;
+      std::string_view rest = reader.ReadLine();
+      const std::string_view code = SplitField(rest);
+      handle(line_number, code, rest);
+    } catch (Failure& failure) {
+      failure.NameLine(line_number);
+      throw;
+    }
     pump.PumpWindowEvents();
   }
 }
@@ -97,7 +106,7 @@ UniqueFd LoadPointTable(const std::string& input_name, const std::string& output
   OpenInput(reader, input_name);
   CheckNotAnOutput(reader, input_name, output_name);
   if (!S_ISREG(reader.Status().st_mode)) reader.CopyInto(CreateUnnamedTemporary());
-  WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
+  WalkInput(reader, pump, [&](int64_t, std::string_view code, std::string_view rest) {
     if (code == "A01") StorePoint(rest, table, separator);
   });
   reader.Close();
@@ -107,10 +116,10 @@ UniqueFd LoadPointTable(const std::string& input_name, const std::string& output
 
 // The second pass reads the copy of the first, if there is one. The layers
 // are written under temporary names and put in place only once all of them
-// are complete.
+// are complete; the warnings are told only then.
 void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::string& output_name,
                  const std::optional<std::string>& projection, const PointTable& table,
-                 char separator, ProgressLog& log, EventPump& pump) {
+                 char separator, ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
   SimaLineReader reader;
   if (input_copy.IsOpen()) {
     reader.Open(std::move(input_copy));
@@ -119,22 +128,24 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
   }
   ReplacementSet files;
   OutputLayerSet layers(output_name, projection, files);
-  PointWriter points(layers);
-  LotAssembly lots(table, layers);
-  WalkInput(reader, pump, [&](std::string_view code, std::string_view rest) {
+  RunWarnings warnings;
+  PointWriter points(layers, warnings);
+  LotAssembly lots(table, layers, warnings);
+  WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
     if (code == "A01") {
-      points.WritePoint(rest, separator);
+      points.WritePoint(rest, separator, line_number);
     } else if (code == "D00") {
-      lots.StartLot(rest);
+      lots.StartLot(rest, line_number);
     } else if (code == "B01") {
-      lots.AddLotVertex(rest);
+      lots.AddLotVertex(rest, line_number);
     } else if (code == "D99") {
-      lots.EndLot();
+      lots.EndLot(line_number);
     }
   });
   reader.Close();
   layers.Close();
   files.Commit();
+  warnings.ReportTo(warning_log);
   layers.ReportCounts(log);
 }
 
@@ -143,7 +154,7 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
 bool ConversionRunning() { return run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   EventPump& pump, std::optional<int> epsg_code) {
+                   WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code) {
   RunMark mark;
   // The names and the separator are fixed for the whole run.
   const std::string input = input_name;
@@ -156,7 +167,8 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
   PointTable table;
   UniqueFd input_copy = LoadPointTable(input, output, table, separator, pump);
-  WriteShapes(input, std::move(input_copy), output, projection, table, separator, log, pump);
+  WriteShapes(input, std::move(input_copy), output, projection, table, separator, log, warnings,
+              pump);
 }
 
 }  // namespace vastrel

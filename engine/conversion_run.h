@@ -12,23 +12,26 @@
 
 namespace vastrel {
 
-// Converts `input_name` into the layers named after `output_name`; appends
-// the three counts and "終了" to `log` when it succeeds. The layer files
-// (with their .cpg files and, given `epsg_code`, .prj files holding that
-// coordinate system) are written under temporary names and replace the
-// files of their names only once all of them are complete; without
-// `epsg_code`, .prj files of the layer names are removed then.
+// Converts `input_name` into the layers named after `output_name`. When it
+// succeeds, it hands its warnings, if any, to `warnings` and then appends
+// the three counts and "終了" to `log`. The layer files (with their .cpg
+// files and, given `epsg_code`, .prj files holding that coordinate system)
+// are written under temporary names and replace the files of their names
+// only once all of them are complete; without `epsg_code`, .prj files of the
+// layer names are removed then.
 //
 // Raises a Failure on any error, after giving back everything it holds and
 // removing its temporaries, so that no file of the layer names has changed:
 // a coordinate system that PROJ does not know, a name that names no file,
 // an input that cannot be opened or that is one of the layer files, a field
-// that does not convert, a read or write error. An input that is not a
+// that does not convert, a read or write error. A failure met while reading
+// or handling a line names that line ("N 行目: "). An input that is not a
 // regular file (a pipe, /dev/stdin) is read once and copied for the second
 // pass. Only one run may be under way: a call that arrives through the pump
 // during a run raises and leaves that run alone.
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   EventPump& pump, std::optional<int> epsg_code = std::nullopt);
+                   WarningLog& warnings, EventPump& pump,
+                   std::optional<int> epsg_code = std::nullopt);
 
 // True while a run is under way.
 bool ConversionRunning();

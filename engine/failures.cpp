@@ -4,6 +4,12 @@
 
 namespace vastrel {
 
+std::string LinePrefix(int64_t line_number) { return std::to_string(line_number) + " 行目: "; }
+
+void Failure::NameLine(int64_t line_number) {
+  std::runtime_error::operator=(std::runtime_error(LinePrefix(line_number) + what()));
+}
+
 EOverflow::EOverflow() : Failure("浮動小数点数のオーバーフロー") {}
 
 EOutOfMemory::EOutOfMemory() : Failure("メモリが足りません") {}

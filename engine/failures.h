@@ -2,16 +2,25 @@
 // to the user (UTF-8); callers never catch them inside the engine.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vastrel {
 
+// "N 行目: ", the place of a failure or a warning in the input; lines count
+// from 1 as the reader cuts them.
+std::string LinePrefix(int64_t line_number);
+
 // Base of every failure the engine raises.
 class Failure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  // Puts LinePrefix(line_number) before the message; the failure keeps its
+  // type and everything else, so it can be rethrown as it is.
+  void NameLine(int64_t line_number);
 };
 
 // A field that is not a number of the expected kind.

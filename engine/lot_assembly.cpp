@@ -2,6 +2,7 @@
 
 #include "engine/fields.h"
 #include "engine/numbers.h"
+#include "engine/polygon_ring.h"
 
 namespace vastrel {
 namespace {
@@ -51,23 +52,26 @@ void VertexBuffer::CloseRing() {
   resolved_ = ++count_;
 }
 
-LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers)
-    : points_(points), layers_(layers) {}
+LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers, RunWarnings& warnings)
+    : points_(points), layers_(layers), warnings_(warnings) {}
 
-void LotAssembly::StartLot(std::string_view rest) {
-  header_.LotNumber = ParseInteger(SplitField(rest));
+void LotAssembly::StartLot(std::string_view rest, int64_t line_number) {
+  header_.LotNumberField.assign(SplitField(rest));
+  header_.LotNumber = ParseInteger(header_.LotNumberField);
   header_.LotName.assign(SplitField(rest));
-  header_.LotType = ParseInteger(SplitField(rest));
+  header_.LotTypeField.assign(SplitField(rest));
+  header_.LotType = ParseInteger(header_.LotTypeField);
+  header_.LineNumber = line_number;
   vertices_.Clear();
 }
 
-void LotAssembly::AddLotVertex(std::string_view rest) {
+void LotAssembly::AddLotVertex(std::string_view rest, int64_t line_number) {
   const int32_t number = ParseInteger(SplitField(rest));
-  PointTable::CheckNumber(number);
+  if (!points_.Holds(number)) warnings_.UndefinedPoint(line_number, number);
   vertices_.AppendPoint(number);
 }
 
-void LotAssembly::EndLot() {
+void LotAssembly::EndLot(int64_t line_number) {
   const bool closed = header_.LotType == kClosedLotType;
   OutputLayer& layer = closed ? layers_.LotPolygonLayer : layers_.LotLineLayer;
   vertices_.Resolve(points_);
@@ -78,11 +82,22 @@ void LotAssembly::EndLot() {
   const int shape_type = vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
   ShapeObjectPtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
                                        vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
+  if (closed) {
+    // The shape holds copies: the lot's own vertices keep the file's order
+    // for a later "B01" or "D99".
+    OrientClockwise(*shape);
+    if (!HasThreeDistinctVertices(*shape)) warnings_.FewVertices(line_number, header_.LotNumber);
+  }
 
-  layer.Row.SetInteger(0, header_.LotNumber);
-  layer.Row.SetString(1, header_.LotName);
-  layer.Row.SetInteger(2, header_.LotType);
-  layer.Row.WriteTo(layer.TableHandle, layer.RowCount);
+  TableRow& row = layer.Row;
+  row.SetInteger(0, header_.LotNumber);
+  row.SetString(1, header_.LotName);
+  row.SetInteger(2, header_.LotType);
+  if (row.AnyCut()) {
+    warnings_.CutCells(header_.LineNumber, row,
+                       {header_.LotNumberField, header_.LotName, header_.LotTypeField});
+  }
+  row.WriteTo(layer.TableHandle, layer.RowCount);
   ++layer.RowCount;
   layers_.AppendShape(layer, shape.get());
   layers_.ThrowIfWriteFailed();

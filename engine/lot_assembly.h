@@ -2,8 +2,11 @@
 //
 // "D00" starts a lot (number, name, type), each "B01" adds the vertex of a
 // point from the point table, "D99" writes the lot: type 1 as a polygon with
-// its ring closed, any other type as a polyline exactly as listed. Nothing
-// resets after "D99": the state stays until the next "D00".
+// its ring closed and turned clockwise, any other type as a polyline exactly
+// as listed. Nothing resets after "D99": the state stays until the next
+// "D00". A vertex naming a point that no record stored, a polygon of fewer
+// than three distinct vertices and a value cut to fit its column are
+// warnings.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,7 @@
 
 #include "engine/output_layers.h"
 #include "engine/point_table.h"
+#include "engine/run_warnings.h"
 #include "engine/shape_object.h"
 
 namespace vastrel {
@@ -21,6 +25,10 @@ struct LotHeader {
   int32_t LotNumber = 0;
   std::string LotName;
   int32_t LotType = 0;
+  // Where the values came from, for warnings: the "D00" line and its number
+  // and type fields as cut.
+  int64_t LineNumber = 0;
+  std::string LotNumberField, LotTypeField;
 };
 
 // The vertices of the lot being assembled. It starts with room for 8,000 and
@@ -62,15 +70,17 @@ class VertexBuffer {
 
 class LotAssembly {
  public:
-  LotAssembly(const PointTable& points, OutputLayerSet& layers);
+  LotAssembly(const PointTable& points, OutputLayerSet& layers, RunWarnings& warnings);
 
-  void StartLot(std::string_view rest);      // "D00"
-  void AddLotVertex(std::string_view rest);  // "B01"
-  void EndLot();                             // "D99"
+  // Each takes the line behind its record code and the line's number.
+  void StartLot(std::string_view rest, int64_t line_number);      // "D00"
+  void AddLotVertex(std::string_view rest, int64_t line_number);  // "B01"
+  void EndLot(int64_t line_number);                               // "D99"
 
  private:
   const PointTable& points_;
   OutputLayerSet& layers_;
+  RunWarnings& warnings_;
   LotHeader header_;
   VertexBuffer vertices_;
 };

@@ -1,6 +1,7 @@
 #include "engine/output_layers.h"
 
 #include <cerrno>
+#include <ctime>
 
 #include "engine/change_extension.h"
 #include "engine/failures.h"
@@ -22,7 +23,7 @@ struct Column {
 
 // 画地番号, 画地名, 画地タイプ
 constexpr Column kLotColumns[] = {
-    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 6, 0},
+    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 9, 0},
     {"\x89\xE6\x92\x6E\x96\xBC", FTString, 61, 0},
     {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", FTInteger, 2, 0},
 };
@@ -33,8 +34,20 @@ constexpr Column kPointColumns[] = {
     {"\x93\x5F\x96\xBC\x8F\xCC", FTString, 61, 0},
     {"X", FTDouble, 11, 3},
     {"Y", FTDouble, 11, 3},
-    {"Z", FTDouble, 6, 2},
+    {"Z", FTDouble, 8, 2},
 };
+
+// The date a table's header carries: the day of the run, local time.
+struct TableDate {
+  int years_since_1900, month, day;
+};
+
+TableDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year, local.tm_mon + 1, local.tm_mday};
+}
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path) {
   throw FileError(path, " を作成できません", errno != 0 ? errno : EIO);
@@ -82,7 +95,7 @@ void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::s
 // file is handed its full name: a layer name with dots keeps them.
 template <size_t N>
 void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_type,
-                 const Column (&columns)[N], ReplacementSet& files, SAHooks& hooks,
+                 const Column (&columns)[N], TableDate date, ReplacementSet& files, SAHooks& hooks,
                  const FileFailureWatch& watch) {
   for (const char* extension : kFileExtensions) files.Add(layer_name + extension);
   layer.ShapePath = layer_name + ".shp";
@@ -99,6 +112,7 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
     watch.ThrowIfFailed();
     ThrowCannotCreate(table_path);
   }
+  DBFSetLastModifiedDate(layer.TableHandle, date.years_since_1900, date.month, date.day);
   for (const Column& column : columns) {
     DBFAddField(layer.TableHandle, column.name, column.type, column.width, column.decimals);
   }
@@ -135,15 +149,16 @@ OutputLayerSet::OutputLayerSet(std::string_view output_name,
     : hooks_(hooks) {
   const std::string base = ChangeExtension(output_name, "");
   const ScopedReplacementSet scope(files);
+  const TableDate today = Today();
   try {
-    CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, files, hooks_,
-                watch_);
+    CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, today, files,
+                hooks_, watch_);
     WriteSidecarFiles(base + kLayerSuffixes[0], projection, files, hooks_, watch_);
-    CreateLayer(LotLineLayer, base + kLayerSuffixes[1], SHPT_ARC, kLotColumns, files, hooks_,
+    CreateLayer(LotLineLayer, base + kLayerSuffixes[1], SHPT_ARC, kLotColumns, today, files, hooks_,
                 watch_);
     WriteSidecarFiles(base + kLayerSuffixes[1], projection, files, hooks_, watch_);
-    CreateLayer(PointLayer, base + kLayerSuffixes[2], SHPT_POINTZ, kPointColumns, files, hooks_,
-                watch_);
+    CreateLayer(PointLayer, base + kLayerSuffixes[2], SHPT_POINTZ, kPointColumns, today, files,
+                hooks_, watch_);
     WriteSidecarFiles(base + kLayerSuffixes[2], projection, files, hooks_, watch_);
   } catch (...) {
     CloseFiles();

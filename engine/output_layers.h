@@ -6,9 +6,10 @@
 //
 // <base> is the output name without its extension. Every layer is a
 // .shp/.shx pair with a .dbf table whose columns carry Shift_JIS names and
-// whose header declares code page 932. Beside each layer stand a .cpg that
-// names code page 932 and, when the run has a coordinate system, a .prj that
-// holds it. Shape k and row k of a layer describe the same object.
+// whose header declares code page 932 and carries the date of the run.
+// Beside each layer stand a .cpg that names code page 932 and, when the run
+// has a coordinate system, a .prj that holds it. Shape k and row k of a
+// layer describe the same object.
 #pragma once
 
 #include <shapefil.h>

@@ -1,37 +1,40 @@
 #include "engine/point_layer.h"
 
 #include "engine/fields.h"
-#include "engine/numbers.h"
+#include "engine/point_record.h"
 
 namespace vastrel {
 
-PointWriter::PointWriter(OutputLayerSet& layers) : layers_(layers) {
+PointWriter::PointWriter(OutputLayerSet& layers, RunWarnings& warnings)
+    : layers_(layers), warnings_(warnings) {
   double zero = 0.0;
   shape_.reset(
       SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &zero, &zero, &zero, &zero));
 }
 
-void PointWriter::WritePoint(std::string_view rest, char decimal_separator) {
-  const int32_t number = ParseInteger(SplitField(rest));
-  const std::string_view name = SplitField(rest);
-  const double file_x = ParseCoordinate(SplitField(rest), decimal_separator);
-  const double file_y = ParseCoordinate(SplitField(rest), decimal_separator);
-  const double height = ParseCoordinate(SplitField(rest), decimal_separator);
+void PointWriter::WritePoint(std::string_view rest, char decimal_separator, int64_t line_number) {
+  const PointRecord point = ReadPointRecord(rest, decimal_separator);
 
-  shape_->padfX[0] = file_y;
-  shape_->padfY[0] = file_x;
-  shape_->padfZ[0] = height;
+  shape_->padfX[0] = point.Y;
+  shape_->padfY[0] = point.X;
+  shape_->padfZ[0] = point.Height;
   shape_->padfM[0] = 0.0;
   SHPComputeExtents(shape_.get());
   OutputLayer& layer = layers_.PointLayer;
   layers_.AppendShape(layer, shape_.get());
 
-  layer.Row.SetInteger(0, number);
-  layer.Row.SetString(1, name);
-  layer.Row.SetDouble(2, file_x);
-  layer.Row.SetDouble(3, file_y);
-  layer.Row.SetDouble(4, height);
-  layer.Row.WriteTo(layer.TableHandle, layer.RowCount);
+  TableRow& row = layer.Row;
+  row.SetInteger(0, point.Number);
+  row.SetString(1, point.Name);
+  row.SetDouble(2, point.X);
+  row.SetDouble(3, point.Y);
+  row.SetDouble(4, point.Height);
+  if (row.AnyCut()) {
+    warnings_.CutCells(line_number, row,
+                       {point.NumberField, point.Name, TrimBlanks(point.XField),
+                        TrimBlanks(point.YField), TrimBlanks(point.HeightField)});
+  }
+  row.WriteTo(layer.TableHandle, layer.RowCount);
   ++layer.RowCount;
   layers_.ThrowIfWriteFailed();
 }

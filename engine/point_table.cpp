@@ -5,25 +5,22 @@
 #include <string>
 
 #include "engine/failures.h"
-#include "engine/fields.h"
-#include "engine/numbers.h"
+#include "engine/point_record.h"
 
 namespace vastrel {
 namespace {
 
-[[noreturn]] void ThrowOutOfRange(int32_t number) {
-  throw EConvertError("点番号 " + std::to_string(number) + " は範囲外です (1 から " +
-                      std::to_string(PointTable::kCapacity) + " まで)");
-}
-
 size_t IndexOf(int32_t number) {
-  if (number < 1 || number > PointTable::kCapacity) ThrowOutOfRange(number);
+  PointTable::CheckNumber(number);
   return static_cast<size_t>(number - 1);
 }
 
 }  // namespace
 
-constexpr size_t kTableBytes = size_t{PointTable::kCapacity} * sizeof(PointEntry);
+constexpr size_t kEntryBytes = size_t{PointTable::kCapacity} * sizeof(PointEntry);
+constexpr size_t kStoredWords = (size_t{PointTable::kCapacity} + 63) / 64;
+constexpr size_t kTableBytes = kEntryBytes + kStoredWords * sizeof(uint64_t);
+static_assert(kEntryBytes % alignof(uint64_t) == 0);
 
 void PointTable::Release::operator()(PointEntry* block) const { ::munmap(block, kTableBytes); }
 
@@ -35,24 +32,30 @@ PointTable::PointTable() {
   if (block == MAP_FAILED) throw EOutOfMemory();
   ::madvise(block, kTableBytes, MADV_HUGEPAGE);
   entries_.reset(static_cast<PointEntry*>(block));
+  stored_ = reinterpret_cast<uint64_t*>(static_cast<char*>(block) + kEntryBytes);
 }
 
-void PointTable::CheckNumber(int32_t number) { IndexOf(number); }
+void PointTable::ThrowOutOfRange(int32_t number) {
+  throw EConvertError("点番号 " + std::to_string(number) + " は範囲外です (1 から " +
+                      std::to_string(kCapacity) + " まで)");
+}
 
 void PointTable::Store(int32_t number, const PointEntry& entry) {
-  entries_[IndexOf(number)] = entry;
+  const size_t index = IndexOf(number);
+  entries_[index] = entry;
+  stored_[index / 64] |= uint64_t{1} << (index % 64);
 }
 
 const PointEntry& PointTable::Lookup(int32_t number) const { return entries_[IndexOf(number)]; }
 
+bool PointTable::Holds(int32_t number) const {
+  const size_t index = IndexOf(number);
+  return (stored_[index / 64] >> (index % 64) & 1) != 0;
+}
+
 void StorePoint(std::string_view rest, PointTable& table, char decimal_separator) {
-  const int32_t number = ParseInteger(SplitField(rest));
-  SplitField(rest);  // the point name is not kept
-  PointEntry entry;
-  entry.MapY = ParseCoordinate(SplitField(rest), decimal_separator);
-  entry.MapX = ParseCoordinate(SplitField(rest), decimal_separator);
-  entry.Height = ParseCoordinate(SplitField(rest), decimal_separator);
-  table.Store(number, entry);
+  const PointRecord record = ReadPointRecord(rest, decimal_separator);
+  table.Store(record.Number, {.MapX = record.Y, .MapY = record.X, .Height = record.Height});
 }
 
 }  // namespace vastrel

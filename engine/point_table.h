@@ -25,19 +25,26 @@ class PointTable {
   PointTable();
 
   // Each raises EConvertError for a number outside 1 to 999,999.
-  static void CheckNumber(int32_t number);
+  static void CheckNumber(int32_t number) {
+    if (number < 1 || number > kCapacity) ThrowOutOfRange(number);
+  }
   void Store(int32_t number, const PointEntry& entry);
   const PointEntry& Lookup(int32_t number) const;
+  // True when a record stored the point.
+  bool Holds(int32_t number) const;
 
  private:
+  [[noreturn]] static void ThrowOutOfRange(int32_t number);
+
   struct Release {
     void operator()(PointEntry* block) const;
   };
   std::unique_ptr<PointEntry[], Release> entries_;
+  uint64_t* stored_;  // one bit a point, in the same block after the entries
 };
 
-// Stores the point of one "A01" record; `rest` is the line behind its
-// record code. The entry changes only when every field converted.
+// Stores the point of one "A01" record (ReadPointRecord); the entry changes
+// only when every field converted.
 void StorePoint(std::string_view rest, PointTable& table, char decimal_separator);
 
 }  // namespace vastrel

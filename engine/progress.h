@@ -1,8 +1,10 @@
-// What a conversion needs from whoever runs it: a log to report to and a
-// way to let the window handle its events between two input lines.
+// What a conversion needs from whoever runs it: a log to report to, a place
+// for its warnings and a way to let the window handle its events between two
+// input lines.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vastrel {
 
@@ -11,6 +13,17 @@ class ProgressLog {
  public:
   virtual ~ProgressLog() = default;
   virtual void Append(const std::string& line) = 0;
+};
+
+// The warnings of a run that succeeded: things in the input that the user
+// must know of, such as a value cut to fit its column. Each is one line of
+// text ready to show, "警告: N 行目: ..." (UTF-8), in the order of the input.
+// A run that fails reports none.
+class WarningLog {
+ public:
+  virtual ~WarningLog() = default;
+  // Called once, before the count lines, and only when there are warnings.
+  virtual void Report(const std::vector<std::string>& warnings) = 0;
 };
 
 // Handles every pending window event and returns without waiting.

@@ -13,7 +13,9 @@ set(vastrel_engine_sources
   output_layers.cpp
   point_layer.cpp
   point_table.cpp
+  polygon_ring.cpp
   replacement_set.cpp
+  run_warnings.cpp
   shift_jis.cpp
   sima_reader.cpp
   system_calls.cpp

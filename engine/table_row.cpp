@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/shift_jis.h"
+
 namespace vastrel {
 namespace {
 
@@ -74,11 +76,26 @@ size_t FormatFixed(double value, int decimals, char* out) {
       out);
 }
 
+size_t ShiftJisPrefixLength(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t length = 0;
+  while (true) {
+    const size_t next =
+        length + (IsShiftJisLeadByte(static_cast<unsigned char>(text[length])) ? 2 : 1);
+    if (next > limit) return length;
+    length = next;
+  }
+}
+
 TableRow::TableRow(DBFHandle table) : record_(static_cast<size_t>(table->nRecordLength), ' ') {
   for (int column = 0; column < table->nFields; ++column) {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(table, column, name, &width, &decimals);
     offsets_.push_back(table->panFieldOffset[column]);
-    widths_.push_back(table->panFieldSize[column]);
-    decimals_.push_back(table->panFieldDecimals[column]);
+    widths_.push_back(width);
+    decimals_.push_back(decimals);
+    names_.emplace_back(name);
   }
 }
 
@@ -87,6 +104,7 @@ void TableRow::SetNumber(int column, const char* text, size_t length) {
   const size_t width = static_cast<size_t>(widths_[column]);
   if (length >= width) {
     std::memcpy(cell, text, width);
+    if (length > width) MarkCut(column);
   } else {
     std::memset(cell, ' ', width - length);
     std::memcpy(cell + (width - length), text, length);
@@ -108,11 +126,15 @@ void TableRow::SetString(int column, std::string_view text) {
   text = text.substr(0, text.find('\0'));
   char* cell = record_.data() + offsets_[column];
   const size_t width = static_cast<size_t>(widths_[column]);
-  const size_t length = std::min(text.size(), width);
+  const size_t length = ShiftJisPrefixLength(text, width);
+  if (length < text.size()) MarkCut(column);
   if (length > 0) std::memcpy(cell, text.data(), length);
   std::memset(cell + length, ' ', width - length);
 }
 
-void TableRow::WriteTo(DBFHandle table, int row) { DBFWriteTuple(table, row, record_.data()); }
+void TableRow::WriteTo(DBFHandle table, int row) {
+  DBFWriteTuple(table, row, record_.data());
+  cut_columns_ = 0;
+}
 
 }  // namespace vastrel

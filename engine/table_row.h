@@ -1,12 +1,17 @@
 // One row of a dBASE table, assembled in memory exactly as shapelib's
 // DBFWrite*Attribute functions would store its cells, and handed to the
 // table in one call. Numbers are formatted without printf, which would
-// otherwise be most of the cost of a row; the bytes are the same.
+// otherwise be most of the cost of a row; the bytes are the same, except
+// that a text is never cut inside a Shift_JIS character.
+//
+// A value wider than its column is cut to fit, and the row remembers which
+// columns it cut until the next WriteTo.
 #pragma once
 
 #include <shapefil.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,22 +23,39 @@ class TableRow {
   // A row of blanks, shaped after `table`'s columns.
   explicit TableRow(DBFHandle table);
 
-  // "%*d": right-aligned, cut to the column width when wider.
+  // "%*d": right-aligned; when wider, its leftmost digits.
   void SetInteger(int column, int32_t value);
-  // "%*.*f" with the column's decimals, right-aligned, cut when wider.
+  // "%*.*f" with the column's decimals, right-aligned; cut as above.
   void SetDouble(int column, double value);
-  // The text up to its first NUL, blank-padded, cut when wider.
+  // The text up to its first NUL, blank-padded; when wider, cut after the
+  // last whole Shift_JIS character that fits.
   void SetString(int column, std::string_view text);
+
+  // True when any value set since the last WriteTo was cut to fit.
+  bool AnyCut() const { return cut_columns_ != 0; }
+  bool WasCut(int column) const { return (cut_columns_ >> column & 1) != 0; }
 
   // Writes the row at index `row` (the next index appends a row).
   void WriteTo(DBFHandle table, int row);
 
+  // The column's name as the table holds it (Shift_JIS) and its width.
+  const std::string& ColumnName(int column) const { return names_[column]; }
+  int Width(int column) const { return widths_[column]; }
+
  private:
   void SetNumber(int column, const char* text, size_t length);
+  void MarkCut(int column) { cut_columns_ |= uint64_t{1} << column; }
 
   std::vector<int> offsets_, widths_, decimals_;
+  std::vector<std::string> names_;
   std::vector<char> record_;
+  uint64_t cut_columns_ = 0;  // bit c: column c
 };
+
+// The length of the longest start of `text` within `limit` bytes that ends
+// on a Shift_JIS character boundary: a lead byte (81-9F, E0-FC) and the byte
+// after it count as one character.
+size_t ShiftJisPrefixLength(std::string_view text, size_t limit);
 
 // The text printf("%.*f", decimals, value) gives, in `out`, which must hold
 // 400 bytes; returns its length.

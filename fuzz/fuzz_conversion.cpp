@@ -2,7 +2,7 @@
 // converted in a fresh folder. The run must end normally or raise a
 // vastrel::Failure; any other exception, crash, sanitizer report or leak is a
 // finding, and so is a run that leaves one of its files open or, after a
-// failure, anything in the log.
+// failure, anything in the log or a warning.
 //
 // After a normal end the three layers are read back with shapelib: each must
 // hold as many shapes and rows as the log reported for it.
@@ -29,6 +29,12 @@ class RecordingLog final : public ProgressLog {
  public:
   void Append(const std::string& line) override { lines.push_back(line); }
   std::vector<std::string> lines;
+};
+
+class RecordingWarnings final : public WarningLog {
+ public:
+  void Report(const std::vector<std::string>& warnings) override { count += warnings.size(); }
+  size_t count = 0;
 };
 
 // A file in `folder` that this process still holds open, or "" when none.
@@ -107,13 +113,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes(input_path, input);
 
   RecordingLog log;
+  RecordingWarnings warnings;
   vastrel::NoEventPump pump;
   bool finished = false;
   try {
-    vastrel::RunConversion(input_path, folder.Path("out.shp"), log, pump);
+    vastrel::RunConversion(input_path, folder.Path("out.shp"), log, warnings, pump);
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");
+    if (warnings.count != 0) ReportFinding(input, "a failed run reported warnings");
   } catch (const std::exception& unexpected) {
     ReportFinding(input, std::string("not a Failure: ") + unexpected.what());
   }

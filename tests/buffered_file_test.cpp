@@ -87,8 +87,9 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
   ReplacementSet files;
   OutputLayerSet layers(output, std::nullopt, files, hooks);
-  PointWriter points(layers);
-  LotAssembly lots(table, layers);
+  RunWarnings warnings;
+  PointWriter points(layers, warnings);
+  LotAssembly lots(table, layers, warnings);
   std::mt19937 random(11);
   const int kPoints = 40'000;
   char line[160];
@@ -97,17 +98,17 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
                   (random() % 300'000'000) / 1000.0 - 150'000, (random() % 300'000'000) / 1000.0,
                   (random() % 90'000) / 100.0);
     StorePoint(line, table, '.');
-    points.WritePoint(line, '.');
+    points.WritePoint(line, '.', n);
   }
   for (int lot = 1; lot <= 5'000; ++lot) {
     std::snprintf(line, sizeof line, "%d,lot%d,%d", lot, lot, lot % 3 == 0 ? 2 : 1);
-    lots.StartLot(line);
+    lots.StartLot(line, lot);
     const int vertices = lot % 97 == 0 ? 9'000 : 4 + lot % 9;
     for (int v = 0; v < vertices; ++v) {
       std::snprintf(line, sizeof line, "%d", 1 + static_cast<int>(random() % kPoints));
-      lots.AddLotVertex(line);
+      lots.AddLotVertex(line, lot);
     }
-    lots.EndLot();
+    lots.EndLot(lot);
   }
   layers.Close();
   files.Commit();

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <typeinfo>
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
@@ -60,7 +62,7 @@ class ConversionTest : public ::testing::Test {
     return path;
   }
   void Run(const std::string& input, EventPump& pump) {
-    RunConversion(input, folder_.Path("out.shp"), log_, pump);
+    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
   }
   void Run(const std::string& input) {
     NoEventPump pump;
@@ -85,6 +87,7 @@ class ConversionTest : public ::testing::Test {
 
   TempFolder folder_;
   RecordingLog log_;
+  testing::RecordingWarnings warnings_;
 };
 
 TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
@@ -113,7 +116,7 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   }
   ASSERT_EQ(points.cells.size(), 5u);
   EXPECT_EQ(points.cells[0], (std::vector<std::string>{"     1", kKijunten + std::string(55, ' '),
-                                                       "    100.500", "    200.250", "  3.50"}));
+                                                       "    100.500", "    200.250", "    3.50"}));
   EXPECT_EQ(points.cells[1][1], " P2 " + std::string(57, ' '));
   EXPECT_EQ(Trimmed(points.cells[2][1]), "");
   EXPECT_EQ(Trimmed(points.cells[3][0]), "2");
@@ -127,14 +130,15 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
                                 "\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76"}));
   EXPECT_EQ(polygons.language_driver, 0x13);
   ASSERT_EQ(polygons.shapes.size(), 2u);
-  // The ring of lot 7 is closed; point 2 has the coordinates of its last record.
+  // The ring of lot 7 is closed and, listed counter-clockwise, turned
+  // clockwise; point 2 has the coordinates of its last record.
   EXPECT_EQ(polygons.shapes[0].vertices,
             (std::vector<Vertex>{
-                {200.25, 100.5, 0, 0}, {350, 150, 0, 0}, {300, 200, 0, 0}, {200.25, 100.5, 0, 0}}));
+                {200.25, 100.5, 0, 0}, {300, 200, 0, 0}, {350, 150, 0, 0}, {200.25, 100.5, 0, 0}}));
   // Lot 9 is closed already and gets no extra vertex.
   EXPECT_EQ(polygons.shapes[1].vertices.size(), 3u);
   EXPECT_EQ(polygons.cells[0],
-            (std::vector<std::string>{"     7", kKitaichi + std::string(57, ' '), " 1"}));
+            (std::vector<std::string>{"        7", kKitaichi + std::string(57, ' '), " 1"}));
   EXPECT_EQ(Trimmed(polygons.cells[1][0]), "9");
 
   const Layer lines = ReadLayer(folder_.Path("out_lin"));
@@ -146,12 +150,281 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(lines.shapes[1].type, SHPT_NULL);
   EXPECT_EQ(Trimmed(lines.cells[1][1]), "empty");
   EXPECT_EQ(Trimmed(lines.cells[1][2]), "2");
+
+  // Lot 9 names points 1, 3 and 1 again: a ring of two distinct vertices.
+  EXPECT_EQ(warnings_.lines,
+            std::vector<std::string>{
+                "警告: 20 行目: 画地番号 9 の閉じた画地は異なる頂点が 3 つ未満です"});
+}
+
+// Values at and beyond the edges of their columns: a value that fits is
+// whole; one that does not is cut to the column's width, as shapelib cuts
+// it, and warned of with the column and the value as the file gives it.
+TEST_F(ConversionTest, ValuesFitTheirColumnsOrAreWarnedOf) {
+  struct Case {
+    std::string line;  // the first point is defined before the cases
+    int column;        // of the point table, or of the line layer's table for "D00"
+    std::string cell;
+    std::string warning;  // "" when the value fits
+  };
+  const Case cases[] = {
+      {"A01,2,P,0,0,-9999.99", 4, "-9999.99", ""},
+      {"A01,2,P,0,0,999.99", 4, "  999.99", ""},
+      {"A01,2,P,0,0,1000", 4, " 1000.00", ""},
+      {"A01,2,P,0,0,3776.123", 4, " 3776.12", ""},
+      {"A01,2,P,0,0,99999.99", 4, "99999.99", ""},
+      {"A01,2,P,0,0, 100000 ", 4, "100000.0",
+       "列「Z」(幅 8) に収まらない値 '100000' を切り詰めました"},
+      {"A01,2,P,0,0,-10000", 4, "-10000.0",
+       "列「Z」(幅 8) に収まらない値 '-10000' を切り詰めました"},
+      {"A01,2,P,-999999.999,0,0", 2, "-999999.999", ""},
+      {"A01,2,P,0,9999999.999,0", 3, "9999999.999", ""},
+      {"A01,2,P,10000000,0,0", 2, "10000000.00",
+       "列「X」(幅 11) に収まらない値 '10000000' を切り詰めました"},
+      {"A01,999999,P,0,0,0", 0, "999999", ""},
+      {"D00,999999999,L,2", 0, "999999999", ""},
+      {"D00,  1234567,L,2", 0, "  1234567", ""},
+      {"D00,-99999999,L,2", 0, "-99999999", ""},
+      {"D00,1000000000,L,2", 0, "100000000",
+       "列「画地番号」(幅 9) に収まらない値 '1000000000' を切り詰めました"},
+      {"D00,1,L,99", 2, "99", ""},
+      {"D00,1,L,-9", 2, "-9", ""},
+      {"D00,1,L,+100", 2, "10", "列「画地タイプ」(幅 2) に収まらない値 '+100' を切り詰めました"},
+  };
+  std::string survey = "A01,1,P,0,0,0\r\n";
+  std::vector<std::string> expected_warnings;
+  int line = 1;
+  for (const Case& c : cases) {
+    survey += c.line + "\r\n";
+    ++line;
+    if (!c.warning.empty()) {
+      expected_warnings.push_back("警告: " + std::to_string(line) + " 行目: " + c.warning);
+    }
+    if (c.line.starts_with("D00")) {
+      survey += "B01,1\r\nD99\r\n";
+      line += 2;
+    }
+  }
+  Run(Input(survey));
+
+  const Layer points = ReadLayer(folder_.Path("out_sym"));
+  const Layer lots = ReadLayer(folder_.Path("out_lin"));
+  size_t point_row = 1, lot_row = 0;
+  for (const Case& c : cases) {
+    const bool lot = c.line.starts_with("D00");
+    const std::vector<std::string>& row =
+        lot ? lots.cells.at(lot_row++) : points.cells.at(point_row++);
+    EXPECT_EQ(row.at(c.column), c.cell) << c.line;
+  }
+  EXPECT_EQ(warnings_.lines, expected_warnings);
+  EXPECT_EQ(warnings_.reports, 1);
+}
+
+// A text longer than its column is cut after the last whole Shift_JIS
+// character that fits, never inside one, trail bytes 5C included.
+TEST_F(ConversionTest, NamesAreCutAtCharacterBoundaries) {
+  const std::string hyo = "\x95\x5C";  // 表
+  const std::string cho = "\x92\xB7";  // 長
+  struct Case {
+    std::string name;
+    std::string kept;  // before the padding
+  };
+  auto times = [](const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  const Case cases[] = {
+      {std::string(59, 'a') + hyo, std::string(59, 'a') + hyo},        // fits exactly
+      {std::string(60, 'a') + hyo, std::string(60, 'a')},              // the edge inside 表
+      {std::string(59, 'a') + hyo + "b", std::string(59, 'a') + hyo},  // the edge after 表
+      {std::string(61, 'a') + hyo, std::string(61, 'a')},              // the edge before 表
+      {times(hyo, 40), times(hyo, 30)},                                // 5C trail bytes
+      {times(cho, 100), times(cho, 30)},                               // 長 × 100
+      {std::string(62, '\xB1'), std::string(61, '\xB1')},              // half-width ｱ
+  };
+  std::string survey;
+  for (const Case& c : cases) survey += "A01,1," + c.name + ",0,0,0\r\n";
+  survey += "D00,1," + times(hyo, 31) + ",2\r\nD99\r\n";
+  Run(Input(survey));
+
+  const Layer points = ReadLayer(folder_.Path("out_sym"));
+  ASSERT_EQ(points.cells.size(), std::size(cases));
+  size_t cut = 0;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(points.cells[i][1], cases[i].kept + std::string(61 - cases[i].kept.size(), ' '))
+        << "case " << i;
+    if (cases[i].kept.size() < cases[i].name.size()) ++cut;
+  }
+  const Layer lots = ReadLayer(folder_.Path("out_lin"));
+  EXPECT_EQ(lots.cells.at(0).at(1), times(hyo, 30) + " ");
+  ASSERT_EQ(warnings_.lines.size(), cut + 1);
+  EXPECT_EQ(warnings_.lines[0], "警告: 2 行目: 列「点名称」(幅 61) に収まらない値 '" +
+                                    std::string(60, 'a') + "表' を切り詰めました");
+  EXPECT_EQ(warnings_.lines.back(), "警告: 8 行目: 列「画地名」(幅 61) に収まらない値 '" +
+                                        times("表", 31) + "' を切り詰めました");
+}
+
+// Every failure that a line causes names the line, in either pass, counted
+// as the reader cuts lines (CR LF or CR; a lone LF is no line end), and
+// keeps its kind.
+TEST_F(ConversionTest, FailuresNameTheirLine) {
+  struct Case {
+    std::string survey;
+    const std::type_info& kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      // The first pass, which reads "A01" lines.
+      {"A00\r\nA01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", typeid(EConvertError),
+       "3 行目: 'x' は整数ではありません"},
+      {"A00\rA01,1,P\nQ,1,2,3\r\nA01,3,P,1,2,y\r\n", typeid(EConvertError),
+       "3 行目: 'y' は浮動小数点数ではありません"},
+      {"\r\n\r\nA01,1,P,1E400,2,3\r\n", typeid(EOverflow), "3 行目: 浮動小数点数のオーバーフロー"},
+      {"A01,1,P,1,2,3\r\nA01,0,P,1,2,3\r\n", typeid(EConvertError),
+       "2 行目: 点番号 0 は範囲外です (1 から 999999 まで)"},
+      // The second pass, which alone reads the lots.
+      {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,z,L,1\r\n", typeid(EConvertError),
+       "5 行目: 'z' は整数ではありません"},
+      {"A01,1,P,1,2,3\r\nD00,1,L,1\rB01,1\rB01,1 \r", typeid(EConvertError),
+       "4 行目: '1 ' は整数ではありません"},
+      {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1000000\r\n", typeid(EConvertError),
+       "3 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    RecordingLog log;
+    NoEventPump pump;
+    testing::WriteBytes(folder.Path("in.sim"), c.survey);
+    try {
+      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings_, pump);
+      ADD_FAILURE() << "no failure for " << c.survey;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.what(), c.message);
+      EXPECT_TRUE(typeid(failure) == c.kind) << c.message;
+    }
+    EXPECT_EQ(testing::ListFiles(folder.Root()), std::vector<std::string>{"in.sim"}) << c.message;
+    EXPECT_TRUE(log.lines.empty());
+  }
+  EXPECT_EQ(warnings_.reports, 0);
+}
+
+// A vertex naming a point that no "A01" defines and a closed lot of fewer
+// than three distinct vertices are warned of, with their lines; the points
+// and lots are written all the same.
+TEST_F(ConversionTest, WarnsOfUndefinedPointsAndDegenerateLots) {
+  Run(
+      Input("A01,1,P,1,1,0\r\n"
+            "A01,2,Q,1,6,0\r\n"
+            "A01,3,R,6,6,0\r\n"
+            "D00,7,ok,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n"
+            "D00,8,spike,1\r\nB01,1\r\nB01,42\r\nB01,2\r\nD99\r\n"
+            "D00,9,two,1\r\nB01,1\r\nB01,2\r\nB01,1\r\nB01,2\r\nD99\r\n"
+            "D00,10,open,2\r\nB01,1\r\nD99\r\n"
+            "D00,11,none,1\r\nD99\r\n"));
+  EXPECT_EQ(
+      warnings_.lines,
+      (std::vector<std::string>{
+          "警告: 11 行目: 点番号 42 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました",
+          "警告: 19 行目: 画地番号 9 の閉じた画地は異なる頂点が 3 つ未満です",
+          "警告: 24 行目: 画地番号 11 の閉じた画地は異なる頂点が 3 つ未満です"}));
+  EXPECT_EQ(warnings_.reports, 1);
+  EXPECT_EQ(log_.lines,
+            (std::vector<std::string>{"画地面数:4", "画地線数:1", "座標データ数:3", "終了"}));
+}
+
+TEST_F(ConversionTest, FailedRunReportsNoWarnings) {
+  ExpectFailure<EConvertError>(
+      Input("A01,1,P,0,0,100000\r\nD00,1,L,1\r\nB01,9\r\nD99\r\nD00,x\r\n"),
+      "5 行目: 'x' は整数ではありません");
+  EXPECT_EQ(warnings_.reports, 0);
+  EXPECT_TRUE(warnings_.lines.empty());
+}
+
+// A closed lot is written clockwise, from the vertex it lists first; an open
+// lot keeps the file's order.
+TEST_F(ConversionTest, RingsAreWrittenClockwise) {
+  // Map x is the file's Y value: the points of a unit square, SW NW NE SE.
+  const std::string points =
+      "A01,1,SW,0,0,1\r\nA01,2,NW,1,0,2\r\nA01,3,NE,1,1,3\r\nA01,4,SE,0,1,4\r\n"
+      "A01,5,W2,2,0,5\r\n";
+  const Vertex sw{0, 0, 0, 0}, nw{0, 1, 0, 0}, ne{1, 1, 0, 0}, se{1, 0, 0, 0}, w2{0, 2, 0, 0};
+  struct Case {
+    const char* label;
+    std::string lot;  // the vertices' point numbers, then the type
+    std::vector<Vertex> written;
+  };
+  const Case cases[] = {
+      {"clockwise", "1,2,3,4;1", {sw, nw, ne, se, sw}},
+      {"clockwise, closed already", "1,2,3,4,1;1", {sw, nw, ne, se, sw}},
+      {"counter-clockwise", "1,4,3,2;1", {sw, nw, ne, se, sw}},
+      {"counter-clockwise, closed already", "3,2,1,4,3;1", {ne, se, sw, nw, ne}},
+      {"counter-clockwise from another vertex", "2,1,4,3;1", {nw, ne, se, sw, nw}},
+      {"no area: on one line", "1,2,5;1", {sw, nw, w2, sw}},
+      {"no area: back and forth", "1,5,1;1", {sw, w2, sw}},
+      {"open, counter-clockwise", "1,4,3,2;2", {sw, se, ne, nw}},
+  };
+  std::string survey = points;
+  for (const Case& c : cases) {
+    const std::string lot = c.lot;
+    const size_t semicolon = lot.find(';');
+    survey += "D00,1,L," + lot.substr(semicolon + 1) + "\r\n";
+    std::string_view numbers = std::string_view(lot).substr(0, semicolon);
+    while (!numbers.empty()) {
+      const size_t comma = numbers.find(',');
+      survey += "B01," + std::string(numbers.substr(0, comma)) + "\r\n";
+      numbers.remove_prefix(comma == std::string_view::npos ? numbers.size() : comma + 1);
+    }
+    survey += "D99\r\n";
+  }
+  Run(Input(survey));
+
+  const Layer polygons = ReadLayer(folder_.Path("out"));
+  const Layer lines = ReadLayer(folder_.Path("out_lin"));
+  size_t polygon = 0, line = 0;
+  for (const Case& c : cases) {
+    const bool closed = std::string_view(c.lot).ends_with(";1");
+    const testing::Shape& shape = closed ? polygons.shapes.at(polygon++) : lines.shapes.at(line++);
+    EXPECT_EQ(shape.vertices, c.written) << c.label;
+  }
+}
+
+// A lot that "D99" writes twice, with a vertex added between, is turned
+// each time from the order the file gives.
+TEST_F(ConversionTest, TurningALotLeavesItsListing) {
+  Run(
+      Input("A01,1,SW,0,0,1\r\nA01,2,NW,1,0,2\r\nA01,3,NE,1,1,3\r\nA01,4,SE,0,1,4\r\n"
+            "D00,1,L,1\r\nB01,1\r\nB01,3\r\nB01,2\r\nD99\r\nB01,4\r\nD99\r\n"));
+  const Layer polygons = ReadLayer(folder_.Path("out"));
+  ASSERT_EQ(polygons.shapes.size(), 2u);
+  const Vertex sw{0, 0, 0, 0}, nw{0, 1, 0, 0}, ne{1, 1, 0, 0}, se{1, 0, 0, 0};
+  EXPECT_EQ(polygons.shapes[0].vertices, (std::vector<Vertex>{sw, nw, ne, sw}));
+  // Listed 1, 3, 2, 1 (closed by the first write), then 4, and closed once
+  // more: still counter-clockwise, turned from that listing.
+  EXPECT_EQ(polygons.shapes[1].vertices, (std::vector<Vertex>{sw, se, sw, nw, ne, sw}));
+}
+
+TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
+  auto today = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::string{static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
+                       static_cast<char>(local.tm_mday)};
+  };
+  const std::string before = today();
+  Run(Input("A01,1,P,1,2,3\r\n"));
+  const std::string after = today();
+  for (const char* table : {"out.dbf", "out_lin.dbf", "out_sym.dbf"}) {
+    const std::string date = testing::ReadBytes(folder_.Path(table)).substr(1, 3);
+    EXPECT_TRUE(date == before || date == after) << table;
+  }
 }
 
 TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   NoEventPump pump;
   RunConversion(Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n"),
-                folder_.Path("lots.new.shp"), log_, pump);
+                folder_.Path("lots.new.shp"), log_, warnings_, pump);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
@@ -191,7 +464,7 @@ TEST_F(ConversionTest, BadNumberInFirstPassWritesNothing) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nA01,2,P,1,2,3\r\nA01,3,P,1,2,3\r\nA01,4,P,1,2,3\r\n"
             "A01, 12 ,P,1,2,3\r\n"),
-      "' 12 ' は整数ではありません");
+      "5 行目: ' 12 ' は整数ではありません");
   EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"out.shp"}));
   EXPECT_EQ(testing::ReadBytes(folder_.Path("out.shp")), "earlier");
   EXPECT_TRUE(log_.lines.empty());
@@ -204,14 +477,15 @@ TEST_F(ConversionTest, MissingFieldsReadAsEmpty) {
   ASSERT_EQ(points.cells.size(), 1u);
   EXPECT_EQ(Trimmed(points.cells[0][1]), "");
   EXPECT_EQ(Trimmed(points.cells[0][2]), "0.000");
-  ExpectFailure<EConvertError>(Input("A01,1,P,1,2,3\r\nD00,2,L\r\n"), "'' は整数ではありません");
-  ExpectFailure<EConvertError>(Input("A01\r\n"), "'' は整数ではありません");
+  ExpectFailure<EConvertError>(Input("A01,1,P,1,2,3\r\nD00,2,L\r\n"),
+                               "2 行目: '' は整数ではありません");
+  ExpectFailure<EConvertError>(Input("A01\r\n"), "1 行目: '' は整数ではありません");
 }
 
 TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,2,M,1 \r\nA01,2,Q,4,5,6\r\n"),
-      "'1 ' は整数ではありません");
+      "5 行目: '1 ' は整数ではありません");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
 }
@@ -222,10 +496,10 @@ TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
     const char* message;
   };
   const Case cases[] = {
-      {"A01,0,P,1,2,3\r\n", "点番号 0 は範囲外です (1 から 999999 まで)"},
-      {"A01,1000000,P,1,2,3\r\n", "点番号 1000000 は範囲外です (1 から 999999 まで)"},
+      {"A01,0,P,1,2,3\r\n", "1 行目: 点番号 0 は範囲外です (1 から 999999 まで)"},
+      {"A01,1000000,P,1,2,3\r\n", "1 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
       {"A01,999999,P,1,2,3\r\nD00,1,L,1\r\nB01,-5\r\n",
-       "点番号 -5 は範囲外です (1 から 999999 まで)"},
+       "3 行目: 点番号 -5 は範囲外です (1 から 999999 まで)"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -233,7 +507,7 @@ TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
     NoEventPump pump;
     testing::WriteBytes(folder.Path("in.sim"), c.survey);
     try {
-      RunConversion(folder.Path("in.sim"), folder.Path("out"), log, pump);
+      RunConversion(folder.Path("in.sim"), folder.Path("out"), log, warnings_, pump);
       ADD_FAILURE() << "no failure for " << c.survey;
     } catch (const EConvertError& failure) {
       EXPECT_EQ(failure.what(), std::string(c.message));
@@ -277,7 +551,7 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
     RecordingLog other_log;
     NoEventPump inner;
     try {
-      RunConversion(input, folder_.Path("other.shp"), other_log, inner);
+      RunConversion(input, folder_.Path("other.shp"), other_log, warnings_, inner);
     } catch (const Failure&) {
       refused = true;
     }
@@ -295,19 +569,35 @@ TEST_F(ConversionTest, PumpsAfterEveryLineAndAfterTheFirstPass) {
   EXPECT_EQ(pump.Calls(), 3 + 1 + 3);
 }
 
-TEST_F(ConversionTest, GdalReadsTheJapaneseColumnNames) {
-  Run(Input(kSurvey));
-  const std::string command = "ogrinfo -ro -so " + folder_.Path("out_sym.shp") + " out_sym 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
+// What GDAL's ogrinfo reports of a layer; fails the test when it fails.
+std::string OgrInfo(const std::string& arguments) {
+  FILE* pipe = popen(("ogrinfo -ro " + arguments + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run ogrinfo";
+    return "";
+  }
   std::string report;
   char chunk[4096];
   while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) report.append(chunk, got);
   EXPECT_EQ(pclose(pipe), 0) << report;
-  EXPECT_NE(report.find("点番号: Integer"), std::string::npos) << report;
-  EXPECT_NE(report.find("点名称: String (61.0)"), std::string::npos) << report;
-  EXPECT_NE(report.find("Feature Count: 5"), std::string::npos) << report;
-  EXPECT_NE(report.find("3D Measured Point"), std::string::npos) << report;
+  return report;
+}
+
+TEST_F(ConversionTest, GdalReadsTheColumnsAndTheRings) {
+  Run(Input(kSurvey));
+  const std::string points = OgrInfo("-so " + folder_.Path("out_sym.shp") + " out_sym");
+  for (const char* expected :
+       {"点番号: Integer (6.0)", "点名称: String (61.0)", "X: Real (11.3)", "Y: Real (11.3)",
+        "Z: Real (8.2)", "Feature Count: 5", "3D Measured Point"}) {
+    EXPECT_NE(points.find(expected), std::string::npos) << expected << " in " << points;
+  }
+  const std::string lots = OgrInfo(folder_.Path("out.shp") + " out");
+  for (const char* expected : {"画地番号: Integer (9.0)", "画地名: String (61.0)",
+                               "画地タイプ: Integer (2.0)", "Feature Count: 2",
+                               // Lot 7, turned clockwise: an outer ring, not a hole.
+                               "POLYGON ((200.25 100.5,300 200,350 150,200.25 100.5))"}) {
+    EXPECT_NE(lots.find(expected), std::string::npos) << expected << " in " << lots;
+  }
 }
 
 }  // namespace

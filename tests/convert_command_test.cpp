@@ -15,13 +15,19 @@ namespace {
 using testing::CommandResult;
 using testing::TempFolder;
 
-// Runs vastrel-convert with `arguments` in `folder`.
-CommandResult RunConvert(const TempFolder& folder, const std::string& arguments) {
-  return testing::RunCommand("cd " + folder.Root().string() + " && " + VASTREL_CONVERT_BINARY +
-                             " " + arguments);
+// Runs vastrel-convert with `arguments` in `folder`, with `environment`
+// (NAME=value ...) when given.
+CommandResult RunConvert(const TempFolder& folder, const std::string& arguments,
+                         const std::string& environment = "") {
+  return testing::RunCommand("cd " + folder.Root().string() + " && " +
+                             (environment.empty() ? "" : "env " + environment + " ") +
+                             VASTREL_CONVERT_BINARY + " " + arguments);
 }
 
-constexpr char kSurvey[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+// A survey without anything to warn of.
+constexpr char kSurvey[] =
+    "A01,1,P,0,0,3\r\nA01,2,Q,1,0,3\r\nA01,3,R,0,1,3\r\n"
+    "D00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n";
 
 std::vector<std::string> FilesBesidesTheInput(const TempFolder& folder) {
   std::vector<std::string> files = testing::ListFiles(folder.Root());
@@ -36,13 +42,13 @@ TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {
 
   const CommandResult ok = RunConvert(folder, "in.sim out.shp");
   EXPECT_EQ(ok.exit_code, 0) << ok.err;
-  EXPECT_EQ(ok.out, "画地面数:1\n画地線数:0\n座標データ数:1\n終了\n");
+  EXPECT_EQ(ok.out, "画地面数:1\n画地線数:0\n座標データ数:3\n終了\n");
   EXPECT_EQ(ok.err, "");
 
   const CommandResult bad = RunConvert(folder, "bad.sim out.shp");
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err, "'x' は整数ではありません\n");
+  EXPECT_EQ(bad.err, "1 行目: 'x' は整数ではありません\n");
 
   const CommandResult missing = RunConvert(folder, "none.sim out.shp");
   EXPECT_EQ(missing.exit_code, 1);
@@ -141,6 +147,41 @@ TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "vastrel-convert " VASTREL_VERSION "\n");
   EXPECT_TRUE(testing::ListFiles(folder.Root()).empty());
+}
+
+// Warnings go to standard error, every one of them, and the run still
+// succeeds: standard output holds the log and nothing else.
+TEST(ConvertCommand, PrintsEveryWarningOnStandardError) {
+  TempFolder folder;
+  std::string survey = "A01,1,P,0,0,100000\r\nD00,1,L,2\r\n";
+  std::string expected = "警告: 1 行目: 列「Z」(幅 8) に収まらない値 '100000' を切り詰めました\n";
+  for (int line = 3; line <= 27; ++line) {
+    survey += "B01,7\r\n";
+    expected += "警告: " + std::to_string(line) +
+                " 行目: 点番号 7 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました\n";
+  }
+  survey += "D99\r\n";
+  testing::WriteBytes(folder.Path("in.sim"), survey);
+
+  const CommandResult result = RunConvert(folder, "in.sim out.shp");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "画地面数:0\n画地線数:1\n座標データ数:1\n終了\n");
+  EXPECT_EQ(result.err, expected);
+}
+
+// The separator of the user's locale reaches the command line's conversion.
+TEST(ConvertCommand, FollowsTheDecimalSeparatorOfTheLocale) {
+  TempFolder folder;
+  const std::string locale = testing::CompileCommaLocale(folder);
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1.5,2,3\r\n");
+
+  const CommandResult comma = RunConvert(folder, "in.sim out.shp",
+                                         "LOCPATH=" + folder.Root().string() + " LC_ALL=" + locale);
+  EXPECT_EQ(comma.exit_code, 1);
+  EXPECT_EQ(comma.err, "1 行目: '1.5' は浮動小数点数ではありません\n");
+
+  const CommandResult point = RunConvert(folder, "in.sim out.shp", "LC_ALL=C.UTF-8");
+  EXPECT_EQ(point.exit_code, 0) << point.err;
 }
 
 // troff reads the man page without a warning, and the whatis database finds

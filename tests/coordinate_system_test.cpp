@@ -30,8 +30,9 @@ void Convert(const TempFolder& folder, const std::string& output,
              std::optional<int> epsg_code = std::nullopt) {
   testing::WriteBytes(folder.Path("site.sim"), kSurvey);
   RecordingLog log;
+  testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("site.sim"), folder.Path(output), log, pump, epsg_code);
+  RunConversion(folder.Path("site.sim"), folder.Path(output), log, warnings, pump, epsg_code);
 }
 
 std::vector<std::string> OutputFiles(const TempFolder& folder) {

@@ -41,7 +41,7 @@ class ExtremesTest : public ::testing::Test {
   }
   void Run(const std::string& input) {
     NoEventPump pump;
-    RunConversion(input, folder_.Path("out.shp"), log_, pump);
+    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
   }
   ShapeFile OpenShapes(const char* layer) const {
     return {SHPOpen(folder_.Path(std::string(layer) + ".shp").c_str(), "rb"), SHPClose};
@@ -52,6 +52,7 @@ class ExtremesTest : public ::testing::Test {
 
   TempFolder folder_;
   RecordingLog log_;
+  testing::RecordingWarnings warnings_;
 };
 
 TEST_F(ExtremesTest, InputsWithoutARecordGiveEmptyLayers) {
@@ -88,10 +89,10 @@ TEST_F(ExtremesTest, InputsWithoutARecordGiveEmptyLayers) {
 
 TEST_F(ExtremesTest, LotOfOneMillionVertices) {
   constexpr int kVertices = 1'000'000;
-  // The corners of a square, named in turn: the last vertex is point 4, so
-  // the ring gets vertex 0 once more.
+  // The corners of a square, named in turn clockwise: the last vertex is
+  // point 4, so the ring gets vertex 0 once more.
   Run(Input([](std::ofstream& out) {
-    out << "A01,1,SW,0,0,1\r\nA01,2,SE,0,10,2\r\nA01,3,NE,10,10,3\r\nA01,4,NW,10,0,4\r\n"
+    out << "A01,1,SW,0,0,1\r\nA01,2,NW,10,0,2\r\nA01,3,NE,10,10,3\r\nA01,4,SE,0,10,4\r\n"
            "D00,1,big,1\r\n";
     for (int v = 0; v < kVertices; ++v) out << "B01," << 1 + v % 4 << "\r\n";
     out << "D99\r\n";
@@ -110,8 +111,8 @@ TEST_F(ExtremesTest, LotOfOneMillionVertices) {
   EXPECT_EQ(lot->nParts, 1);
   ASSERT_EQ(lot->nVertices, kVertices + 1);
   // Map x is the file's Y value.
-  const double expected_x[] = {0, 10, 10, 0};
-  const double expected_y[] = {0, 0, 10, 10};
+  const double expected_x[] = {0, 0, 10, 10};
+  const double expected_y[] = {0, 10, 10, 0};
   for (int v = 0; v <= kVertices; ++v) {
     ASSERT_EQ(lot->padfX[v], expected_x[v % 4]) << "vertex " << v;
     ASSERT_EQ(lot->padfY[v], expected_y[v % 4]) << "vertex " << v;

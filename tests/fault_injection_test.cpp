@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,7 @@ using testing::CallbackPump;
 using testing::ListFiles;
 using testing::OpenDescriptorCount;
 using testing::RecordingLog;
+using testing::RecordingWarnings;
 using testing::TempFolder;
 
 enum class Call { kOpen, kFstat, kRead, kPwrite, kClose, kRename };
@@ -248,6 +250,16 @@ std::string InFolder(std::string text, const TempFolder& folder) {
   return text;
 }
 
+// `message` with a leading "#" replaced by the number of the line that
+// failed: the one after the last line pumped for, in the first pass or, once
+// it has pumped for all `input`'s lines and its end, in the second.
+std::string AtLine(std::string message, const std::string& input, int pumped) {
+  if (!message.starts_with('#')) return message;
+  const int lines = static_cast<int>(std::count(input.begin(), input.end(), '\r'));
+  const int done = pumped <= lines ? pumped : pumped - (lines + 1);
+  return message.replace(0, 1, std::to_string(done + 1));
+}
+
 // A name in `folder`; the empty name stays empty.
 std::string NameIn(const TempFolder& folder, const std::string& name) {
   return name.empty() ? name : folder.Path(name);
@@ -290,38 +302,38 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const Case cases[] = {
       {"bad field in the first pass",
        {},
-       "'x' は整数ではありません",
+       "# 行目: 'x' は整数ではありません",
        0,
        "in.sim",
        "out.shp",
        "A01,x,P,1,2,3\r\n"},
       {"bad field in the second pass",
        {},
-       "'1 ' は整数ではありません",
+       "# 行目: '1 ' は整数ではありません",
        0,
        "in.sim",
        "out.shp",
        "D00,1,L,1 \r\n"},
-      {"read fails in the first pass", Fault{Call::kRead, "in.sim", 1, 2, EIO}, "I/O エラー (5)",
-       5},
-      {"read fails in the second pass", Fault{Call::kRead, "in.sim", 2, 3, EIO}, "I/O エラー (5)",
-       5},
+      {"read fails in the first pass", Fault{Call::kRead, "in.sim", 1, 2, EIO},
+       "# 行目: I/O エラー (5)", 5},
+      {"read fails in the second pass", Fault{Call::kRead, "in.sim", 2, 3, EIO},
+       "# 行目: I/O エラー (5)", 5},
       {"input close fails", Fault{Call::kClose, "in.sim", 1, 1, EIO}, "I/O エラー (5)", 5},
       {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
        "{}in.sim を開けません: I/O エラー (5)", 5},
       {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
       {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 3, 1, EIO},
-       "{}out_sym.shp に書き込めません: I/O エラー (5)", 5},
+       "# 行目: {}out_sym.shp に書き込めません: I/O エラー (5)", 5},
       {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 3, 2, EIO},
-       "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
+       "# 行目: {}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
       {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 3, 1, ENOSPC},
-       "{}out.shp に書き込めません: ディスクがいっぱいです", 101},
+       "# 行目: {}out.shp に書き込めません: ディスクがいっぱいです", 101},
       {"short write, then a full disk",
        Fault{Call::kPwrite, "out_sym.dbf", 3, 1, ENOSPC, Effect::kShortThenFail},
-       "{}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
+       "# 行目: {}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
       {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 3, 1, 0, Effect::kShort}, ""},
       {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 3, 1, 0, Effect::kNoProgress},
-       "{}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
+       "# 行目: {}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
       {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 3, 2, EINTR}, ""},
       {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 3, 1, ENOSPC},
        "{}out.dbf に書き込めません: ディスクがいっぱいです", 101},
@@ -420,8 +432,9 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   testing::WriteBytes(reference.Path("in.sim"), survey);
   {
     RecordingLog log;
+    RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, pump);
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
   }
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
@@ -432,15 +445,17 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         testing::WriteBytes(folder.Path("earlier.sim"),
                             "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
         RecordingLog log;
+        RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), log, pump);
+        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), log, warnings, pump);
       }
       testing::WriteBytes(folder.Path("in.sim"), survey + c.survey_end);
       if (c.prepare) c.prepare(folder);
       const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
 
       RecordingLog log;
-      NoEventPump pump;
+      RecordingWarnings warnings;
+      CallbackPump pump(0, [] {});
       const int descriptors = OpenDescriptorCount();
       {
         std::optional<FaultInjector> injector;
@@ -450,10 +465,11 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
           injector.emplace(fault);
         }
         try {
-          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), log, pump);
+          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), log, warnings, pump);
           EXPECT_EQ(c.message, "") << "no failure";
         } catch (const Failure& failure) {
-          EXPECT_EQ(failure.what(), InFolder(c.message, folder));
+          EXPECT_EQ(failure.what(),
+                    AtLine(InFolder(c.message, folder), survey + c.survey_end, pump.Calls()));
           if (const auto* io_error = dynamic_cast<const EInOutError*>(&failure)) {
             EXPECT_EQ(io_error->ErrorNumber(), c.error_number);
           }
@@ -494,9 +510,10 @@ TEST(FaultInjection, InputReplacedByAFolderBetweenThePassesWritesNothing) {
     std::filesystem::create_directory(input);
   });
   RecordingLog log;
+  RecordingWarnings warnings;
   const int descriptors = OpenDescriptorCount();
   try {
-    RunConversion(input, folder.Path("out.shp"), log, pump);
+    RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
     ADD_FAILURE() << "no failure";
   } catch (const EInOutError& failure) {
     EXPECT_EQ(failure.what(), input + " を開けません: ファイルへのアクセスが拒否されました");

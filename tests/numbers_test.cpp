@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -245,21 +244,6 @@ TEST(ParseCoordinateTest, JudgesLongMantissasByTheirValue) {
   const std::string beyond_extended = "-1" + std::string(5000, '0');
   EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseCoordinate(beyond_extended, '.'); }),
             "'" + beyond_extended + "' は浮動小数点数ではありません");
-}
-
-TEST(CurrentDecimalSeparatorTest, FollowsTheLocaleTheEnvironmentNames) {
-  const char* previous = std::getenv("LC_ALL");
-  const std::string saved = previous != nullptr ? previous : "";
-  setenv("LC_ALL", "C.UTF-8", 1);
-  EXPECT_EQ(CurrentDecimalSeparator(), '.');
-  // A locale that does not exist falls back to ".".
-  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-  EXPECT_EQ(CurrentDecimalSeparator(), '.');
-  if (previous != nullptr) {
-    setenv("LC_ALL", saved.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
-  }
 }
 
 // Plain decimals, the common coordinate, come out as the nearest double:

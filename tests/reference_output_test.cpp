@@ -1,9 +1,13 @@
 // The converter's nine files against layers written from the same survey by
 // the plainest use of shapelib: its own file functions, a fresh shape object
-// per record and its cell writers, in the order of the original program.
+// per record and its cell writers, in the order of the original program;
+// with the columns' widths, the tables' date and the rings' orientation of
+// this program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,14 +38,18 @@ struct ReferenceLayer {
   ReferenceLayer(const std::string& name, int type, bool points) {
     shapes = SHPCreate((name + ".shp").c_str(), type);
     table = DBFCreateEx((name + ".dbf").c_str(), "LDID/19");
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    DBFSetLastModifiedDate(table, today.tm_year, today.tm_mon + 1, today.tm_mday);
     if (points) {
       DBFAddField(table, "\x93\x5F\x94\xD4\x8D\x86", FTInteger, 6, 0);
       DBFAddField(table, "\x93\x5F\x96\xBC\x8F\xCC", FTString, 61, 0);
       DBFAddField(table, "X", FTDouble, 11, 3);
       DBFAddField(table, "Y", FTDouble, 11, 3);
-      DBFAddField(table, "Z", FTDouble, 6, 2);
+      DBFAddField(table, "Z", FTDouble, 8, 2);
     } else {
-      DBFAddField(table, "\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 6, 0);
+      DBFAddField(table, "\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 9, 0);
       DBFAddField(table, "\x89\xE6\x92\x6E\x96\xBC", FTString, 61, 0);
       DBFAddField(table, "\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", FTInteger, 2, 0);
     }
@@ -84,6 +92,15 @@ void WriteReference(const std::string& base, const std::vector<Point>& points,
     if (closed && (x.back() != x.front() || y.back() != y.front())) {
       x.push_back(x[0]), y.push_back(y[0]), z.push_back(z[0]), m.push_back(0);
     }
+    // The shoelace sum, positive for a counter-clockwise ring: such a ring
+    // is turned round its first vertex.
+    double shoelace = 0;
+    for (size_t i = 0; i + 1 < x.size(); ++i) shoelace += x[i] * y[i + 1] - x[i + 1] * y[i];
+    if (closed && shoelace > 0) {
+      for (std::vector<double>* values : {&x, &y, &z, &m}) {
+        std::reverse(values->begin() + 1, values->end() - 1);
+      }
+    }
     ReferenceLayer& layer = closed ? polygons : lines;
     SHPObject* shape =
         SHPCreateObject(closed ? SHPT_POLYGON : SHPT_ARC, -1, 0, nullptr, nullptr,
@@ -121,11 +138,11 @@ TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
     points.push_back({n, "\x8A\xEE" + std::to_string(n),
                       (static_cast<int>(random() % 300'000'000) - 150'000'000) / 1000.0,
                       (static_cast<int>(random() % 300'000'000) - 150'000'000) / 1000.0,
-                      (random() % 1'200'000) / 1000.0});
+                      (random() % 4'000'000) / 1000.0});
   }
   std::vector<Lot> lots;
   for (int k = 1; k <= 3'000; ++k) {
-    Lot lot{k, "\x89\xE6" + std::to_string(k), k % 3 == 0 ? 2 : 1, {}};
+    Lot lot{k * 997, "\x89\xE6" + std::to_string(k), k % 3 == 0 ? 2 : 1, {}};
     const int vertices = 1 + static_cast<int>(random() % 12);
     for (int v = 0; v < vertices; ++v) lot.vertices.push_back(1 + random() % points.size());
     if (k % 5 == 0) lot.vertices.push_back(lot.vertices.front());  // closed already
@@ -136,7 +153,8 @@ TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
   testing::WriteBytes(folder.Path("survey.sim"), SimaText(points, lots));
   testing::RecordingLog log;
   NoEventPump pump;
-  RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), log, pump);
+  testing::RecordingWarnings warnings;
+  RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), log, warnings, pump);
   WriteReference(folder.Path("reference"), points, lots);
 
   for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf", "_sym.shp",

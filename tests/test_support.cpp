@@ -56,6 +56,22 @@ Layer ReadLayer(const std::string& base) {
   return layer;
 }
 
+std::string CompileCommaLocale(const TempFolder& folder) {
+  // A single-byte character set compiles in a fraction of UTF-8's time.
+  const std::string name = "de_DE.ISO-8859-1";
+  const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder.Path(name) + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run localedef";
+    return name;
+  }
+  std::string report;
+  char chunk[1024];
+  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) report.append(chunk, got);
+  EXPECT_EQ(pclose(pipe), 0) << command << ": " << report;
+  return name;
+}
+
 std::string Trimmed(const std::string& cell) {
   const size_t first = cell.find_first_not_of(' ');
   if (first == std::string::npos) return "";

@@ -21,6 +21,16 @@ class RecordingLog final : public ProgressLog {
   std::vector<std::string> lines;
 };
 
+class RecordingWarnings final : public WarningLog {
+ public:
+  void Report(const std::vector<std::string>& warnings) override {
+    lines.insert(lines.end(), warnings.begin(), warnings.end());
+    ++reports;
+  }
+  std::vector<std::string> lines;
+  int reports = 0;
+};
+
 // A pump that runs a callback on a chosen call (counting from 1).
 class CallbackPump final : public EventPump {
  public:
@@ -78,5 +88,11 @@ struct CommandResult {
 
 // Runs `command` through the shell.
 CommandResult RunCommand(const std::string& command);
+
+// Compiles a German locale, whose decimal separator is ',', from the
+// system's locale sources into `folder` with localedef, installing nothing;
+// gives its name. It is found with LOCPATH set to the folder. Fails the test
+// when localedef fails.
+std::string CompileCommaLocale(const TempFolder& folder);
 
 }  // namespace vastrel::testing

@@ -77,6 +77,14 @@ void MemoLog::Append(const std::string& line) {
   memo_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+void MemoWarnings::Report(const std::vector<std::string>& warnings) {
+  const size_t shown = std::min(warnings.size(), kShownWarnings);
+  for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
+  if (warnings.size() > shown) {
+    log_.Append("警告はほかに " + std::to_string(warnings.size() - shown) + " 件あります");
+  }
+}
+
 TVastrelF::TVastrelF(std::function<std::string()> settings_path, MonotonicClock& clock,
                      QWidget* parent)
     : QWidget(parent), settings_path_(std::move(settings_path)), log_(nullptr), pump_(clock) {
@@ -219,7 +227,7 @@ void TVastrelF::Button3Click() {
   SaveSettings(settings_path_(), settings);
   {
     const BusyCursor busy;
-    RunConversion(settings.input, settings.output, log_, pump_, settings.epsg_code);
+    RunConversion(settings.input, settings.output, log_, warnings_, pump_, settings.epsg_code);
   }
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/progress.h"
 #include "ui/event_pump.h"
@@ -32,6 +33,18 @@ class MemoLog final : public ProgressLog {
 
  private:
   QPlainTextEdit* memo_;
+};
+
+// The warnings of a run in the log box, before its counts: the first
+// kShownWarnings as they are, then one line that says how many more.
+class MemoWarnings final : public WarningLog {
+ public:
+  static constexpr size_t kShownWarnings = 20;
+  explicit MemoWarnings(ProgressLog& log) : log_(log) {}
+  void Report(const std::vector<std::string>& warnings) override;
+
+ private:
+  ProgressLog& log_;
 };
 
 // The main window. `settings_path` gives the settings file's path, asked
@@ -87,6 +100,7 @@ class TVastrelF : public QWidget {
 
   std::function<std::string()> settings_path_;
   MemoLog log_;
+  MemoWarnings warnings_{log_};
   QtEventPump pump_;
   bool close_requested_during_run_ = false;
   bool frame_fitted_ = false;

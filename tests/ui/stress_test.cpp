@@ -152,7 +152,8 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   std::filesystem::create_directory(folder_.Path("quiet"));
   testing::RecordingLog log;
   NoEventPump pump;
-  RunConversion(input, folder_.Path("quiet/out.shp"), log, pump);
+  testing::RecordingWarnings warnings;
+  RunConversion(input, folder_.Path("quiet/out.shp"), log, warnings, pump);
   const std::vector<std::string> files = testing::ListFiles(folder_.Path("run"));
   EXPECT_EQ(files, testing::ListFiles(folder_.Path("quiet")));
   EXPECT_EQ(files, testing::OutputFileNames("out"));

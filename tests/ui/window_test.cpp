@@ -280,7 +280,9 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
 }
 
 TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
-  const std::string input = WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");
+  const std::string input = WriteInput(
+      "A01,1,P,0,0,0\r\nA01,2,Q,0,1,0\r\nA01,3,R,1,1,0\r\n"
+      "D00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n");
   const std::string output = folder_.Path("out.shp");
   TVastrelF window(Settings());
   window.eInName->setText(QString::fromStdString(input));
@@ -293,8 +295,8 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LogLines(window),
-            QStringList({"開始", "画地面数:1", "画地線数:0", "座標データ数:1", "終了", "画地面数:1",
-                         "画地線数:0", "座標データ数:1", "終了"}));
+            QStringList({"開始", "画地面数:1", "画地線数:0", "座標データ数:3", "終了", "画地面数:1",
+                         "画地線数:0", "座標データ数:3", "終了"}));
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
   EXPECT_TRUE(answerer_.errors.isEmpty());
 
@@ -349,6 +351,47 @@ TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
   EXPECT_EQ(third.cbZone->currentIndex(), 0);
 }
 
+// Warnings come before the counts of their run: the first 20, then a line
+// that counts the rest.
+TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCounts) {
+  struct Case {
+    int undefined_vertices;
+    const char* more;  // nullptr: no such line
+  };
+  const Case cases[] = {{1, nullptr},
+                        {20, nullptr},
+                        {21, "警告はほかに 1 件あります"},
+                        {1000, "警告はほかに 980 件あります"}};
+  for (const Case& c : cases) {
+    std::string survey = "D00,1,L,2\r\n";
+    for (int v = 0; v < c.undefined_vertices; ++v)
+      survey += "B01," + std::to_string(v + 1) + "\r\n";
+    survey += "D99\r\n";
+    TVastrelF window(Settings());
+    window.eInName->setText(QString::fromStdString(WriteInput(survey)));
+    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    window.Button3->click();
+
+    QStringList expected = {"開始"};
+    for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
+      expected << QStringLiteral(
+                      "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
+                      "頂点を 0, 0, 0 に置きました")
+                      .arg(v + 2)
+                      .arg(v + 1);
+    }
+    if (c.more != nullptr) expected << QString::fromUtf8(c.more);
+    expected << "画地面数:0"
+             << "画地線数:1"
+             << "座標データ数:0"
+             << "終了";
+    EXPECT_EQ(LogLines(window), expected) << c.undefined_vertices;
+    EXPECT_EQ(answerer_.notices.size(), 1);
+    answerer_.notices.clear();
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
 TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
   struct Case {
     std::string survey;  // empty: the input does not exist
@@ -356,7 +399,7 @@ TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
   };
   const std::string missing = folder_.Path("missing.sim");
   const Case cases[] = {
-      {"A01,x,P,1,2,3\r\n", "'x' は整数ではありません."},
+      {"A01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", "2 行目: 'x' は整数ではありません."},
       {"", QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
   };
   TVastrelF window(Settings());
