@@ -267,7 +267,8 @@ TEST_F(ConversionTest, NamesAreCutAtCharacterBoundaries) {
 
 // Every failure that a line causes names the line, in either pass, counted
 // as the reader cuts lines (CR LF or CR; a lone LF is no line end), and
-// keeps its kind.
+// keeps its kind; nothing is written. Point numbers outside the table fail
+// like fields that do not convert.
 TEST_F(ConversionTest, FailuresNameTheirLine) {
   struct Case {
     std::string survey;
@@ -283,6 +284,8 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
       {"\r\n\r\nA01,1,P,1E400,2,3\r\n", typeid(EOverflow), "3 行目: 浮動小数点数のオーバーフロー"},
       {"A01,1,P,1,2,3\r\nA01,0,P,1,2,3\r\n", typeid(EConvertError),
        "2 行目: 点番号 0 は範囲外です (1 から 999999 まで)"},
+      {"A01,1000000,P,1,2,3\r\n", typeid(EConvertError),
+       "1 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
       // The second pass, which alone reads the lots.
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,z,L,1\r\n", typeid(EConvertError),
        "5 行目: 'z' は整数ではありません"},
@@ -290,6 +293,8 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
        "4 行目: '1 ' は整数ではありません"},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1000000\r\n", typeid(EConvertError),
        "3 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
+      {"A01,999999,P,1,2,3\r\nD00,1,L,1\r\nB01,-5\r\n", typeid(EConvertError),
+       "3 行目: 点番号 -5 は範囲外です (1 から 999999 まで)"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -488,33 +493,6 @@ TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
       "5 行目: '1 ' は整数ではありません");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
-}
-
-TEST_F(ConversionTest, PointNumbersOutsideTheTableFailTheRun) {
-  struct Case {
-    const char* survey;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"A01,0,P,1,2,3\r\n", "1 行目: 点番号 0 は範囲外です (1 から 999999 まで)"},
-      {"A01,1000000,P,1,2,3\r\n", "1 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
-      {"A01,999999,P,1,2,3\r\nD00,1,L,1\r\nB01,-5\r\n",
-       "3 行目: 点番号 -5 は範囲外です (1 から 999999 まで)"},
-  };
-  for (const Case& c : cases) {
-    TempFolder folder;
-    RecordingLog log;
-    NoEventPump pump;
-    testing::WriteBytes(folder.Path("in.sim"), c.survey);
-    try {
-      RunConversion(folder.Path("in.sim"), folder.Path("out"), log, warnings_, pump);
-      ADD_FAILURE() << "no failure for " << c.survey;
-    } catch (const EConvertError& failure) {
-      EXPECT_EQ(failure.what(), std::string(c.message));
-    }
-    EXPECT_EQ(testing::ListFiles(folder.Root()).size(), 1u) << c.survey;
-    EXPECT_TRUE(log.lines.empty());
-  }
 }
 
 TEST_F(ConversionTest, MissingInputIsAFailureThatWritesNothing) {
