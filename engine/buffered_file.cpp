@@ -20,6 +20,8 @@ namespace {
 
 thread_local FileFailureWatch* current_watch = nullptr;
 
+// A window starts small and doubles as the file grows, up to its largest.
+constexpr size_t kFirstWindowCapacity = size_t{4} << 10;
 constexpr size_t kWindowCapacity = size_t{1} << 20;
 
 // One open file with its window. Positions are absolute file offsets.
@@ -29,7 +31,7 @@ class BufferedFile {
       : fd_(std::move(fd)),
         path_(std::move(path)),
         watch_(FileFailureWatch::Current()),
-        window_(new char[kWindowCapacity]) {}
+        window_(new char[kFirstWindowCapacity]) {}
 
   size_t Read(void* data, size_t size) {
     if (failed_) return 0;
@@ -44,8 +46,9 @@ class BufferedFile {
       window_length_ = 0;
       got = ReadAt(static_cast<char*>(data), size, position_);
     } else {
+      Reserve(size);
       window_start_ = position_;
-      window_length_ = ReadAt(window_.get(), kWindowCapacity, position_);
+      window_length_ = ReadAt(window_.get(), capacity_, position_);
       got = std::min(size, window_length_);
       std::memcpy(data, window_.get(), got);
     }
@@ -68,6 +71,7 @@ class BufferedFile {
       }
     }
     const size_t offset = position_ - window_start_;
+    Reserve(offset + size);
     std::memcpy(window_.get() + offset, data, size);
     window_length_ = std::max(window_length_, offset + size);
     dirty_begin_ = std::min(dirty_begin_, offset);
@@ -116,6 +120,17 @@ class BufferedFile {
   }
 
  private:
+  // Makes the window hold at least `size` bytes, which is at most its
+  // largest capacity, keeping its content.
+  void Reserve(size_t size) {
+    if (size <= capacity_) return;
+    const size_t capacity = std::min(std::max(size, 2 * capacity_), kWindowCapacity);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(grown.get(), window_.get(), window_length_);
+    window_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
   bool FlushWindow() {
     if (failed_) return false;
     if (dirty_begin_ >= dirty_end_) return true;
@@ -169,6 +184,7 @@ class BufferedFile {
   std::string path_;  // the name shapelib knows the file by
   FileFailureWatch* watch_;
   std::unique_ptr<char[]> window_;
+  size_t capacity_ = kFirstWindowCapacity;
   size_t window_start_ = 0;
   size_t window_length_ = 0;  // bytes of the window that hold file content
   size_t dirty_begin_ = kWindowCapacity;

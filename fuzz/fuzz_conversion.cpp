@@ -1,29 +1,44 @@
-// Fuzzes a whole conversion: the input is written as a SIMA file and
-// converted in a fresh folder. The run must end normally or raise a
-// vastrel::Failure; any other exception, crash, sanitizer report or leak is a
-// finding, and so is a run that leaves one of its files open or, after a
-// failure, anything in the log or a warning.
+// Fuzzes a whole conversion, with its files in memory (memory_files.h): the
+// input is converted over the output of an earlier run. The run must end
+// normally or raise a vastrel::Failure; any other exception, crash,
+// sanitizer report or leak is a finding, and so is a run that leaves a file
+// open or is still marked under way.
 //
-// After a normal end the three layers are read back with shapelib: each must
-// hold as many shapes and rows as the log reported for it.
+// A failed run must leave no log line and every file exactly as it was. A
+// run that ends normally must have replaced the nine layer files, each layer
+// holding as many shapes and rows as the log reported for it, and left
+// nothing else behind.
+//
+// One input in four also makes one change to the files fail (a create, a
+// write or a rename), at a point that its hash chooses.
 #include <shapefil.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/buffered_file.h"
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/progress.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/memory_files.h"
 
 namespace vastrel::fuzz {
 namespace {
+
+constexpr char kInput[] = "/survey/input.sim";
+constexpr char kOutput[] = "/survey/out.shp";
+constexpr char kEarlierSurvey[] =
+    "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nD99\r\n";
 
 class RecordingLog final : public ProgressLog {
  public:
@@ -36,17 +51,6 @@ class RecordingWarnings final : public WarningLog {
   void Report(const std::vector<std::string>& warnings) override { count += warnings.size(); }
   size_t count = 0;
 };
-
-// A file in `folder` that this process still holds open, or "" when none.
-std::string OpenFileIn(const std::filesystem::path& folder) {
-  const std::string prefix = folder.string() + "/";
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-    const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
-    if (!error && target.string().starts_with(prefix)) return target.string();
-  }
-  return "";
-}
 
 // The count of a log line "<label>N", or -1 when the line is not of that form.
 long CountOf(const std::string& line, std::string_view label) {
@@ -62,26 +66,27 @@ struct LayerCounts {
 };
 
 LayerCounts ReadBack(const std::string& base) {
+  SAHooks hooks = BufferedFileHooks();
   LayerCounts counts;
-  if (SHPHandle shapes = SHPOpen((base + ".shp").c_str(), "rb")) {
+  if (SHPHandle shapes = SHPOpenLL((base + ".shp").c_str(), "rb", &hooks)) {
     SHPGetInfo(shapes, &counts.shapes, nullptr, nullptr, nullptr);
     SHPClose(shapes);
   }
-  if (DBFHandle table = DBFOpen((base + ".dbf").c_str(), "rb")) {
+  if (DBFHandle table = DBFOpenLL((base + ".dbf").c_str(), "rb", &hooks)) {
     counts.rows = DBFGetRecordCount(table);
     DBFClose(table);
   }
   return counts;
 }
 
-void CheckLayers(std::string_view input, const TempFolder& folder, const RecordingLog& log) {
+void CheckLayers(std::string_view input, const RecordingLog& log) {
   struct Expected {
     std::string_view label;
     std::string base;
   };
-  const Expected layers[] = {{"画地面数:", folder.Path("out")},
-                             {"画地線数:", folder.Path("out_lin")},
-                             {"座標データ数:", folder.Path("out_sym")}};
+  const Expected layers[] = {{"画地面数:", "/survey/out"},
+                             {"画地線数:", "/survey/out_lin"},
+                             {"座標データ数:", "/survey/out_sym"}};
   if (log.lines.size() != 4 || log.lines[3] != "終了") {
     ReportFinding(input, "the log of a finished run is not three counts and 終了");
   }
@@ -96,28 +101,66 @@ void CheckLayers(std::string_view input, const TempFolder& folder, const Recordi
   }
 }
 
+// The names of two folders' files that differ, for a finding.
+std::string Difference(const std::map<std::string, std::string>& was,
+                       const std::map<std::string, std::string>& is) {
+  std::string names;
+  for (const auto& [path, bytes] : was) {
+    const auto found = is.find(path);
+    if (found == is.end())
+      names += " gone: " + path;
+    else if (found->second != bytes)
+      names += " changed: " + path;
+  }
+  for (const auto& [path, bytes] : is) {
+    if (!was.contains(path)) names += " new: " + path;
+  }
+  return names;
+}
+
+struct Fixture {
+  Fixture() {
+    files.Reset({{"/survey/earlier.sim", kEarlierSurvey}});
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion("/survey/earlier.sim", kOutput, log, warnings, pump);
+    earlier = files.Content();
+  }
+  MemoryFiles files;
+  std::map<std::string, std::string> earlier;  // the earlier run's files and its input
+};
+
 }  // namespace
 }  // namespace vastrel::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The decimal separator comes from the locale the environment names.
   setenv("LC_ALL", "C", 1);
+  // The point table is one large block, of which a run touches a few pages:
+  // without huge pages each touch costs 4 KiB, not 2 MiB, of zeroing.
+  prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vastrel::fuzz;
+  static Fixture fixture;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  TempFolder folder;
-  const std::string input_path = folder.Path("input.sim");
-  WriteBytes(input_path, input);
+  std::map<std::string, std::string> before = fixture.earlier;
+  before[kInput] = std::string(input);
+  fixture.files.Reset(before);
+  const size_t hash = std::hash<std::string_view>()(input);
+  constexpr int kErrors[] = {EIO, ENOSPC, EACCES};
+  fixture.files.FailChange(hash % 4 == 0 ? static_cast<int>(hash / 4 % 40) + 1 : 0,
+                           kErrors[hash / 160 % 3]);
 
   RecordingLog log;
   RecordingWarnings warnings;
   vastrel::NoEventPump pump;
   bool finished = false;
   try {
-    vastrel::RunConversion(input_path, folder.Path("out.shp"), log, warnings, pump);
+    vastrel::RunConversion(kInput, kOutput, log, warnings, pump);
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");
@@ -125,9 +168,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception& unexpected) {
     ReportFinding(input, std::string("not a Failure: ") + unexpected.what());
   }
+  fixture.files.FailChange(0, 0);
   if (vastrel::ConversionRunning()) ReportFinding(input, "the run is still marked under way");
-  const std::string open_file = OpenFileIn(folder.Root());
-  if (!open_file.empty()) ReportFinding(input, "the run left " + open_file + " open");
-  if (finished) CheckLayers(input, folder, log);
+  if (fixture.files.OpenDescriptors() != 0) ReportFinding(input, "the run left a file open");
+  const std::map<std::string, std::string> after = fixture.files.Content();
+  if (!finished) {
+    if (after != before) {
+      ReportFinding(input, "a failed run changed the files:" + Difference(before, after));
+    }
+    return 0;
+  }
+  // Only the nine layer files may have changed, and all of them must exist.
+  std::map<std::string, std::string> expected = after;
+  for (const char* layer : {"out", "out_lin", "out_sym"}) {
+    for (const char* extension : {".shp", ".shx", ".dbf"}) {
+      const std::string path = std::string("/survey/") + layer + extension;
+      if (!after.contains(path)) ReportFinding(input, path + " is missing");
+      expected[path] = before.at(path);
+    }
+  }
+  if (expected != before) {
+    ReportFinding(input, "a run changed more than its layers:" + Difference(before, expected));
+  }
+  CheckLayers(input, log);
   return 0;
 }

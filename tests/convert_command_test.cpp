@@ -1,8 +1,15 @@
 // vastrel-convert run as a program: its options, its streams and its exit
 // status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -197,6 +204,90 @@ TEST(ConvertCommand, ManPageIsWellFormed) {
   EXPECT_NE(whatis.out.find("vastrel-convert - convert a SIMA survey file into shapefile layers"),
             std::string::npos)
       << whatis.out;
+}
+
+// Read only once, through a pipe, the survey still converts byte for byte as
+// from a file; a 0x1A byte ends it in both.
+TEST(ConvertCommand, ReadsPipesAsItReadsFiles) {
+  testing::TempFolder folder;
+  const std::string in = folder.Path("in.sim");
+  testing::WriteBytes(in,
+                      "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\n"
+                      "D99\r\nD00,2,M,2\r\nB01,2\r\nD99\r\n\x1A"
+                      "A01,x\r\n");
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  const CommandResult from_file = RunConvert(folder, "in.sim file.shp");
+  ASSERT_EQ(from_file.exit_code, 0) << from_file.err;
+  struct Case {
+    const char* label;
+    std::string feed;
+    std::string input;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"standard input", "cat in.sim | ", "-", "dash"},
+      {"/dev/stdin", "cat in.sim | ", "/dev/stdin", "stdin"},
+      {"named pipe", "cat in.sim >fifo & ", "fifo", "fifo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const CommandResult result =
+        testing::RunCommand("cd " + folder.Root().string() + " && " + c.feed +
+                            VASTREL_CONVERT_BINARY + " " + c.input + " " + c.output + ".shp");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, from_file.out);
+    for (const std::string& file : testing::OutputFileNames(c.output)) {
+      EXPECT_TRUE(testing::ReadBytes(folder.Path(file)) ==
+                  testing::ReadBytes(folder.Path("file" + file.substr(file.find_first_of("._")))))
+          << file << " differs";
+    }
+  }
+}
+
+// Interrupted while its temporaries exist, the converter removes them and
+// ends by the signal, which a shell shows as 130 or 143.
+TEST(ConvertCommand, InterruptedRunLeavesTheFolderAsItWas) {
+  // Enough points for the second pass to last a while.
+  std::string survey;
+  for (int n = 1; n <= 300'000; ++n) {
+    survey += "A01," + std::to_string(n) + ",P,1." + std::to_string(n) + ",2.5,3.25\r\n";
+  }
+  for (const int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    testing::TempFolder folder;
+    const std::string in = folder.Path("in.sim");
+    const std::string out = folder.Path("out.shp");
+    testing::WriteBytes(in, "A01,1,P,1,2,3\r\n");
+    ASSERT_EQ(RunConvert(folder, "in.sim out.shp").exit_code, 0);
+    testing::WriteBytes(in, survey);
+    const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {VASTREL_CONVERT_BINARY, in.c_str(), out.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, VASTREL_CONVERT_BINARY, &actions, nullptr,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool temporaries_seen = false;
+    int status = 0;
+    while (!temporaries_seen && waitpid(child, &status, WNOHANG) == 0) {
+      for (const std::string& name : testing::ListFiles(folder.Root())) {
+        temporaries_seen = temporaries_seen || name.find(".vastrel-") != std::string::npos;
+      }
+    }
+    if (temporaries_seen) {
+      kill(child, signal_number);
+      waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(temporaries_seen) << "the run ended before its second pass was seen";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    EXPECT_TRUE(testing::FolderContent(folder.Root()) == before)
+        << ::testing::PrintToString(testing::ListFiles(folder.Root()));
+  }
 }
 
 }  // namespace

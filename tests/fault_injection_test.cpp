@@ -32,15 +32,21 @@ using testing::RecordingLog;
 using testing::RecordingWarnings;
 using testing::TempFolder;
 
-enum class Call { kOpen, kFstat, kRead, kPwrite, kClose, kRename };
+enum class Call {
+  kOpen,
+  kFstat,
+  kRead,
+  kPwrite,
+  kClose,
+  kRename,
+  kExchange,  // every exchange of two names, as on a file system without it
+};
 
 enum class Effect {
   kFail,           // the call fails with `error`
   kShort,          // a write takes half its bytes
   kShortThenFail,  // the same, and the next write fails with `error`
   kNoProgress,     // a write returns 0
-  kNoExchange,     // every exchange of two names fails with EINVAL, as on
-                   // file systems without it
 };
 
 // One failing call: the `on_call`th call of its kind on the descriptor of
@@ -163,9 +169,9 @@ class FaultInjector {
 
   static int Rename(const char* from, const char* to, unsigned flags) {
     FaultInjector& self = *active_;
-    if (self.fault_.effect == Effect::kNoExchange && (flags & RENAME_EXCHANGE) != 0) {
+    if (self.fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
       self.fired_ = true;
-      errno = EINVAL;
+      errno = self.fault_.error;
       return -1;
     }
     if (self.fault_.call == Call::kRename &&
@@ -363,7 +369,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
-      {"file system without exchange", Fault{Call::kRename, "", 0, 0, 0, Effect::kNoExchange}, ""},
+      {"file system without exchange", Fault{Call::kExchange, "", 0, 0, EINVAL}, ""},
       {"output folder missing",
        {},
        "{}missing/out.shp を作成できません: ファイルが見つかりません",

@@ -21,6 +21,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "engine/conversion_run.h"
 #include "engine/esri_wkt.h"
@@ -392,29 +394,52 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCounts) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
-TEST_F(WindowTest, ErrorsAreShownAndTheWindowGoesOn) {
+TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
   struct Case {
-    std::string survey;  // empty: the input does not exist
+    std::string survey;                // written to other.sim
+    std::optional<std::string> input;  // the input box; none: other.sim
+    std::string output;                // the output box
     QString shown;
   };
   const std::string missing = folder_.Path("missing.sim");
+  const std::string out = folder_.Path("out.shp");
   const Case cases[] = {
-      {"A01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", "2 行目: 'x' は整数ではありません."},
-      {"", QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
+      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目: 'x' は整数ではありません."},
+      {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,y\r\n",
+       {},
+       out,
+       "4 行目: 'y' は整数ではありません."},
+      {"", missing, out,
+       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
+      {"", "", out, "入力ファイル名が空です."},
+      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です."},
+      {"A01,1,P,1,2,3\r\n", out, out,
+       QString::fromStdString("入力ファイル " + out + " は出力ファイル " + out +
+                              " と同じファイルです.")},
   };
   TVastrelF window(Settings());
+  // The output of an earlier run, which no failed run may touch.
+  window.eInName->setText(
+      QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n")));
+  window.eOutName->setText(QString::fromStdString(out));
+  window.Button3->click();
+  ASSERT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  const std::map<std::string, std::string> earlier = testing::FolderContent(folder_.Root());
+  const QStringList log = LogLines(window);
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.toStdString());
     answerer_.errors.clear();
-    window.eInName->setText(
-        QString::fromStdString(c.survey.empty() ? missing : WriteInput(c.survey)));
-    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    testing::WriteBytes(folder_.Path("other.sim"), c.survey);
+    window.eInName->setText(QString::fromStdString(c.input.value_or(folder_.Path("other.sim"))));
+    window.eOutName->setText(QString::fromStdString(c.output));
     window.Button3->click();
     EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
+    std::map<std::string, std::string> files = testing::FolderContent(folder_.Root());
+    files.erase("other.sim");
+    EXPECT_TRUE(files == earlier) << ::testing::PrintToString(testing::ListFiles(folder_.Root()));
   }
-  EXPECT_TRUE(answerer_.notices.isEmpty());
-  EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_EQ(LogLines(window), QStringList({"開始"}));
-  EXPECT_FALSE(window.eInName->text().isEmpty());
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(LogLines(window), log);
 }
 
 TEST_F(WindowTest, BusyCursorShowsOnlyWhileARunIsUnderWay) {

@@ -1,0 +1,79 @@
+// Files in memory behind the system-call seam, so that a whole conversion
+// runs without touching the disk: the same reader, buffered files and
+// replacement of the outputs, a thousand times faster than on a disk.
+//
+// Paths are plain keys: there are no folders, and every path may hold a
+// file. A file keeps its identity (its inode) across renames and lives on
+// while a descriptor holds it, as on a disk. One MemoryFiles may be in force
+// at a time; it puts its calls in force for its lifetime.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/system_calls.h"
+
+namespace vastrel::fuzz {
+
+class MemoryFiles {
+ public:
+  MemoryFiles();
+  ~MemoryFiles();
+  MemoryFiles(const MemoryFiles&) = delete;
+  MemoryFiles& operator=(const MemoryFiles&) = delete;
+
+  // Every file by path, with its bytes.
+  std::map<std::string, std::string> Content() const;
+  // Makes the files exactly `content`; closes nothing.
+  void Reset(const std::map<std::string, std::string>& content);
+
+  // Makes the `n`th change from now on (an open that creates or truncates,
+  // a write or a rename) fail with `error`; 0 makes none fail.
+  void FailChange(int n, int error);
+
+  size_t OpenDescriptors() const { return descriptors_.size(); }
+
+ private:
+  struct File {
+    std::string bytes;
+    ino_t inode;
+  };
+  struct Descriptor {
+    std::shared_ptr<File> file;
+    off_t offset = 0;
+  };
+
+  static int Open(const char* path, int flags, mode_t mode);
+  static ssize_t Read(int fd, void* data, size_t size);
+  static ssize_t Pread(int fd, void* data, size_t size, off_t offset);
+  static ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset);
+  static int Fstat(int fd, struct stat* status);
+  static int Close(int fd);
+  static int Stat(const char* path, struct stat* status);
+  static int Rename(const char* from, const char* to, unsigned flags);
+  static int Unlink(const char* path);
+
+  std::shared_ptr<File> NewFile(std::string bytes = {});
+  Descriptor* Find(int fd);
+  // True, with errno set, when this change is the one that fails.
+  bool ChangeFails();
+  static void Describe(const File& file, struct stat* status);
+
+  static inline MemoryFiles* active_ = nullptr;
+  static const SystemCalls kCalls;
+
+  std::map<std::string, std::shared_ptr<File>> names_;
+  std::map<int, Descriptor> descriptors_;
+  int next_descriptor_ = 1000;
+  ino_t next_inode_ = 1;
+  int changes_until_failure_ = 0;
+  int failure_errno_ = 0;
+  ScopedSystemCalls scope_;
+};
+
+}  // namespace vastrel::fuzz
