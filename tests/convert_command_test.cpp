@@ -232,7 +232,7 @@ TEST(ConvertCommand, ReadsPipesAsItReadsFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const CommandResult result =
-        testing::RunCommand("cd " + folder.Root().string() + " && " + c.feed +
+        testing::RunCommand("cd " + folder.Root().string() + "; " + c.feed +
                             VASTREL_CONVERT_BINARY + " " + c.input + " " + c.output + ".shp");
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, from_file.out);
