@@ -31,6 +31,12 @@ constexpr Entry kDescription[] = {
     {"",
      "INPUT - reads the standard input. Options may stand before or after the two names; -- "
      "ends the options, so that a name beginning with - can follow it."},
+    {"",
+     "A run that fails changes no file: the layers are written under temporary names and "
+     "replace the files of their names only when all of them are complete. A run that succeeds "
+     "but meets a value cut to fit its column, a lot vertex naming a point that no A01 record "
+     "defines, or a closed lot of fewer than three distinct vertices prints a warning for each, "
+     "with its line number, on standard error."},
 };
 
 constexpr Entry kFiles[] = {
@@ -59,7 +65,7 @@ constexpr Entry kOptions[] = {
 };
 
 constexpr Entry kExitStatus[] = {
-    {"0", "the layers are written"},
+    {"0", "the layers are written (warnings, if any, on standard error)"},
     {"1",
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
      "system is unknown, or an output file cannot be written; the message on standard error "
