@@ -31,26 +31,18 @@
 #include "engine/progress.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
+#include "tests/test_support.h"
 
 namespace vastrel::fuzz {
 namespace {
+
+using testing::RecordingLog;
+using testing::RecordingWarnings;
 
 constexpr char kInput[] = "/survey/input.sim";
 constexpr char kOutput[] = "/survey/out.shp";
 constexpr char kEarlierSurvey[] =
     "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nD99\r\n";
-
-class RecordingLog final : public ProgressLog {
- public:
-  void Append(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
-
-class RecordingWarnings final : public WarningLog {
- public:
-  void Report(const std::vector<std::string>& warnings) override { count += warnings.size(); }
-  size_t count = 0;
-};
 
 // The count of a log line "<label>N", or -1 when the line is not of that form.
 long CountOf(const std::string& line, std::string_view label) {
@@ -164,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");
-    if (warnings.count != 0) ReportFinding(input, "a failed run reported warnings");
+    if (!warnings.lines.empty()) ReportFinding(input, "a failed run reported warnings");
   } catch (const std::exception& unexpected) {
     ReportFinding(input, std::string("not a Failure: ") + unexpected.what());
   }
