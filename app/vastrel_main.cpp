@@ -3,8 +3,11 @@
 #include <QIcon>
 #include <QTranslator>
 #include <clocale>
+#include <string>
+#include <vector>
 
 #include "ui/command_line.h"
+#include "ui/qt_settings_folder.h"
 #include "ui/rSima.h"
 #include "ui/settings_location.h"
 
@@ -20,7 +23,10 @@ int main(int argc, char** argv) {
   QIcon icon;
   for (int size : {16, 32, 48, 96}) icon.addFile(QStringLiteral(":/icon/vastrel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
-  const std::optional<QString> input_file = vastrel::InputFileArgument(application.arguments());
+  // The arguments as bytes: a file's name need not be UTF-8.
+  const std::optional<std::string> input_file =
+      vastrel::InputFileArgument(std::vector<std::string>(argv, argv + argc));
+  const vastrel::TemporaryQtSettings qt_settings;
   QTranslator qt_japanese;
   vastrel::InstallQtJapanese(qt_japanese);
 

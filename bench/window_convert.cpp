@@ -23,10 +23,14 @@ namespace {
 // Takes the place of the message boxes, which would wait for a click.
 class ReportingAnswerer final : public vastrel::Answerer {
  public:
-  std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&) override {
+  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&,
+                                              const std::string&) override {
     return {};
   }
-  std::optional<QString> ChooseFileToSave(QWidget*, const QString&) override { return {}; }
+  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string&,
+                                              const std::string&) override {
+    return {};
+  }
   void ShowNotice(const QString&) override {}
   void ShowError(const QString& text) override {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());

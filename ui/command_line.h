@@ -3,15 +3,16 @@
 // taken as the input, as if chosen with 参　照.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vastrel {
 
-// The full name of the file that `arguments` (the program's name first)
-// name, or nothing. --help and --version print their text and exit; an
-// unknown option or a second file prints the usage and exits with 1.
-std::optional<QString> InputFileArgument(const QStringList& arguments);
+// The bytes of the full name of the file that `arguments` (the program's
+// name first, each as given) name, or nothing; a name need not be UTF-8.
+// --help and --version print their text and exit; an unknown option or a
+// second file prints the usage and exits with 1.
+std::optional<std::string> InputFileArgument(const std::vector<std::string>& arguments);
 
 }  // namespace vastrel

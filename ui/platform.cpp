@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
@@ -15,6 +17,8 @@ namespace vastrel {
 namespace {
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+const QString kAllFiles = QStringLiteral("すべてのファイル (*)");
 
 // A message box with one plain OK button, centred on the screen.
 void ShowBox(QMessageBox::Icon icon, const QString& text) {
@@ -36,27 +40,44 @@ void ShowBox(QMessageBox::Icon icon, const QString& text) {
   box.exec();
 }
 
+// Qt's dialog knows names as text: a name that is not UTF-8 does not come
+// through it unharmed.
+QString DialogText(const std::string& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
+}
+
+std::optional<std::string> ChosenName(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
 class QtAnswerer final : public Answerer {
  public:
-  std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                          const QString& last_choice) override {
+  std::optional<std::string> ChooseFileToOpen(QWidget* parent, const QString& title,
+                                              const std::string& last_choice) override {
     QFileDialog dialog(parent, title);
     dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!last_choice.isEmpty()) dialog.selectFile(last_choice);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    dialog.setNameFilters({QStringLiteral("SIMA ファイル (*.sim *.SIM)"), kAllFiles});
+    if (!last_choice.empty()) dialog.selectFile(DialogText(last_choice));
+    return ChosenName(dialog);
   }
 
-  std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& last_choice) override {
+  std::optional<std::string> ChooseFileToSave(QWidget* parent, const std::string& last_choice,
+                                              const std::string& start_folder) override {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!last_choice.isEmpty()) dialog.selectFile(last_choice);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first();
+    dialog.setNameFilters({QStringLiteral("シェープファイル (*.shp)"), kAllFiles});
+    if (!start_folder.empty()) {
+      dialog.setDirectory(DialogText(start_folder));
+      if (!last_choice.empty()) dialog.selectFile(QFileInfo(DialogText(last_choice)).fileName());
+    } else if (!last_choice.empty()) {
+      dialog.selectFile(DialogText(last_choice));
+    }
+    return ChosenName(dialog);
   }
 
   void ShowNotice(const QString& text) override { ShowBox(QMessageBox::NoIcon, text); }
@@ -93,14 +114,16 @@ bool InstallQtJapanese(QTranslator& translator) {
 }
 
 bool TOpenDialog::Execute(QWidget* parent) {
-  const std::optional<QString> chosen = CurrentAnswerer().ChooseFileToOpen(parent, Title, FileName);
+  const std::optional<std::string> chosen =
+      CurrentAnswerer().ChooseFileToOpen(parent, Title, FileName);
   if (!chosen) return false;
   FileName = *chosen;
   return true;
 }
 
-bool TSaveDialog::Execute(QWidget* parent) {
-  const std::optional<QString> chosen = CurrentAnswerer().ChooseFileToSave(parent, FileName);
+bool TSaveDialog::Execute(QWidget* parent, const std::string& start_folder) {
+  const std::optional<std::string> chosen =
+      CurrentAnswerer().ChooseFileToSave(parent, FileName, start_folder);
   if (!chosen) return false;
   FileName = *chosen;
   return true;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <optional>
+#include <string>
 
 class QTranslator;
 class QWidget;
@@ -17,10 +18,15 @@ namespace vastrel {
 class Answerer {
  public:
   virtual ~Answerer() = default;
-  // The chosen file's full name, or nothing when the user cancels.
-  virtual std::optional<QString> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                                  const QString& last_choice) = 0;
-  virtual std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& last_choice) = 0;
+  // The bytes of the chosen file's full name, or nothing when the user
+  // cancels. The open dialog offers SIMA files first, the save dialog
+  // shapefiles, each with all files as the second choice. The save dialog
+  // opens in `start_folder` unless it is empty.
+  virtual std::optional<std::string> ChooseFileToOpen(QWidget* parent, const QString& title,
+                                                      const std::string& last_choice) = 0;
+  virtual std::optional<std::string> ChooseFileToSave(QWidget* parent,
+                                                      const std::string& last_choice,
+                                                      const std::string& start_folder) = 0;
   // A plain notice: the application title as caption, no icon, one "OK".
   virtual void ShowNotice(const QString& text) = 0;
   // An error: the application title as caption, an error icon, one OK.
@@ -65,19 +71,20 @@ void RunHandler(Handler&& handler) {
 // use; false when Qt's catalogue is not installed (Qt's texts stay English).
 bool InstallQtJapanese(QTranslator& translator);
 
-// A file dialog that remembers its own last choice.
+// A file dialog that remembers its own last choice (the bytes of its name).
 class TOpenDialog {
  public:
   QString Title;
-  QString FileName;
+  std::string FileName;
   // Shows the dialog; true with FileName set when the user chose a file.
   bool Execute(QWidget* parent);
 };
 
 class TSaveDialog {
  public:
-  QString FileName;
-  bool Execute(QWidget* parent);
+  std::string FileName;
+  // Shows the dialog, in `start_folder` unless it is empty.
+  bool Execute(QWidget* parent, const std::string& start_folder);
 };
 
 }  // namespace vastrel

@@ -3,16 +3,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/change_extension.h"
 #include "engine/conversion_run.h"
@@ -34,10 +34,17 @@ constexpr const char* kZoneNumerals[kZoneCount] = {
     "I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX", "X",
     "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX"};
 
-// File names are bytes to the engine and the settings file.
-std::string NameBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
-QString NameText(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
+// The datum list's labels, and the datum's name within a zone's label, in
+// the order of kDatums.
+struct DatumLabel {
+  const char* in_list;
+  const char* in_zone;
+};
+constexpr DatumLabel kDatumLabels[std::size(kDatums)] = {
+    {"JGD2011", "JGD2011"}, {"JGD2000", "JGD2000"}, {"日本測地系 (Tokyo)", "日本測地系"}};
+
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 template <typename Control>
@@ -63,21 +70,27 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// The file a drag carries, when it carries exactly one local file.
-std::optional<QString> DraggedFile(const QMimeData* data) {
+// The bytes of the file a drag carries, when it carries exactly one local
+// file. A URL carries a name's bytes percent-encoded, whether or not they
+// are UTF-8.
+std::optional<std::string> DraggedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  return urls.front().toLocalFile();
+  return QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1())
+      .toStdString();
 }
 
 }  // namespace
 
 void MemoLog::Append(const std::string& line) {
-  memo_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  memo_->appendPlainText(Utf8(line));
+  QScrollBar* scroll = memo_->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
 }
 
 void MemoWarnings::Report(const std::vector<std::string>& warnings) {
+  count_ += warnings.size();
   const size_t shown = std::min(warnings.size(), kShownWarnings);
   for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
   if (warnings.size() > shown) {
@@ -113,6 +126,10 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, MonotonicClock&
     box->installEventFilter(this);
   }
 
+  // The output follows the input until the user chooses one of their own.
+  connect(eInName, &QLineEdit::textChanged, this, [this] { FollowInput(); });
+  connect(eOutName, &QLineEdit::textEdited, this, [this] { output_chosen_ = true; });
+
   connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] {
@@ -139,15 +156,15 @@ void TVastrelF::CreateControls() {
 
   Label1 = Place(new QLabel(QStringLiteral("入力ファイル"), canvas), 8, 16, 65, 12);
   Label2 = Place(new QLabel(QStringLiteral("出力ファイル"), canvas), 8, 72, 65, 12);
-  eInName = Place(new QLineEdit(canvas), 16, 32, 329, 20);
+  eInName = Place(new FileNameEdit(canvas), 16, 32, 329, 20);
   Button1 = MakeButton(canvas, "参\u3000照", {296, 8, 49, 25});
   Button3 = MakeButton(canvas, "変\u3000換", {360, 8, 57, 33});
   Button4 = MakeButton(canvas, "終\u3000了", {360, 64, 57, 33});
-  eOutName = Place(new QLineEdit(canvas), 16, 88, 329, 20);
+  eOutName = Place(new FileNameEdit(canvas), 16, 88, 329, 20);
   Button2 = MakeButton(canvas, "参\u3000照", {296, 64, 49, 25});
   Memo1 = Place(new QPlainTextEdit(canvas), 16, 120, 409, 145);
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setTabChangesFocus(true);
 
@@ -165,10 +182,7 @@ void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
   Label3 = Place(new QLabel(QStringLiteral("座標系"), canvas), 16, 277, 41, 12);
   cbZone = Place(new QComboBox(canvas), 64, 273, 161, 20);
   cbDatum = Place(new QComboBox(canvas), 232, 273, 113, 20);
-  for (Datum datum : kDatums) {
-    cbDatum->addItem(QString::fromUtf8(DatumName(datum).data(),
-                                       static_cast<qsizetype>(DatumName(datum).size())));
-  }
+  for (const DatumLabel& label : kDatumLabels) cbDatum->addItem(QString::fromUtf8(label.in_list));
   cbZone->addItem(QStringLiteral("なし"));
   for (int zone = 1; zone <= kZoneCount; ++zone) cbZone->addItem(QString());
   cbZone->setMaxVisibleItems(kZoneCount + 1);
@@ -180,7 +194,8 @@ void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
 
 // The zones "第 I 系 (JGD2011)" to "第 XIX 系 (JGD2011)", of the datum chosen.
 void TVastrelF::LabelZones() {
-  const QString datum = cbDatum->currentText();
+  const QString datum =
+      QString::fromUtf8(kDatumLabels[std::max(cbDatum->currentIndex(), 0)].in_zone);
   for (int zone = 1; zone <= kZoneCount; ++zone) {
     cbZone->setItemText(
         zone, QStringLiteral("第 %1 系 (%2)").arg(QLatin1String(kZoneNumerals[zone - 1]), datum));
@@ -202,8 +217,9 @@ void TVastrelF::ShowCoordinateSystem(std::optional<int> epsg_code) {
 
 void TVastrelF::FormCreate() {
   const StoredSettings settings = LoadSettings(settings_path_());
-  eInName->setText(NameText(settings.input));
-  eOutName->setText(NameText(settings.output));
+  eInName->SetName(settings.input);
+  output_chosen_ = settings.output != DerivedOutputName();
+  eOutName->SetName(settings.output);
   ShowCoordinateSystem(settings.epsg_code);
   Memo1->setPlainText(QStringLiteral("開始"));
 }
@@ -215,30 +231,54 @@ void TVastrelF::Button1Click() {
 }
 
 void TVastrelF::Button2Click() {
-  if (!SaveDialog1.Execute(this)) return;
-  eOutName->setText(SaveDialog1.FileName);
+  // With no output yet, the dialog opens in the input's folder.
+  const std::string start_folder =
+      eOutName->text().isEmpty() ? std::filesystem::path(eInName->Name()).parent_path().string()
+                                 : std::string();
+  if (!SaveDialog1.Execute(this, start_folder)) return;
+  output_chosen_ = true;
+  eOutName->SetName(SaveDialog1.FileName);
 }
 
 void TVastrelF::Button3Click() {
   // One run at a time: a click that arrives while a run is under way is ignored.
   if (ConversionRunning()) return;
-  const StoredSettings settings{NameBytes(eInName->text()), NameBytes(eOutName->text()),
-                                ChosenCoordinateSystem()};
-  SaveSettings(settings_path_(), settings);
-  {
+  const StoredSettings settings{eInName->Name(), eOutName->Name(), ChosenCoordinateSystem()};
+  log_.Append("開始: " + ShownFileName(settings.input).toStdString());
+  MemoWarnings warnings(log_);
+  try {
+    SaveSettings(settings_path_(), settings);
     const BusyCursor busy;
-    RunConversion(settings.input, settings.output, log_, warnings_, pump_, settings.epsg_code);
+    RunConversion(settings.input, settings.output, log_, warnings, pump_, settings.epsg_code);
+  } catch (const std::exception& error) {
+    log_.Append("エラー: " + ErrorBoxText(QString::fromUtf8(error.what())).toStdString());
+    throw;
   }
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;
-  CurrentAnswerer().ShowNotice(QStringLiteral("変換終了"));
+  QString notice = QStringLiteral("変換終了");
+  if (warnings.Count() > 0)
+    notice += QStringLiteral("\n警告 %1 件 (ログを参照)").arg(warnings.Count());
+  CurrentAnswerer().ShowNotice(notice);
 }
 
 void TVastrelF::Button4Click() { close(); }
 
-void TVastrelF::TakeInputFile(const QString& full_name) {
-  eInName->setText(full_name);
-  eOutName->setText(NameText(ChangeExtension(NameBytes(full_name), ".shp")));
+void TVastrelF::TakeInputFile(const std::string& full_name) {
+  output_chosen_ = false;
+  eInName->SetName(full_name);
+  FollowInput();  // also when the box already showed this name
+}
+
+std::string TVastrelF::DerivedOutputName() const {
+  const std::string input = eInName->Name();
+  return input.empty() ? std::string() : ChangeExtension(input, ".shp");
+}
+
+void TVastrelF::FollowInput() {
+  if (output_chosen_ && !eOutName->text().isEmpty()) return;
+  output_chosen_ = false;
+  eOutName->SetName(DerivedOutputName());
 }
 
 bool TVastrelF::event(QEvent* event) {
@@ -274,7 +314,7 @@ bool TVastrelF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TVastrelF::TakeUrlDrag(QDropEvent* event) {
-  const std::optional<QString> file = DraggedFile(event->mimeData());
+  const std::optional<std::string> file = DraggedFile(event->mimeData());
   if (!file) {
     event->ignore();
     return;
@@ -293,6 +333,7 @@ void TVastrelF::FitFrameToOuterSize() {
 
 void TVastrelF::closeEvent(QCloseEvent* event) {
   if (ConversionRunning()) {
+    if (!close_requested_during_run_) log_.Append("変換の終了を待っています…");
     close_requested_during_run_ = true;
     event->ignore();
     return;

@@ -1,8 +1,9 @@
 // The main window: the input and output names, the convert and exit
 // buttons, the log of the conversions, and below it the layers' coordinate
 // system. Dropping one local file on it chooses that file as the input, as
-// its browse button does. The clock times the event pump during a run; it
-// must outlive the window.
+// its browse button does. The output name follows the input (its name with
+// ".shp") until the user types or browses an output of their own. The
+// clock times the event pump during a run; it must outlive the window.
 #pragma once
 
 #include <QWidget>
@@ -13,19 +14,20 @@
 
 #include "engine/progress.h"
 #include "ui/event_pump.h"
+#include "ui/file_name_edit.h"
 #include "ui/platform.h"
 
 class QCloseEvent;
 class QComboBox;
 class QDropEvent;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace vastrel {
 
-// The log box as the engine's ProgressLog: each line goes below the last.
+// The log box as the engine's ProgressLog: each line goes below the last,
+// and the box scrolls to it.
 class MemoLog final : public ProgressLog {
  public:
   explicit MemoLog(QPlainTextEdit* memo) : memo_(memo) {}
@@ -42,9 +44,12 @@ class MemoWarnings final : public WarningLog {
   static constexpr size_t kShownWarnings = 20;
   explicit MemoWarnings(ProgressLog& log) : log_(log) {}
   void Report(const std::vector<std::string>& warnings) override;
+  // How many warnings were reported, shown or not.
+  size_t Count() const { return count_; }
 
  private:
   ProgressLog& log_;
+  size_t count_ = 0;
 };
 
 // The main window. `settings_path` gives the settings file's path, asked
@@ -55,19 +60,19 @@ class TVastrelF : public QWidget {
                      MonotonicClock& clock = SystemClock(), QWidget* parent = nullptr);
 
   QLabel* Label1;
-  QLineEdit* eInName;
+  FileNameEdit* eInName;
   QPushButton* Button1;
   QPushButton* Button3;
   QPushButton* Button4;
   TOpenDialog OpenDialog1;
   TSaveDialog SaveDialog1;
-  QLineEdit* eOutName;
+  FileNameEdit* eOutName;
   QLabel* Label2;
   QPushButton* Button2;
   QPlainTextEdit* Memo1;
   QLabel* Label3;
   QComboBox* cbZone;   // "なし" or one of the nineteen zones of cbDatum's datum
-  QComboBox* cbDatum;  // JGD2011, JGD2000, Tokyo
+  QComboBox* cbDatum;  // JGD2011, JGD2000, 日本測地系 (Tokyo)
 
   void Button1Click();
   void Button2Click();
@@ -75,9 +80,10 @@ class TVastrelF : public QWidget {
   void FormCreate();
   void Button4Click();
 
-  // Takes `full_name` as the input, as 参　照 does with a chosen file: the
-  // output becomes the same name with the extension ".shp".
-  void TakeInputFile(const QString& full_name);
+  // Takes `full_name` (its bytes) as the input, as 参　照 does with a chosen
+  // file: the output becomes the same name with the extension ".shp" and
+  // follows the input again.
+  void TakeInputFile(const std::string& full_name);
 
  protected:
   bool event(QEvent* event) override;
@@ -86,6 +92,9 @@ class TVastrelF : public QWidget {
 
  private:
   void CreateControls();
+  // The output name that the input box's name gives: empty for an empty one.
+  std::string DerivedOutputName() const;
+  void FollowInput();
   // Takes a drag or drop of URLs: accepted and, for a drop, acted on when
   // it carries one local file; refused otherwise.
   void TakeUrlDrag(QDropEvent* event);
@@ -100,8 +109,10 @@ class TVastrelF : public QWidget {
 
   std::function<std::string()> settings_path_;
   MemoLog log_;
-  MemoWarnings warnings_{log_};
   QtEventPump pump_;
+  // The user typed or browsed the output box's name: it no longer follows
+  // the input (unless the box is emptied).
+  bool output_chosen_ = false;
   bool close_requested_during_run_ = false;
   bool frame_fitted_ = false;
 };

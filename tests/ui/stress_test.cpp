@@ -25,11 +25,13 @@ using testing::TempFolder;
 // Cancels every dialog and records every box shown.
 class CancellingAnswerer final : public Answerer {
  public:
-  std::optional<QString> ChooseFileToOpen(QWidget*, const QString&, const QString&) override {
+  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&,
+                                              const std::string&) override {
     ++dialogs;
     return {};
   }
-  std::optional<QString> ChooseFileToSave(QWidget*, const QString&) override {
+  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string&,
+                                              const std::string&) override {
     ++dialogs;
     return {};
   }
@@ -119,7 +121,8 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
         break;
       case 2:
         last_out_edit = QStringLiteral("/edited/out-%1.shp").arg(action);
-        window.eOutName->setText(last_out_edit);
+        window.eOutName->selectAll();
+        window.eOutName->insert(last_out_edit);  // as the user types it
         break;
       case 3:
         ++browses;
@@ -142,7 +145,9 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   EXPECT_TRUE(answerer_.notices.isEmpty());
   EXPECT_TRUE(answerer_.errors.isEmpty());
   EXPECT_EQ(window.Memo1->toPlainText().split(QLatin1Char('\n')),
-            QStringList({"開始", "画地面数:1000", "画地線数:1000", "座標データ数:50000", "終了"}));
+            QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
+                         "変換の終了を待っています…", "画地面数:1000", "画地線数:1000",
+                         "座標データ数:50000", "終了"}));
   EXPECT_EQ(window.eInName->text(), last_in_edit);
   EXPECT_EQ(window.eOutName->text(), last_out_edit);
   EXPECT_EQ(LoadSettings(settings_).input, input);

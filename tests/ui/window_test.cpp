@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -39,14 +40,16 @@ using testing::TempFolder;
 // Answers dialogs from a queue and records every box shown.
 class FakeAnswerer final : public Answerer {
  public:
-  std::optional<QString> ChooseFileToOpen(QWidget*, const QString& title,
-                                          const QString& last_choice) override {
+  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString& title,
+                                              const std::string& last_choice) override {
     open_titles.push_back(title);
     last_choices.push_back(last_choice);
     return Next();
   }
-  std::optional<QString> ChooseFileToSave(QWidget*, const QString& last_choice) override {
+  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string& last_choice,
+                                              const std::string& start_folder) override {
     last_choices.push_back(last_choice);
+    save_start_folders.push_back(start_folder);
     return Next();
   }
   void ShowNotice(const QString& text) override {
@@ -58,14 +61,15 @@ class FakeAnswerer final : public Answerer {
     busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
   }
 
-  std::deque<std::optional<QString>> answers;
-  QStringList open_titles, last_choices, notices, errors;
+  std::deque<std::optional<std::string>> answers;
+  QStringList open_titles, notices, errors;
+  std::vector<std::string> last_choices, save_start_folders;
   QList<bool> busy_at_boxes;  // whether a cursor of the program's own showed over each box
 
  private:
-  std::optional<QString> Next() {
+  std::optional<std::string> Next() {
     if (answers.empty()) return {};
-    std::optional<QString> answer = answers.front();
+    std::optional<std::string> answer = answers.front();
     answers.pop_front();
     return answer;
   }
@@ -226,8 +230,7 @@ TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
 TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
   TVastrelF window(Settings());
   window.eOutName->setText(QStringLiteral("/chosen/before.shp"));
-  answerer_.answers = {QStringLiteral("/data.old/site"), std::nullopt,
-                       QStringLiteral("/out/result"), QStringLiteral("/data/表.sim")};
+  answerer_.answers = {"/data.old/site", std::nullopt, "/out/result", "/data/表.sim"};
   window.Button1->click();
   EXPECT_EQ(window.eInName->text(), QStringLiteral("/data.old/site"));
   EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data.old/site.shp"));
@@ -239,10 +242,167 @@ TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
   EXPECT_EQ(window.eInName->text(), QStringLiteral("/data/表.sim"));
   EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data/表.shp"));
 
+  // With the output box empty, the save dialog opens in the input's folder.
+  window.eOutName->clear();
+  window.Button2->click();  // cancelled
+
   EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
   // Each dialog opens with its own last choice, never the boxes' names.
-  EXPECT_EQ(answerer_.last_choices, QStringList({"", "", "", "/data.old/site"}));
+  EXPECT_EQ(answerer_.last_choices,
+            std::vector<std::string>({"", "", "", "/data.old/site", "/out/result"}));
+  EXPECT_EQ(answerer_.save_start_folders, std::vector<std::string>({"", "", "/data"}));
   EXPECT_FALSE(std::filesystem::exists(settings_));
+}
+
+// What a user does to the boxes: typing, pasting over, emptying.
+void Type(QLineEdit* box, const QString& text) {
+  for (QChar character : text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(box, &key);
+  }
+}
+void PasteOver(QLineEdit* box, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  box->selectAll();
+  box->paste();
+}
+void Empty(QLineEdit* box) {
+  box->selectAll();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QApplication::sendEvent(box, &key);
+}
+
+TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
+  TVastrelF window(Settings());
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QString input, output;
+  };
+  const Step steps[] = {
+      {"typed input", [&] { Type(window.eInName, "/a/site.sim"); }, "/a/site.sim", "/a/site.shp"},
+      {"pasted input", [&] { PasteOver(window.eInName, "/b/next.SIM"); }, "/b/next.SIM",
+       "/b/next.shp"},
+      {"emptied input", [&] { Empty(window.eInName); }, "", ""},
+      {"typed again", [&] { Type(window.eInName, "/c/x"); }, "/c/x", "/c/x.shp"},
+      {"typed output", [&] { PasteOver(window.eOutName, "/mine/out.shp"); }, "/c/x",
+       "/mine/out.shp"},
+      {"input after a typed output", [&] { PasteOver(window.eInName, "/d/y.sim"); }, "/d/y.sim",
+       "/mine/out.shp"},
+      {"browsed output",
+       [&] {
+         answerer_.answers = {"/saved/there"};
+         window.Button2->click();
+       },
+       "/d/y.sim", "/saved/there"},
+      {"input after a browsed output", [&] { Type(window.eInName, "z"); }, "/d/y.simz",
+       "/saved/there"},
+      {"emptied output", [&] { Empty(window.eOutName); }, "/d/y.simz", ""},
+      {"input after an emptied output", [&] { PasteOver(window.eInName, "/e/w.sim"); }, "/e/w.sim",
+       "/e/w.shp"},
+      {"typed output again", [&] { Type(window.eOutName, "x"); }, "/e/w.sim", "/e/w.shpx"},
+      {"browsed input",
+       [&] {
+         answerer_.answers = {"/f/v.sim"};
+         window.Button1->click();
+       },
+       "/f/v.sim", "/f/v.shp"},
+      {"input after a browsed input", [&] { PasteOver(window.eInName, "/g/u.sim"); }, "/g/u.sim",
+       "/g/u.shp"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(window.eInName->text(), step.input) << step.what;
+    EXPECT_EQ(window.eOutName->text(), step.output) << step.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(settings_));
+}
+
+// Names loaded at the start follow when the output is the input's own.
+TEST_F(WindowTest, LoadedOutputFollowsOnlyWhenItIsTheInputsOwn) {
+  struct Case {
+    std::string output;
+    QString after_typing;
+  };
+  const Case cases[] = {
+      {"/a/site.shp", "/a/site2.shp"}, {"", "/a/site2.shp"}, {"/b/out.shp", "/b/out.shp"}};
+  for (const Case& c : cases) {
+    SaveSettings(settings_, {"/a/site.sim", c.output});
+    TVastrelF window(Settings());
+    EXPECT_EQ(window.eOutName->text().toStdString(), c.output);
+    window.eInName->setCursorPosition(7);
+    Type(window.eInName, "2");
+    EXPECT_EQ(window.eOutName->text(), c.after_typing) << c.output;
+  }
+}
+
+// A name unpacked from a Windows archive is Shift_JIS bytes, not UTF-8: each
+// way of choosing the input shows it readably and converts that very file.
+TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
+  const std::string base = "\x95\x5C\x88\xEA";  // 表一; 5C is also '\\'
+  const std::string input = folder_.Path(base + ".sim");
+  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
+  const QString shown_input = QString::fromStdString(folder_.Path("表一.sim"));
+  const QString shown_output = QString::fromStdString(folder_.Path("表一.shp"));
+  struct Way {
+    const char* name;
+    std::function<void(TVastrelF&)> choose;
+  };
+  const Way ways[] = {
+      {"vastrel FILE",
+       [&](TVastrelF& window) {
+         window.TakeInputFile(*InputFileArgument({"vastrel", input}));
+       }},
+      {"open dialog",
+       [&](TVastrelF& window) {
+         answerer_.answers = {input};
+         window.Button1->click();
+       }},
+      {"drop",
+       [&](TVastrelF& window) {
+         QMimeData data;
+         data.setUrls({QUrl::fromEncoded("file://" +
+                                         QByteArray::fromStdString(input).toPercentEncoding("/"))});
+         window.show();
+         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
+                               Qt::NoModifier);
+         QApplication::sendEvent(&window, &enter);
+         QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(&window, &drop);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    answerer_.notices.clear();
+    std::filesystem::remove(settings_);
+    for (const std::string& file : testing::ListFiles(folder_.Root())) {
+      if (folder_.Path(file) != input) std::filesystem::remove(folder_.Path(file));
+    }
+    {
+      TVastrelF window(Settings());
+      way.choose(window);
+      EXPECT_EQ(window.eInName->text(), shown_input);
+      EXPECT_EQ(window.eOutName->text(), shown_output);
+      window.Button3->click();
+      EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+      EXPECT_EQ(LogLines(window)[1], QStringLiteral("開始: ") + shown_input);
+    }
+    std::vector<std::string> expected = testing::OutputFileNames(base);
+    expected.push_back(base + ".sim");
+    std::ranges::sort(expected);
+    std::vector<std::string> files = testing::ListFiles(folder_.Root());
+    std::ranges::sort(files);
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(LoadSettings(settings_).input, input);
+    EXPECT_EQ(LoadSettings(settings_).output, folder_.Path(base + ".shp"));
+
+    // The next start shows the names readably and converts them again.
+    TVastrelF next(Settings());
+    EXPECT_EQ(next.eInName->text(), shown_input);
+    next.Button3->click();
+    EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
 TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
@@ -250,7 +410,7 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   const std::string saved = testing::ReadBytes(settings_);
   const QString here = QDir::currentPath();
   struct Case {
-    QStringList arguments;
+    std::vector<std::string> arguments;
     QString input, output;
   };
   const Case cases[] = {
@@ -261,9 +421,9 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
       {{"vastrel", "--", "-site.sim"}, here + "/-site.sim", here + "/-site.shp"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+    SCOPED_TRACE(c.arguments.back());
     TVastrelF window(Settings());
-    if (const std::optional<QString> file = InputFileArgument(c.arguments)) {
+    if (const std::optional<std::string> file = InputFileArgument(c.arguments)) {
       window.TakeInputFile(*file);
     }
     EXPECT_EQ(window.eInName->text(), c.input);
@@ -275,7 +435,7 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   // Converting then writes the layers beside the file.
   const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
   TVastrelF window(Settings());
-  window.TakeInputFile(*InputFileArgument({"vastrel", QString::fromStdString(input)}));
+  window.TakeInputFile(*InputFileArgument({"vastrel", input}));
   window.Button3->click();
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("site"));
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
@@ -296,9 +456,10 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
+  const QString started = QStringLiteral("開始: ") + QString::fromStdString(input);
   EXPECT_EQ(LogLines(window),
-            QStringList({"開始", "画地面数:1", "画地線数:0", "座標データ数:3", "終了", "画地面数:1",
-                         "画地線数:0", "座標データ数:3", "終了"}));
+            QStringList({"開始", started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了",
+                         started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了"}));
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
   EXPECT_TRUE(answerer_.errors.isEmpty());
 
@@ -318,6 +479,11 @@ TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
     EXPECT_EQ(window.cbZone->count(), 20);
     EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (JGD2011)"));
     EXPECT_EQ(window.cbDatum->currentText(), QStringLiteral("JGD2011"));
+    QStringList datums;
+    for (int i = 0; i < window.cbDatum->count(); ++i) datums << window.cbDatum->itemText(i);
+    EXPECT_EQ(datums, QStringList({"JGD2011", "JGD2000", "日本測地系 (Tokyo)"}));
+    window.cbDatum->setCurrentIndex(2);
+    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (日本測地系)"));
     window.eInName->setText(QString::fromStdString(input));
     window.eOutName->setText(QString::fromStdString(output));
     window.cbZone->setCurrentIndex(19);
@@ -354,27 +520,35 @@ TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
 }
 
 // Warnings come before the counts of their run: the first 20, then a line
-// that counts the rest.
-TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCounts) {
+// that counts the rest. The completion box counts them all, and the log
+// shows its newest line even when the user had scrolled up.
+TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
   struct Case {
     int undefined_vertices;
     const char* more;  // nullptr: no such line
   };
-  const Case cases[] = {{1, nullptr},
-                        {20, nullptr},
+  // The first run fills the log box beyond its height.
+  const Case cases[] = {{1000, "警告はほかに 980 件あります"},
                         {21, "警告はほかに 1 件あります"},
-                        {1000, "警告はほかに 980 件あります"}};
+                        {20, nullptr},
+                        {1, nullptr}};
+  TVastrelF window(Settings());
+  window.show();
+  QScrollBar* scroll = window.Memo1->verticalScrollBar();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.undefined_vertices);
     std::string survey = "D00,1,L,2\r\n";
     for (int v = 0; v < c.undefined_vertices; ++v)
       survey += "B01," + std::to_string(v + 1) + "\r\n";
     survey += "D99\r\n";
-    TVastrelF window(Settings());
-    window.eInName->setText(QString::fromStdString(WriteInput(survey)));
+    const std::string input = WriteInput(survey);
+    window.eInName->setText(QString::fromStdString(input));
     window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    scroll->setValue(0);
+    const qsizetype earlier_lines = LogLines(window).size();
     window.Button3->click();
 
-    QStringList expected = {"開始"};
+    QStringList expected = {QStringLiteral("開始: ") + QString::fromStdString(input)};
     for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
       expected << QStringLiteral(
                       "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
@@ -387,9 +561,15 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCounts) {
              << "画地線数:1"
              << "座標データ数:0"
              << "終了";
-    EXPECT_EQ(LogLines(window), expected) << c.undefined_vertices;
-    EXPECT_EQ(answerer_.notices.size(), 1);
+    EXPECT_EQ(LogLines(window).mid(earlier_lines), expected);
+    EXPECT_EQ(answerer_.notices,
+              QStringList(
+                  {QStringLiteral("変換終了\n警告 %1 件 (ログを参照)").arg(c.undefined_vertices)}));
     answerer_.notices.clear();
+    QApplication::processEvents();
+    EXPECT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_TRUE(scroll->isVisible());
   }
   EXPECT_TRUE(answerer_.errors.isEmpty());
 }
@@ -423,22 +603,27 @@ TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
       QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n")));
   window.eOutName->setText(QString::fromStdString(out));
   window.Button3->click();
-  ASSERT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  const QStringList notices = {"変換終了\n警告 1 件 (ログを参照)"};  // a lot of one vertex
+  ASSERT_EQ(answerer_.notices, notices);
   const std::map<std::string, std::string> earlier = testing::FolderContent(folder_.Root());
-  const QStringList log = LogLines(window);
+  QStringList log = LogLines(window);
+  EXPECT_EQ(log.back(), QStringLiteral("終了"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
     answerer_.errors.clear();
     testing::WriteBytes(folder_.Path("other.sim"), c.survey);
-    window.eInName->setText(QString::fromStdString(c.input.value_or(folder_.Path("other.sim"))));
+    const QString input = QString::fromStdString(c.input.value_or(folder_.Path("other.sim")));
+    window.eInName->setText(input);
     window.eOutName->setText(QString::fromStdString(c.output));
     window.Button3->click();
     EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
+    // The failure follows its run's first line, as the box shows it.
+    log << QStringLiteral("開始: ") + input << QStringLiteral("エラー: ") + c.shown;
     std::map<std::string, std::string> files = testing::FolderContent(folder_.Root());
     files.erase("other.sim");
     EXPECT_TRUE(files == earlier) << ::testing::PrintToString(testing::ListFiles(folder_.Root()));
   }
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(answerer_.notices, notices);
   EXPECT_EQ(LogLines(window), log);
 }
 
@@ -493,6 +678,7 @@ TEST_F(WindowTest, ReadOnlySettingsFileStopsTheConversion) {
   EXPECT_TRUE(answerer_.notices.isEmpty());
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_EQ(testing::ReadBytes(settings_), before);
+  EXPECT_EQ(LogLines(window).back(), QStringLiteral("エラー: ") + answerer_.errors.front());
 }
 
 TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
@@ -519,8 +705,10 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(answerer_.notices.isEmpty());
   EXPECT_TRUE(answerer_.errors.isEmpty());
-  EXPECT_EQ(LogLines(window).size(), 5);
-  EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標データ数:2000"));
+  EXPECT_EQ(LogLines(window),
+            QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
+                         "変換の終了を待っています…", "画地面数:0", "画地線数:0",
+                         "座標データ数:2000", "終了"}));
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LoadSettings(settings_).input, input);
 }

@@ -1,0 +1,96 @@
+// The real file dialogs on the offscreen platform, with the user's
+// configuration folder ($XDG_CONFIG_HOME) in a temporary folder set before
+// Qt starts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "tests/test_support.h"
+#include "ui/platform.h"
+#include "ui/qt_settings_folder.h"
+
+namespace vastrel {
+namespace {
+
+testing::TempFolder* user_configuration = nullptr;
+
+struct SeenDialog {
+  QStringList filters;
+  QString chosen_filter, folder;
+};
+
+// Opens a dialog with `open`, notes what it offers and answers it: with
+// `answer` (a full name) when given, else by cancelling.
+SeenDialog Answer(const std::function<void()>& open, const QString& answer = QString()) {
+  SeenDialog seen;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = {dialog->nameFilters(), dialog->selectedNameFilter(), dialog->directory().path()};
+    if (answer.isEmpty()) {
+      dialog->reject();
+    } else {
+      dialog->selectFile(answer);
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  open();
+  return seen;
+}
+
+TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndTheSaveDialogStartsWhereAsked) {
+  const TemporaryQtSettings qt_settings;
+  testing::TempFolder folder;
+  std::optional<std::string> chosen;
+  const SeenDialog open = Answer(
+      [&] {
+        chosen = CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), "");
+      },
+      QString::fromStdString(folder.Path("site.sim")));
+  EXPECT_EQ(open.filters, QStringList({"SIMA ファイル (*.sim *.SIM)", "すべてのファイル (*)"}));
+  EXPECT_EQ(open.chosen_filter, open.filters.front());
+  EXPECT_EQ(chosen, folder.Path("site.sim"));  // need not exist
+
+  const SeenDialog save = Answer([&] {
+    chosen =
+        CurrentAnswerer().ChooseFileToSave(nullptr, "/elsewhere/old.shp", folder.Root().string());
+  });
+  EXPECT_EQ(save.filters, QStringList({"シェープファイル (*.shp)", "すべてのファイル (*)"}));
+  EXPECT_EQ(save.chosen_filter, save.filters.front());
+  EXPECT_EQ(save.folder.toStdString(), folder.Root().string());
+  EXPECT_EQ(chosen, std::nullopt);
+}
+
+TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {
+  const std::filesystem::path written = user_configuration->Path("QtProject.conf");
+  const auto open_and_cancel = [] {
+    Answer([] { CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), ""); });
+  };
+  // Left alone, Qt writes them there.
+  open_and_cancel();
+  ASSERT_TRUE(std::filesystem::exists(written));
+  std::filesystem::remove(written);
+  {
+    const TemporaryQtSettings qt_settings;
+    open_and_cancel();
+    Answer([] { CurrentAnswerer().ChooseFileToSave(nullptr, "", ""); });
+  }
+  EXPECT_TRUE(testing::ListFiles(user_configuration->Root()).empty());
+}
+
+}  // namespace
+}  // namespace vastrel
+
+int main(int argc, char** argv) {
+  vastrel::testing::TempFolder user_configuration;
+  vastrel::user_configuration = &user_configuration;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(user_configuration.Root().string()));
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
