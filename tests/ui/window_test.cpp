@@ -364,8 +364,7 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
          data.setUrls({QUrl::fromEncoded("file://" +
                                          QByteArray::fromStdString(input).toPercentEncoding("/"))});
          window.show();
-         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton,
-                               Qt::NoModifier);
+         QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
          QApplication::sendEvent(&window, &enter);
          QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
          QApplication::sendEvent(&window, &drop);
