@@ -1,0 +1,22 @@
+#include "gdal/gdal_errors.h"
+
+#include <cpl_error.h>
+
+#include <exception>
+#include <new>
+
+namespace vastrel::ogr_sima {
+
+void ReportCurrentException(const char* context) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    CPLError(CE_Failure, CPLE_OutOfMemory, "%s: out of memory", context);
+  } catch (const std::exception& exception) {
+    CPLError(CE_Failure, CPLE_AppDefined, "%s: %s", context, exception.what());
+  } catch (...) {
+    CPLError(CE_Failure, CPLE_AppDefined, "%s: unknown failure", context);
+  }
+}
+
+}  // namespace vastrel::ogr_sima

@@ -1,0 +1,49 @@
+// An opened SIMA file: its three layers, read in full when it opens.
+//
+// Opening runs both of the engine's passes; a failure of the engine (a bad
+// line, a read error) makes Open give nothing after a CE_Failure naming the
+// file and the line, and every warning of a read that succeeded becomes a
+// CE_Warning. The dataset holds the content for as long as it lives; its
+// layers and features read from there. Read-only.
+#pragma once
+
+#include <gdal_priv.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdal/open_options.h"
+#include "gdal/sima_content.h"
+#include "gdal/sima_layer.h"
+
+namespace vastrel::ogr_sima {
+
+// The driver's Identify: a name ending in .sim (any case) whose first record
+// begins with an upper-case letter, two digits and a comma, after an
+// optional UTF-8 mark. It reads nothing beyond the header GDAL has read.
+int IdentifySima(GDALOpenInfo* info);
+
+// The driver's Open; never lets an exception out.
+GDALDataset* OpenSima(GDALOpenInfo* info);
+
+class SimaDataset final : public GDALDataset {
+ public:
+  // Raises SourceFailure, or std::runtime_error for an unknown EPSG code.
+  SimaDataset(const std::string& name, const OpenSettings& settings);
+
+  int GetLayerCount() override { return static_cast<int>(layers_.size()); }
+  OGRLayer* GetLayer(int index) override;
+  int TestCapability(const char* capability) override;
+
+ private:
+  struct ReleaseSrs {
+    void operator()(OGRSpatialReference* srs) const { srs->Release(); }
+  };
+
+  SimaContent content_;
+  std::unique_ptr<OGRSpatialReference, ReleaseSrs> srs_;  // null without a system
+  std::vector<std::unique_ptr<SimaLayer>> layers_;
+};
+
+}  // namespace vastrel::ogr_sima

@@ -1,0 +1,145 @@
+#include "gdal/sima_layer.h"
+
+#include <memory>
+#include <new>
+
+#include "gdal/gdal_errors.h"
+
+namespace vastrel::ogr_sima {
+
+SimaLayer::SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type,
+                     OGRSpatialReference* srs, size_t feature_count, bool decode_names)
+    : definition_(new OGRFeatureDefn(name.c_str())),
+      feature_count_(feature_count),
+      decode_names_(decode_names) {
+  SetDescription(definition_->GetName());
+  definition_->Reference();
+  definition_->SetGeomType(geometry_type);
+  definition_->GetGeomFieldDefn(0)->SetSpatialRef(srs);
+}
+
+SimaLayer::~SimaLayer() { definition_->Release(); }
+
+void SimaLayer::AddField(const char* name, OGRFieldType type, int width, int precision) {
+  OGRFieldDefn field(name, type);
+  field.SetWidth(width);
+  field.SetPrecision(precision);
+  definition_->AddFieldDefn(&field);
+}
+
+std::string SimaLayer::FieldText(std::string_view bytes) const {
+  return decode_names_ ? DecodeName(bytes) : std::string(bytes);
+}
+
+OGRFeature* SimaLayer::Build(size_t index) {
+  try {
+    auto feature = std::make_unique<OGRFeature>(definition_);
+    feature->SetFID(static_cast<GIntBig>(index) + 1);
+    Fill(index, *feature);
+    if (OGRGeometry* geometry = feature->GetGeometryRef()) {
+      geometry->assignSpatialReference(GetSpatialRef());
+    }
+    return feature.release();
+  } catch (...) {
+    ReportCurrentException(GetName());
+    return nullptr;
+  }
+}
+
+OGRFeature* SimaLayer::GetNextRawFeature() {
+  if (next_index_ >= feature_count_) return nullptr;
+  return Build(next_index_++);
+}
+
+OGRFeature* SimaLayer::GetFeature(GIntBig feature_id) {
+  if (feature_id < 1 || static_cast<size_t>(feature_id) > feature_count_) return nullptr;
+  return Build(static_cast<size_t>(feature_id) - 1);
+}
+
+OGRErr SimaLayer::SetNextByIndex(GIntBig index) {
+  if (Filtered()) return OGRLayer::SetNextByIndex(index);
+  if (index < 0 || static_cast<size_t>(index) > feature_count_) return OGRERR_FAILURE;
+  next_index_ = static_cast<size_t>(index);
+  return OGRERR_NONE;
+}
+
+GIntBig SimaLayer::GetFeatureCount(int force) {
+  if (Filtered()) return OGRLayer::GetFeatureCount(force);
+  return static_cast<GIntBig>(feature_count_);
+}
+
+OGRErr SimaLayer::GetExtent(OGREnvelope* extent, int) {
+  if (!extent_.IsInit()) return OGRERR_FAILURE;
+  *extent = extent_;
+  return OGRERR_NONE;
+}
+
+OGRErr SimaLayer::GetExtent(int geometry_field, OGREnvelope* extent, int force) {
+  if (geometry_field != 0) return OGRLayer::GetExtent(geometry_field, extent, force);
+  return GetExtent(extent, force);
+}
+
+int SimaLayer::TestCapability(const char* capability) {
+  if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCFastGetExtent)) return TRUE;
+  if (EQUAL(capability, OLCFastFeatureCount) || EQUAL(capability, OLCFastSetNextByIndex)) {
+    return !Filtered();
+  }
+  if (EQUAL(capability, OLCStringsAsUTF8)) return decode_names_;
+  if (EQUAL(capability, OLCZGeometries)) return OGR_GT_HasZ(definition_->GetGeomType());
+  return FALSE;
+}
+
+PointLayer::PointLayer(const std::string& name, const SimaContent& content,
+                       OGRSpatialReference* srs, bool decode_names)
+    : SimaLayer(name, wkbPoint25D, srs, content.points.size(), decode_names), content_(content) {
+  AddField("点番号", OFTInteger, 6);
+  AddField("点名称", OFTString, 61);
+  AddField("X", OFTReal, 11, 3);
+  AddField("Y", OFTReal, 11, 3);
+  AddField("Z", OFTReal, 8, 2);
+  for (const SimaPoint& point : content.points) extent_.Merge(point.y, point.x);
+}
+
+void PointLayer::Fill(size_t index, OGRFeature& feature) const {
+  const SimaPoint& point = content_.points[index];
+  feature.SetField(0, point.number);
+  feature.SetField(1, FieldText(content_.point_names[index]).c_str());
+  feature.SetField(2, point.x);
+  feature.SetField(3, point.y);
+  feature.SetField(4, point.z);
+  // Map x is the file's Y value, map y its X value.
+  feature.SetGeometryDirectly(new OGRPoint(point.y, point.x, point.z));
+}
+
+LotLayer::LotLayer(const std::string& name, const LotList& lots, bool closed,
+                   OGRSpatialReference* srs, bool decode_names)
+    : SimaLayer(name, closed ? wkbPolygon : wkbLineString, srs, lots.lots.size(), decode_names),
+      lots_(lots),
+      closed_(closed) {
+  AddField("画地番号", OFTInteger, 9);
+  AddField("画地名", OFTString, 61);
+  AddField("画地タイプ", OFTInteger, 2);
+  for (const MapVertex& vertex : lots.vertices) extent_.Merge(vertex.x, vertex.y);
+}
+
+void LotLayer::Fill(size_t index, OGRFeature& feature) const {
+  const SimaLot& lot = lots_.lots[index];
+  feature.SetField(0, lot.number);
+  feature.SetField(1, FieldText(lots_.names[index]).c_str());
+  feature.SetField(2, lot.type);
+  // A lot without vertices keeps its row with a null geometry.
+  if (lot.vertex_count == 0) return;
+  std::unique_ptr<OGRLineString> line(closed_ ? new OGRLinearRing : new OGRLineString);
+  line->setNumPoints(static_cast<int>(lot.vertex_count), FALSE);
+  int i = 0;
+  for (const MapVertex& vertex : lots_.VerticesOf(lot)) line->setPoint(i++, vertex.x, vertex.y);
+  if (!closed_) {
+    feature.SetGeometryDirectly(line.release());
+    return;
+  }
+  auto polygon = std::make_unique<OGRPolygon>();
+  polygon->addRingDirectly(static_cast<OGRLinearRing*>(line.release()));
+  feature.SetGeometryDirectly(polygon.release());
+}
+
+}  // namespace vastrel::ogr_sima
