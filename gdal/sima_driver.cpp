@@ -19,7 +19,7 @@ extern "C" __attribute__((visibility("default"))) void RegisterOGRSIMA() {
     driver->SetDescription("SIMA");
     driver->SetMetadataItem(GDAL_DCAP_VECTOR, "YES");
     driver->SetMetadataItem(GDAL_DMD_LONGNAME,
-                          "SIMA survey data (Japanese surveying instruments' common format)");
+                            "SIMA survey data (Japanese surveying instruments' common format)");
     driver->SetMetadataItem(GDAL_DMD_EXTENSIONS, "sim");
     driver->SetMetadataItem(GDAL_DMD_HELPTOPIC, "/usr/share/doc/vastrel-gdal-plugin/README.md");
     driver->SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptionList);

@@ -38,8 +38,8 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
 
  protected:
   // `srs` may be null.
-  SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type,
-            OGRSpatialReference* srs, size_t feature_count, bool decode_names);
+  SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type, OGRSpatialReference* srs,
+            size_t feature_count, bool decode_names);
 
   void AddField(const char* name, OGRFieldType type, int width, int precision = 0);
   // A name for a string field: decoded to UTF-8, or the file's bytes.

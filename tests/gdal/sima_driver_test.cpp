@@ -1,0 +1,415 @@
+// The SIMA driver as GDAL's programs meet it, through the plugin GDAL
+// loads: its layers and features, the checks that GDAL's test_ogrsf makes
+// of a read-only driver, filters, failures and warnings, what it claims,
+// the virtual file system and its open options.
+#include <cpl_vsi.h>
+#include <gtest/gtest.h>
+#include <ogr_spatialref.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gdal/gdal_test_support.h"
+#include "tests/scratch_files.h"
+
+namespace vastrel {
+namespace {
+
+using testing::CapturedErrors;
+using testing::OpenVector;
+using testing::ReadRest;
+using testing::TempFolder;
+
+// Names in Shift_JIS: 北一 and 画地.
+#define KITA_ICHI "\x96\x6B\x88\xEA"
+#define KAKUCHI "\x89\xE6\x92\x6E"
+
+// A closed lot listed counter-clockwise, an open lot whose last point is
+// defined after it, a lot without vertices and a point no lot uses.
+constexpr char kSite[] =
+    "G00,01,site\r\n"
+    "A01,1,P1,0,0,1.5\r\n"
+    "A01,2," KITA_ICHI
+    ",0,10,2\r\n"
+    "A01,3,P3,10,10,3\r\n"
+    "D00,1," KAKUCHI
+    ",1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n"
+    "D00,2,L2,2\r\nB01,3\r\nB01,4\r\nD99\r\n"
+    "D00,3,,1\r\nD99\r\n"
+    "A01,4,P4,5,5,0\r\n"
+    "A01,5,P5,-2.25,7.125,-1\r\n";
+
+struct FileCase {
+  const char* what;
+  std::string sima;
+  std::vector<std::string> polygons, polylines, points;
+};
+
+TEST(SimaDriver, ReadsEachFileIntoTheThreeLayers) {
+  const FileCase cases[] = {
+      {"points, lots, Shift_JIS names, a point defined after its lot",
+       kSite,
+       {"1 | 画地 | 1 | POLYGON ((0 0,10 10,10 0,0 0))", "3 |  | 1 | null"},
+       {"2 | L2 | 2 | LINESTRING (10 10,5 5)"},
+       {"1 | P1 | 0.000 | 0.000 | 1.50 | POINT Z (0 0 1.5)",
+        "2 | 北一 | 0.000 | 10.000 | 2.00 | POINT Z (10 0 2)",
+        "3 | P3 | 10.000 | 10.000 | 3.00 | POINT Z (10 10 3)",
+        "4 | P4 | 5.000 | 5.000 | 0.00 | POINT Z (5 5 0)",
+        "5 | P5 | -2.250 | 7.125 | -1.00 | POINT Z (7.125 -2.25 -1)"}},
+      {"a header and nothing else", "G00,01,empty\r\n", {}, {}, {}},
+      {"lines ending in CR, the input ending at 0x1A",
+       "A01,1,P,1,2,3\rA01,2,Q,4,5,6\r\x1A"
+       "A01,3,R,7,8,9\r",
+       {},
+       {},
+       {"1 | P | 1.000 | 2.000 | 3.00 | POINT Z (2 1 3)",
+        "2 | Q | 4.000 | 5.000 | 6.00 | POINT Z (5 4 6)"}},
+  };
+  for (const FileCase& file : cases) {
+    SCOPED_TRACE(file.what);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("site.sim"), file.sima);
+    GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+    ASSERT_NE(dataset, nullptr);
+    EXPECT_STREQ(dataset->GetDriver()->GetDescription(), "SIMA");
+    ASSERT_EQ(dataset->GetLayerCount(), 3);
+    EXPECT_EQ(ReadRest(*dataset->GetLayerByName("site")), file.polygons);
+    EXPECT_EQ(ReadRest(*dataset->GetLayerByName("site_lin")), file.polylines);
+    EXPECT_EQ(ReadRest(*dataset->GetLayerByName("site_sym")), file.points);
+  }
+}
+
+TEST(SimaDriver, LayersCarryTheShapefilesColumnsInOrder) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("site.sim"), kSite);
+  GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+  ASSERT_NE(dataset, nullptr);
+
+  struct Column {
+    std::string name;
+    OGRFieldType type;
+    int width, precision;
+    bool operator==(const Column&) const = default;
+  };
+  auto columns = [](OGRLayer* layer) {
+    std::vector<Column> result;
+    const OGRFeatureDefn* definition = layer->GetLayerDefn();
+    for (int i = 0; i < definition->GetFieldCount(); ++i) {
+      const OGRFieldDefn* field = definition->GetFieldDefn(i);
+      result.push_back(
+          {field->GetNameRef(), field->GetType(), field->GetWidth(), field->GetPrecision()});
+    }
+    return result;
+  };
+  const std::vector<Column> lot_columns = {{"画地番号", OFTInteger, 9, 0},
+                                           {"画地名", OFTString, 61, 0},
+                                           {"画地タイプ", OFTInteger, 2, 0}};
+  const std::vector<Column> point_columns = {{"点番号", OFTInteger, 6, 0},
+                                             {"点名称", OFTString, 61, 0},
+                                             {"X", OFTReal, 11, 3},
+                                             {"Y", OFTReal, 11, 3},
+                                             {"Z", OFTReal, 8, 2}};
+
+  const struct {
+    const char* name;
+    OGRwkbGeometryType type;
+    const std::vector<Column>& columns;
+  } expected[] = {{"site", wkbPolygon, lot_columns},
+                  {"site_lin", wkbLineString, lot_columns},
+                  {"site_sym", wkbPoint25D, point_columns}};
+  for (int i = 0; i < 3; ++i) {
+    OGRLayer* layer = dataset->GetLayer(i);
+    EXPECT_STREQ(layer->GetName(), expected[i].name);
+    EXPECT_EQ(layer->GetGeomType(), expected[i].type) << expected[i].name;
+    EXPECT_EQ(columns(layer), expected[i].columns) << expected[i].name;
+    EXPECT_TRUE(layer->TestCapability(OLCStringsAsUTF8));
+    EXPECT_FALSE(layer->TestCapability(OLCSequentialWrite));
+  }
+}
+
+// What test_ogrsf -ro checks of every layer: the count, random access by
+// id and by index, the extent and reading again.
+TEST(SimaDriver, CountIdsRandomAccessAndExtentAgreeWithReading) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("site.sim"), kSite);
+  GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+  ASSERT_NE(dataset, nullptr);
+  for (OGRLayer* layer : dataset->GetLayers()) {
+    SCOPED_TRACE(layer->GetName());
+    EXPECT_TRUE(layer->TestCapability(OLCFastFeatureCount));
+    EXPECT_TRUE(layer->TestCapability(OLCRandomRead));
+
+    std::vector<OGRFeatureUniquePtr> read;
+    while (OGRFeatureUniquePtr feature{layer->GetNextFeature()}) read.push_back(std::move(feature));
+    EXPECT_EQ(layer->GetFeatureCount(), static_cast<GIntBig>(read.size()));
+
+    OGREnvelope extent;
+    const bool has_extent = layer->GetExtent(&extent, FALSE) == OGRERR_NONE;
+    OGREnvelope of_features;
+    for (size_t i = 0; i < read.size(); ++i) {
+      const GIntBig id = static_cast<GIntBig>(i) + 1;
+      EXPECT_EQ(read[i]->GetFID(), id);
+      OGRFeatureUniquePtr by_id{layer->GetFeature(id)};
+      ASSERT_NE(by_id, nullptr);
+      EXPECT_TRUE(by_id->Equal(read[i].get())) << id;
+      ASSERT_EQ(layer->SetNextByIndex(static_cast<GIntBig>(i)), OGRERR_NONE);
+      OGRFeatureUniquePtr by_index{layer->GetNextFeature()};
+      ASSERT_NE(by_index, nullptr);
+      EXPECT_TRUE(by_index->Equal(read[i].get())) << i;
+      if (const OGRGeometry* geometry = read[i]->GetGeometryRef()) {
+        OGREnvelope envelope;
+        geometry->getEnvelope(&envelope);
+        of_features.Merge(envelope);
+        EXPECT_TRUE(has_extent && extent.Contains(envelope));
+      }
+    }
+    if (of_features.IsInit()) EXPECT_TRUE(of_features == extent);
+    EXPECT_EQ(has_extent, of_features.IsInit());
+    EXPECT_EQ(OGRFeatureUniquePtr(layer->GetFeature(0)), nullptr);
+    EXPECT_EQ(OGRFeatureUniquePtr(layer->GetFeature(static_cast<GIntBig>(read.size()) + 1)),
+              nullptr);
+
+    layer->ResetReading();
+    std::vector<std::string> again = ReadRest(*layer);
+    ASSERT_EQ(again.size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(again[i], testing::Describe(*read[i]));
+  }
+}
+
+TEST(SimaDriver, SpatialAndAttributeFiltersSelectFeatures) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("site.sim"), kSite);
+  GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+  ASSERT_NE(dataset, nullptr);
+  OGRLayer* points = dataset->GetLayerByName("site_sym");
+
+  // Map x is the file's Y value: points 2 (10, 0) and 3 (10, 10).
+  points->SetSpatialFilterRect(9, -1, 11, 11);
+  EXPECT_EQ(points->GetFeatureCount(), 2);
+  EXPECT_FALSE(points->TestCapability(OLCFastFeatureCount));
+  std::vector<std::string> inside = ReadRest(*points);
+  ASSERT_EQ(inside.size(), 2u);
+  EXPECT_EQ(inside[0].substr(0, 4), "2 | ");
+  EXPECT_EQ(inside[1].substr(0, 4), "3 | ");
+
+  points->SetAttributeFilter("\"点番号\" >= 3");
+  EXPECT_EQ(points->GetFeatureCount(), 1);
+  points->SetSpatialFilter(nullptr);
+  EXPECT_EQ(points->GetFeatureCount(), 3);
+  ASSERT_EQ(points->SetNextByIndex(1), OGRERR_NONE);
+  OGRFeatureUniquePtr second{points->GetNextFeature()};
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetFID(), 4);
+
+  points->SetAttributeFilter(nullptr);
+  points->ResetReading();
+  EXPECT_EQ(ReadRest(*points).size(), 5u);
+
+  OGRLayer* polygons = dataset->GetLayerByName("site");
+  polygons->SetAttributeFilter("\"画地名\" = '画地'");
+  EXPECT_EQ(polygons->GetFeatureCount(), 1);
+}
+
+TEST(SimaDriver, ABadLineFailsTheOpenWithItsLineNumber) {
+  const struct {
+    const char* sima;
+    const char* message;
+  } cases[] = {
+      // The first pass meets a bad point, the second a bad lot.
+      {"A01,1,P,1,2,3\r\nA01,2,Q,x,5,6\r\n", "2 行目: 'x' は浮動小数点数ではありません"},
+      {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,2 \r\nD99\r\n",
+       "4 行目: '2 ' は整数ではありません"},
+  };
+  for (const auto& file : cases) {
+    TempFolder folder;
+    const std::string path = folder.Path("bad.sim");
+    testing::WriteBytes(path, file.sima);
+    CapturedErrors errors;
+    EXPECT_EQ(OpenVector(path), nullptr);
+    EXPECT_EQ(errors.Messages(CE_Failure), std::vector<std::string>{path + ": " + file.message});
+  }
+}
+
+TEST(SimaDriver, WarningsOfTheEngineBecomeGdalWarnings) {
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, "A01,1,P,1,2,3\r\nD00,7,L,2\r\nB01,1\r\nB01,9\r\nD99\r\n");
+  CapturedErrors errors;
+  GDALDatasetUniquePtr dataset = OpenVector(path);
+  ASSERT_NE(dataset, nullptr);
+  EXPECT_EQ(errors.Messages(CE_Failure), std::vector<std::string>{});
+  EXPECT_EQ(
+      errors.Messages(CE_Warning),
+      std::vector<std::string>{
+          path +
+          ": 警告: 4 行目: 点番号 9 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました"});
+  EXPECT_EQ(ReadRest(*dataset->GetLayer(1)),
+            std::vector<std::string>{"7 | L | 2 | LINESTRING (2 1,0 0)"});
+}
+
+TEST(SimaDriver, ClaimsOnlySimaFilesNamedSim) {
+  const struct {
+    const char* name;
+    const char* content;
+    bool claimed;
+  } cases[] = {
+      {"site.sim", "G00,01,site\r\n", true},
+      {"SITE.SIM", "A01,1,P,1,2,3\r\n", true},
+      {"mark.sim", "\xEF\xBB\xBFG00,01,site\r\n", true},
+      {"site.txt", "G00,01,site\r\n", false},
+      {"site.csv", "A01,1,P,1,2,3\r\n", false},
+      {"notes.sim", "hello,world\r\n", false},
+      {"lower.sim", "g00,01,site\r\n", false},
+      {"short.sim", "G0,01\r\n", false},
+      {"blank.sim", " G00,01\r\n", false},
+      {"empty.sim", "", false},
+  };
+  TempFolder folder;
+  for (const auto& file : cases) {
+    const std::string path = folder.Path(file.name);
+    testing::WriteBytes(path, file.content);
+    GDALDriverH driver = GDALIdentifyDriver(path.c_str(), nullptr);
+    const bool claimed = driver != nullptr && EQUAL(GDALGetDescription(driver), "SIMA");
+    EXPECT_EQ(claimed, file.claimed) << file.name;
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    EXPECT_EQ(OpenVector(path, {}, "SIMA") != nullptr, file.claimed) << file.name;
+    CPLPopErrorHandler();
+  }
+}
+
+TEST(SimaDriver, ReadsThroughGdalsVirtualFiles) {
+  const std::string path = "/vsimem/survey/site.sim";
+  const std::string bytes = kSite;
+  VSILFILE* file = VSIFileFromMemBuffer(
+      path.c_str(), reinterpret_cast<GByte*>(const_cast<char*>(bytes.data())), bytes.size(), FALSE);
+  ASSERT_NE(file, nullptr);
+  VSIFCloseL(file);
+  GDALDatasetUniquePtr dataset = OpenVector(path);
+  ASSERT_NE(dataset, nullptr);
+  EXPECT_EQ(dataset->GetLayerByName("site_sym")->GetFeatureCount(), 5);
+  EXPECT_EQ(dataset->GetLayerByName("site")->GetFeatureCount(), 2);
+  dataset.reset();
+  VSIUnlink(path.c_str());
+}
+
+TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
+  const struct {
+    std::vector<std::string> options;
+    int epsg_code;        // 0: none
+    const char* failure;  // what the CE_Failure says, or null
+  } cases[] = {
+      {{}, 0, nullptr},
+      {{"ZONE=9"}, 6677, nullptr},
+      {{"ZONE=9", "DATUM=TOKYO"}, 30169, nullptr},
+      {{"ZONE=1", "DATUM=jgd2000"}, 2443, nullptr},
+      {{"ZONE=19", "DATUM=JGD2011"}, 6687, nullptr},
+      {{"SRS=EPSG:4326"}, 4326, nullptr},
+      {{"ZONE=20"}, 0, "ZONE takes a zone from 1 to 19, not '20'"},
+      {{"ZONE=IX"}, 0, "ZONE takes a zone from 1 to 19, not 'IX'"},
+      {{"ZONE=9", "DATUM=WGS84"}, 0, "DATUM takes JGD2011, JGD2000 or TOKYO, not 'WGS84'"},
+      {{"DATUM=TOKYO"}, 0, "DATUM needs ZONE"},
+      {{"ZONE=9", "SRS=EPSG:4326"}, 0, "ZONE and SRS cannot be given together"},
+      {{"SRS=4326"}, 0, "SRS takes EPSG:CODE, not '4326'"},
+      {{"SRS=EPSG:999999"}, 0, "EPSG:999999 is no coordinate system that PROJ knows"},
+  };
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, kSite);
+  for (const auto& option : cases) {
+    SCOPED_TRACE(::testing::PrintToString(option.options));
+    CapturedErrors errors;
+    GDALDatasetUniquePtr dataset = OpenVector(path, option.options);
+    if (option.failure != nullptr) {
+      EXPECT_EQ(dataset, nullptr);
+      const std::vector<std::string> failures = errors.Messages(CE_Failure);
+      ASSERT_FALSE(failures.empty());
+      EXPECT_EQ(failures.back(), path + ": " + option.failure);
+      continue;
+    }
+    ASSERT_NE(dataset, nullptr);
+    for (OGRLayer* layer : dataset->GetLayers()) {
+      const OGRSpatialReference* srs = layer->GetSpatialRef();
+      if (option.epsg_code == 0) {
+        EXPECT_EQ(srs, nullptr);
+        continue;
+      }
+      ASSERT_NE(srs, nullptr);
+      EXPECT_EQ(std::atoi(srs->GetAuthorityCode(nullptr)), option.epsg_code);
+      // x is the easting, whatever the system's own axis order.
+      const bool swapped = srs->EPSGTreatsAsNorthingEasting() || srs->EPSGTreatsAsLatLong();
+      const std::vector<int> easting_first = swapped ? std::vector{2, 1} : std::vector{1, 2};
+      EXPECT_EQ(srs->GetDataAxisToSRSAxisMapping(), easting_first);
+    }
+  }
+}
+
+TEST(SimaDriver, AnEmptyEncodingKeepsTheNamesBytes) {
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, kSite);
+  GDALDatasetUniquePtr dataset = OpenVector(path, {"ENCODING="});
+  ASSERT_NE(dataset, nullptr);
+  OGRLayer* points = dataset->GetLayerByName("site_sym");
+  EXPECT_FALSE(points->TestCapability(OLCStringsAsUTF8));
+  OGRFeatureUniquePtr second{points->GetFeature(2)};
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(second->GetFieldAsString(1), KITA_ICHI);
+
+  CapturedErrors errors;
+  EXPECT_EQ(OpenVector(path, {"ENCODING=UTF-8"}), nullptr);
+  EXPECT_EQ(
+      errors.Messages(CE_Failure),
+      std::vector<std::string>{
+          path + ": ENCODING takes CP932, SHIFT_JIS or nothing (the file's bytes), not 'UTF-8'"});
+}
+
+TEST(SimaDriver, RefusesToUpdateOrCreate) {
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, kSite);
+  {
+    CapturedErrors errors;
+    EXPECT_EQ(OpenVector(path, {}, "SIMA", /*update=*/true), nullptr);
+    EXPECT_EQ(errors.Messages(CE_Failure),
+              std::vector<std::string>{
+                  path + ": the SIMA driver reads SIMA files; it cannot update them"});
+  }
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("SIMA");
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(driver->GetMetadataItem(GDAL_DCAP_CREATE), nullptr);
+  CapturedErrors errors;
+  EXPECT_EQ(driver->Create(folder.Path("new.sim").c_str(), 0, 0, 0, GDT_Unknown, nullptr), nullptr);
+  EXPECT_EQ(errors.Messages(CE_Failure).size(), 1u);
+
+  GDALDatasetUniquePtr dataset = OpenVector(path);
+  ASSERT_NE(dataset, nullptr);
+  OGRLayer* points = dataset->GetLayerByName("site_sym");
+  OGRFeature feature(points->GetLayerDefn());
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  EXPECT_NE(points->CreateFeature(&feature), OGRERR_NONE);
+  EXPECT_EQ(dataset->CreateLayer("more"), nullptr);
+  CPLPopErrorHandler();
+  EXPECT_EQ(points->GetFeatureCount(), 5);
+}
+
+TEST(SimaDriver, DescribesItselfToGdalsPrograms) {
+  GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("SIMA");
+  ASSERT_NE(driver, nullptr);
+  EXPECT_STREQ(driver->GetMetadataItem(GDAL_DCAP_VECTOR), "YES");
+  EXPECT_STREQ(driver->GetMetadataItem(GDAL_DCAP_VIRTUALIO), "YES");
+  EXPECT_STREQ(driver->GetMetadataItem(GDAL_DMD_EXTENSIONS), "sim");
+  EXPECT_STREQ(driver->GetMetadataItem(GDAL_DMD_LONGNAME),
+               "SIMA survey data (Japanese surveying instruments' common format)");
+  // The option list is well-formed XML naming the four options.
+  CPLXMLTreeCloser options(CPLParseXMLString(driver->GetMetadataItem(GDAL_DMD_OPENOPTIONLIST)));
+  ASSERT_NE(options.get(), nullptr);
+  std::vector<std::string> names;
+  for (const CPLXMLNode* node = options->psChild; node != nullptr; node = node->psNext) {
+    names.push_back(CPLGetXMLValue(node, "name", ""));
+  }
+  const std::vector<std::string> expected = {"ZONE", "DATUM", "SRS", "ENCODING"};
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace vastrel
