@@ -163,8 +163,8 @@ TEST(SimaDriver, CountIdsRandomAccessAndExtentAgreeWithReading) {
         EXPECT_TRUE(has_extent && extent.Contains(envelope));
       }
     }
-    if (of_features.IsInit()) EXPECT_TRUE(of_features == extent);
     EXPECT_EQ(has_extent, of_features.IsInit());
+    EXPECT_TRUE(!has_extent || of_features == extent);
     EXPECT_EQ(OGRFeatureUniquePtr(layer->GetFeature(0)), nullptr);
     EXPECT_EQ(OGRFeatureUniquePtr(layer->GetFeature(static_cast<GIntBig>(read.size()) + 1)),
               nullptr);
