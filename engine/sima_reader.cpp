@@ -16,15 +16,18 @@ constexpr size_t kInitialCapacity = 256 * 1024;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void ThrowForErrno(int error) {
   throw EInOutError(EInOutError::NumberForErrno(error), EInOutError::DescribeErrno(error));
 }
 
-// The position of the first CR or 0x1A byte in data[from, to), or `to`.
+// The position of the first CR, LF or 0x1A byte in data[from, to), or `to`.
 size_t FindLineStop(const char* data, size_t from, size_t to) {
-  const void* cr = std::memchr(data + from, kCarriageReturn, to - from);
-  const size_t line_end = cr != nullptr ? static_cast<const char*>(cr) - data : to;
+  const void* lf = std::memchr(data + from, kLineFeed, to - from);
+  const size_t lf_end = lf != nullptr ? static_cast<const char*>(lf) - data : to;
+  const void* cr = std::memchr(data + from, kCarriageReturn, lf_end - from);
+  const size_t line_end = cr != nullptr ? static_cast<const char*>(cr) - data : lf_end;
   const void* eof = std::memchr(data + from, kEndOfFile, line_end - from);
   return eof != nullptr ? static_cast<const char*>(eof) - data : line_end;
 }
@@ -72,6 +75,8 @@ void SimaLineReader::Start(UniqueFd file) {
   begin_ = end_ = 0;
   eof_ = false;
   skip_lf_ = false;
+  at_start_ = true;
+  byte_order_mark_ = false;
 }
 
 void SimaLineReader::CopyInto(UniqueFd copy) {
@@ -80,11 +85,13 @@ void SimaLineReader::CopyInto(UniqueFd copy) {
 }
 
 bool SimaLineReader::AtEnd() {
+  SkipByteOrderMark();
   SkipPendingLf();
   return !Fill() || buffer_[begin_] == kEndOfFile;
 }
 
 std::string_view SimaLineReader::ReadLine() {
+  SkipByteOrderMark();
   SkipPendingLf();
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
@@ -93,7 +100,9 @@ std::string_view SimaLineReader::ReadLine() {
     if (stop < end_ || eof_) {
       const std::string_view line(data + begin_, stop - begin_);
       begin_ = stop;
-      if (stop < end_ && data[stop] == kCarriageReturn) {
+      if (stop < end_ && data[stop] == kLineFeed) {
+        ++begin_;
+      } else if (stop < end_ && data[stop] == kCarriageReturn) {
         ++begin_;
         skip_lf_ = true;
         SkipBufferedLf();
@@ -162,6 +171,16 @@ void SimaLineReader::SkipPendingLf() {
   if (!skip_lf_) return;
   if (Fill() && buffer_[begin_] == kLineFeed) ++begin_;
   skip_lf_ = false;
+}
+
+void SimaLineReader::SkipByteOrderMark() {
+  if (!at_start_) return;
+  at_start_ = false;
+  while (end_ - begin_ < kByteOrderMark.size() && !eof_) ReadMore();
+  if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {
+    begin_ += kByteOrderMark.size();
+    byte_order_mark_ = true;
+  }
 }
 
 void SimaLineReader::SkipBufferedLf() {
