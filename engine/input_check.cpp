@@ -10,11 +10,6 @@ constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// An upper-case letter and two digits: the form of every SIMA record code.
-bool IsRecordCode(std::string_view code) {
-  return code.size() == 3 && IsUpper(code[0]) && IsDigit(code[1]) && IsDigit(code[2]);
-}
-
 // A letter of either case and two digits at the start of `text`.
 bool StartsLikeCode(std::string_view text) {
   return text.size() >= 3 && (IsUpper(text[0]) || IsLower(text[0])) && IsDigit(text[1]) &&
@@ -29,19 +24,17 @@ constexpr std::string_view kOddKindTexts[] = {
 
 }  // namespace
 
-void InputCheck::See(int64_t line_number, std::string_view code, std::string_view rest) {
-  // The whole line: the code and the rest are cut from it.
+void InputCheck::SeeRecord(std::string_view code) {
+  any_record_ = true;
+  any_content_ = true;  // a line that starts with a code is no XML
+  any_point_or_lot_ = code == "A01" || code == "D00" || code == "B01" || code == "D99";
+}
+
+void InputCheck::SeeOther(int64_t line_number, std::string_view code, std::string_view rest) {
   const std::string_view line(code.data(), rest.data() + rest.size() - code.data());
-  guess_.See(line);
-  if (IsRecordCode(code)) {
-    any_record_ = true;
-    if (!any_point_or_lot_) {
-      any_point_or_lot_ = code == "A01" || code == "D00" || code == "B01" || code == "D99";
-    }
-  } else if (!line.empty()) {
-    SeeOddCode(line_number, code);
-  }
-  if (!any_content_ && !line.empty()) {
+  if (line.empty()) return;
+  SeeOddCode(line_number, code);
+  if (!any_content_) {
     any_content_ = true;
     const size_t first = line.find_first_not_of(" \t");
     xml_ = first != std::string_view::npos && line[first] == '<';

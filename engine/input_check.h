@@ -16,7 +16,17 @@ namespace vastrel {
 class InputCheck {
  public:
   // Line `line_number` of the input, cut into its record code and the rest.
-  void See(int64_t line_number, std::string_view code, std::string_view rest);
+  // Inline: the common line, a record code once points or lots have been
+  // met, costs a few comparisons.
+  void See(int64_t line_number, std::string_view code, std::string_view rest) {
+    if (IsRecordCode(code)) {
+      if (!any_point_or_lot_) SeeRecord(code);
+    } else {
+      SeeOther(line_number, code, rest);
+    }
+    // The whole line: the code and the rest are cut from it.
+    if (guess_.Looking()) guess_.See({code.data(), rest.data() + rest.size()});
+  }
   // The input started with a UTF-8 byte-order mark.
   void SawByteOrderMark() { guess_.SawByteOrderMark(); }
 
@@ -38,6 +48,14 @@ class InputCheck {
     int64_t count = 0;
   };
   enum OddKind { kLowerCase, kLeadingBlank, kTab, kOddKinds };
+
+  // An upper-case letter and two digits: the form of every SIMA record code.
+  static bool IsRecordCode(std::string_view code) {
+    return code.size() == 3 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= '0' &&
+           code[1] <= '9' && code[2] >= '0' && code[2] <= '9';
+  }
+  void SeeRecord(std::string_view code);
+  void SeeOther(int64_t line_number, std::string_view code, std::string_view rest);
   void SeeOddCode(int64_t line_number, std::string_view code);
 
   EncodingGuess guess_;

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/failures.h"
@@ -22,14 +24,35 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   throw EInOutError(EInOutError::NumberForErrno(error), EInOutError::DescribeErrno(error));
 }
 
+constexpr bool IsLineStop(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
+}
+
 // The position of the first CR, LF or 0x1A byte in data[from, to), or `to`.
+// Eight bytes at a time: the three are the only bytes below 0x1B that a line
+// commonly holds (a tab or a NUL costs a closer look), and a word without
+// such a byte is passed at once.
 size_t FindLineStop(const char* data, size_t from, size_t to) {
-  const void* lf = std::memchr(data + from, kLineFeed, to - from);
-  const size_t lf_end = lf != nullptr ? static_cast<const char*>(lf) - data : to;
-  const void* cr = std::memchr(data + from, kCarriageReturn, lf_end - from);
-  const size_t line_end = cr != nullptr ? static_cast<const char*>(cr) - data : lf_end;
-  const void* eof = std::memchr(data + from, kEndOfFile, line_end - from);
-  return eof != nullptr ? static_cast<const char*>(eof) - data : line_end;
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t at = from;
+  while (to - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // The lowest flag marks the first byte below 0x1B; flags above it may
+    // be false, borrowed from it.
+    const uint64_t below = (word - kOnes * 0x1B) & ~word & kHighBits;
+    if (below == 0) {
+      at += sizeof word;
+      continue;
+    }
+    at += static_cast<size_t>(std::countr_zero(below)) / 8;
+    if (IsLineStop(data[at])) return at;
+    ++at;
+  }
+  while (at < to && !IsLineStop(data[at])) ++at;
+  return at;
 }
 
 }  // namespace
@@ -85,13 +108,13 @@ void SimaLineReader::CopyInto(UniqueFd copy) {
 }
 
 bool SimaLineReader::AtEnd() {
-  SkipByteOrderMark();
+  if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   return !Fill() || buffer_[begin_] == kEndOfFile;
 }
 
 std::string_view SimaLineReader::ReadLine() {
-  SkipByteOrderMark();
+  if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
@@ -100,12 +123,12 @@ std::string_view SimaLineReader::ReadLine() {
     if (stop < end_ || eof_) {
       const std::string_view line(data + begin_, stop - begin_);
       begin_ = stop;
-      if (stop < end_ && data[stop] == kLineFeed) {
-        ++begin_;
-      } else if (stop < end_ && data[stop] == kCarriageReturn) {
+      if (stop < end_ && data[stop] == kCarriageReturn) {
         ++begin_;
         skip_lf_ = true;
         SkipBufferedLf();
+      } else if (stop < end_ && data[stop] == kLineFeed) {
+        ++begin_;
       }
       return line;
     }
@@ -174,7 +197,6 @@ void SimaLineReader::SkipPendingLf() {
 }
 
 void SimaLineReader::SkipByteOrderMark() {
-  if (!at_start_) return;
   at_start_ = false;
   while (end_ - begin_ < kByteOrderMark.size() && !eof_) ReadMore();
   if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {

@@ -72,7 +72,8 @@ class SimaLineReader {
   void SkipPendingLf();
   // The same, when the next byte is already in the buffer.
   void SkipBufferedLf();
-  // Skips a byte-order mark at the start of the file, once.
+  // Skips a byte-order mark at the start of the file; called while
+  // at_start_.
   void SkipByteOrderMark();
 
   UniqueFd fd_;

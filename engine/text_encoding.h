@@ -26,8 +26,10 @@ std::optional<TextEncoding> TextEncodingNamed(std::string_view name);
 class EncodingGuess {
  public:
   void SawByteOrderMark() { state_ = State::kMarked; }
+  // False once the answer is fixed: further lines change nothing.
+  bool Looking() const { return state_ == State::kAscii || state_ == State::kUtf8; }
   void See(std::string_view line) {
-    if (state_ == State::kAscii || state_ == State::kUtf8) Scan(line);
+    if (Looking()) Scan(line);
   }
   // The guess over the lines seen so far.
   TextEncoding Result() const {
