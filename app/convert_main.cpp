@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   StderrWarnings warnings;
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(input, command.output, log, warnings, pump, command.epsg_code);
+    vastrel::RunConversion(input, command.output, log, warnings, pump, command.epsg_code,
+                           command.encoding);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';

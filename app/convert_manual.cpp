@@ -24,19 +24,31 @@ struct Section {
 
 constexpr Entry kDescription[] = {
     {"",
-     "Reads INPUT, a SIMA survey file (comma-separated Shift_JIS records: A01 points and lots "
-     "of D00, B01 and D99 records; other records pass), and writes its lots and points as three "
-     "shapefile layers named after OUTPUT. It runs the same conversion as the Vastrel window and "
-     "prints the same log: 画地面数, 画地線数 and 座標データ数 with their counts, then 終了."},
+     "Reads INPUT, a SIMA survey file (comma-separated records: A01 points and lots of D00, B01 "
+     "and D99 records; other records pass), and writes its lots and points as three shapefile "
+     "layers named after OUTPUT. It runs the same conversion as the Vastrel window and prints "
+     "the same log: 画地面数, 画地線数 and 座標データ数 with their counts, then 終了."},
+    {"",
+     "Lines may end in CR LF, CR or LF. INPUT is read as Shift_JIS (code page 932) unless it "
+     "starts with a UTF-8 byte-order mark, or all of its bytes above 0x7F are valid UTF-8 (and "
+     "there is one): then it is read as UTF-8, and its names are written in code page 932, as "
+     "the tables declare; --encoding overrides the guess. Numbers always use '.' as their "
+     "decimal point, whatever the locale. An INPUT that holds no SIMA record at all (an XML "
+     "file of the JPGIS form, tab-separated or lower-case records) is refused before any file "
+     "is written."},
     {"",
      "INPUT - reads the standard input. Options may stand before or after the two names; -- "
      "ends the options, so that a name beginning with - can follow it."},
     {"",
      "A run that fails changes no file: the layers are written under temporary names and "
      "replace the files of their names only when all of them are complete. A run that succeeds "
-     "but meets a value cut to fit its column, a lot vertex naming a point that no A01 record "
-     "defines, or a closed lot of fewer than three distinct vertices prints a warning for each, "
-     "with its line number, on standard error."},
+     "prints a warning, with its line number, on standard error for each of these: a value cut "
+     "to fit its column; a lot vertex naming a point that no A01 record defines (it is left "
+     "out); a closed lot of fewer than three distinct vertices; a point number defined twice "
+     "(the later definition wins); a lot that no D99 ends (it is not written); a B01 or D99 "
+     "outside a lot; a character that code page 932 lacks (written as 〓); record codes in "
+     "lower case, after a blank or followed by a tab (ignored; told once for each kind, with "
+     "the first line and how many); and an input without points and lots."},
 };
 
 constexpr Entry kFiles[] = {
@@ -58,7 +70,11 @@ constexpr Entry kOptions[] = {
     {"--datum NAME",
      "the datum of --zone: jgd2011 (the default; EPSG 6669 to 6687), jgd2000 (EPSG 2443 to "
      "2461) or tokyo, the old datum of surveys before 2002 (EPSG 30161 to 30179)"},
-    {"--srs EPSG:CODE", "any coordinate system of PROJ's database, by its EPSG code"},
+    {"--srs EPSG:CODE",
+     "any system of plane (projected) coordinates of PROJ's database, by its EPSG code"},
+    {"--encoding NAME",
+     "the encoding of INPUT: auto (the default: UTF-8 or Shift_JIS, see above), shift_jis, "
+     "utf-8 or euc-jp"},
     {"-h, --help", "print this help and exit"},
     {"--version", "print the version and exit"},
     {"--", "end of the options"},
@@ -70,7 +86,9 @@ constexpr Entry kExitStatus[] = {
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
      "system is unknown, or an output file cannot be written; the message on standard error "
      "says what and where"},
-    {"2", "the command line is wrong: an unknown option, a missing or bad value, not two names"},
+    {"2",
+     "the command line is wrong: an unknown option, a missing or bad value, a coordinate system "
+     "that is not of plane coordinates, not two names, or OUTPUT -"},
 };
 
 constexpr Entry kExamples[] = {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/coordinate_system.h"
+#include "engine/esri_wkt.h"
 
 namespace vastrel {
 namespace {
@@ -36,6 +37,14 @@ int SrsValue(std::string_view value) {
   throw UsageError("--srs takes EPSG:CODE, not '" + std::string(value) + "'");
 }
 
+// Nothing for "auto": the conversion guesses.
+std::optional<TextEncoding> EncodingValue(std::string_view value) {
+  if (value == "auto") return std::nullopt;
+  if (const std::optional<TextEncoding> encoding = TextEncodingNamed(value)) return encoding;
+  throw UsageError("--encoding takes shift_jis, utf-8, euc-jp or auto, not '" + std::string(value) +
+                   "'");
+}
+
 }  // namespace
 
 ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
@@ -64,7 +73,7 @@ ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
     // An option with a value: "--zone 9" or "--zone=9".
     const size_t equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
-    if (option != "--zone" && option != "--datum" && option != "--srs") {
+    if (option != "--zone" && option != "--datum" && option != "--srs" && option != "--encoding") {
       throw UsageError("unknown option '" + std::string(argument) + "'");
     }
     std::string_view value;
@@ -79,6 +88,8 @@ ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
       given.zone = ZoneValue(value);
     } else if (option == "--datum") {
       given.datum = DatumValue(value);
+    } else if (option == "--encoding") {
+      command.encoding = EncodingValue(value);
     } else {
       given.srs = SrsValue(value);
     }
@@ -89,11 +100,19 @@ ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
   if (names.size() != 2) {
     throw UsageError("expected two names, INPUT and OUTPUT, not " + std::to_string(names.size()));
   }
+  if (names[1] == "-") throw UsageError("OUTPUT cannot be '-': the layers are files");
   command.input = std::move(names[0]);
   command.output = std::move(names[1]);
   if (given.zone)
     command.epsg_code = EpsgCodeOf({*given.zone, given.datum.value_or(Datum::kJgd2011)});
-  if (given.srs) command.epsg_code = given.srs;
+  if (given.srs) {
+    // The layers hold plane coordinates: a system of any other kind would
+    // place them far off the earth.
+    if (const std::optional<std::string> system = NonPlaneSystem(*given.srs)) {
+      throw UsageError("--srs " + *system + " is not a system of plane coordinates");
+    }
+    command.epsg_code = given.srs;
+  }
   return command;
 }
 

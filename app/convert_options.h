@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/text_encoding.h"
+
 namespace vastrel {
 
 struct ConvertCommand {
@@ -14,7 +16,8 @@ struct ConvertCommand {
   Action action = Action::kConvert;
   std::string input;
   std::string output;
-  std::optional<int> epsg_code;  // the layers' coordinate system, if any
+  std::optional<int> epsg_code;          // the layers' coordinate system, if any
+  std::optional<TextEncoding> encoding;  // the input's; guessed without it
 };
 
 // A command line that does not fit; the message names the offending part.
@@ -24,7 +27,9 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the arguments that follow the program name, left to right: -h,
-// --help and --version take effect where they stand. Raises UsageError.
+// --help and --version take effect where they stand. Raises UsageError,
+// also for a coordinate system that PROJ knows but that is not of plane
+// coordinates.
 ConvertCommand ParseConvertArguments(std::span<char* const> arguments);
 
 }  // namespace vastrel

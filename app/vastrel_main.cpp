@@ -3,6 +3,9 @@
 #include <QIcon>
 #include <QTranslator>
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -11,10 +14,40 @@
 #include "ui/rSima.h"
 #include "ui/settings_location.h"
 
+namespace {
+
+// False when Qt would try a window system that the environment names none
+// of: Qt then aborts with an advice to reinstall. Another platform
+// (offscreen, vnc, ...) chosen by QT_QPA_PLATFORM or -platform needs none.
+bool DisplayNamed(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+      return true;
+    }
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0' && std::strstr(platform, "xcb") == nullptr &&
+      std::strstr(platform, "wayland") == nullptr) {
+    return true;
+  }
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!DisplayNamed(argc, argv)) {
+    std::cerr << "vastrel: 画面に接続できません (DISPLAY も WAYLAND_DISPLAY もありません)。"
+                 "コマンドラインでは vastrel-convert で変換できます\n";
+    return 1;
+  }
   QApplication application(argc, argv);
   // shapelib writes numbers with printf: they must keep "." whatever the
-  // user's locale. The user's decimal separator is read per conversion.
+  // user's locale.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Vastrel"));
   QApplication::setApplicationVersion(QStringLiteral(VASTREL_VERSION));

@@ -12,8 +12,8 @@
 #include "engine/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/fields.h"
+#include "engine/input_check.h"
 #include "engine/lot_assembly.h"
-#include "engine/numbers.h"
 #include "engine/output_layers.h"
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
@@ -21,6 +21,7 @@
 #include "engine/run_warnings.h"
 #include "engine/sima_reader.h"
 #include "engine/system_calls.h"
+#include "engine/text_encoding.h"
 #include "engine/unique_fd.h"
 
 namespace vastrel {
@@ -40,6 +41,22 @@ class RunMark {
   RunMark& operator=(const RunMark&) = delete;
 };
 
+// The folder that the output name names must exist.
+void CheckOutputFolder(const std::string& output_name) {
+  const size_t slash = output_name.rfind('/');
+  if (slash == std::string::npos || slash == 0) return;
+  const std::string folder = output_name.substr(0, slash);
+  struct stat status;
+  if (CurrentSystemCalls().stat(folder.c_str(), &status) != 0) {
+    if (errno == ENOENT) throw EInOutError(3, "出力先のフォルダ " + folder + " がありません");
+    if (errno == ENOTDIR) throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+    return;  // met again, and told, when the layers are created
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+  }
+}
+
 // Names that name no file fail before anything is read or written.
 void CheckNames(const std::string& input_name, const std::string& output_name) {
   if (input_name.empty()) throw EInOutError(3, "入力ファイル名が空です");
@@ -48,10 +65,12 @@ void CheckNames(const std::string& input_name, const std::string& output_name) {
   if (base.empty() || base.back() == '/') {
     throw EInOutError(3, "出力ファイル名 '" + output_name + "' はファイルを指していません");
   }
+  CheckOutputFolder(output_name);
 }
 
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
+  if (errno == EISDIR) throw EInOutError(5, "入力 " + name + " はフォルダです");
   throw FileError(name, " を開けません", errno);
 }
 
@@ -98,28 +117,48 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
   }
 }
 
-// The first pass. An input that is not a regular file (a pipe, a terminal)
-// can be read only once: the pass gives back a copy of what it read.
+// The first pass. It also checks the input (InputCheck) and guesses its
+// encoding, unless `encoding` fixes it. A point's fields are read in code
+// page 932 once the input looks like another encoding, so that a message
+// quotes them right. An input that is not a regular file (a pipe, a
+// terminal) can be read only once: the pass gives back a copy of what it
+// read.
 UniqueFd LoadPointTable(const std::string& input_name, const std::string& output_name,
-                        PointTable& table, char separator, EventPump& pump) {
+                        PointTable& table, InputCheck& check, std::optional<TextEncoding> encoding,
+                        RunWarnings& warnings, EventPump& pump) {
   SimaLineReader reader;
   OpenInput(reader, input_name);
   CheckNotAnOutput(reader, input_name, output_name);
   if (!S_ISREG(reader.Status().st_mode)) reader.CopyInto(CreateUnnamedTemporary());
-  WalkInput(reader, pump, [&](int64_t, std::string_view code, std::string_view rest) {
-    if (code == "A01") StorePoint(rest, table, separator);
+  std::optional<LineRecoder> recoder;
+  std::string replaced;
+  WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
+    if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
+    check.See(line_number, code, rest);
+    if (code == "A01") {
+      const TextEncoding now = encoding.value_or(check.GuessedEncoding());
+      if (now != TextEncoding::kShiftJis) {
+        if (!recoder) recoder.emplace(now);
+        rest = recoder->Recode(rest, replaced);
+      }
+      const StoredPoint point = StorePoint(rest, table);
+      if (point.replaced) warnings.PointDefinedAgain(line_number, point.number);
+    }
   });
   reader.Close();
+  check.Finish(input_name, warnings);
   pump.PumpWindowEvents();
   return reader.ReleaseCopy();
 }
 
-// The second pass reads the copy of the first, if there is one. The layers
-// are written under temporary names and put in place only once all of them
-// are complete; the warnings are told only then.
+// The second pass reads the copy of the first, if there is one. Names of an
+// input in another encoding than Shift_JIS are written in code page 932.
+// The layers are written under temporary names and put in place only once
+// all of them are complete; the warnings are told only then.
 void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::string& output_name,
                  const std::optional<std::string>& projection, const PointTable& table,
-                 char separator, ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
+                 TextEncoding encoding, RunWarnings& warnings, ProgressLog& log,
+                 WarningLog& warning_log, EventPump& pump) {
   SimaLineReader reader;
   if (input_copy.IsOpen()) {
     reader.Open(std::move(input_copy));
@@ -128,20 +167,30 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
   }
   ReplacementSet files;
   OutputLayerSet layers(output_name, projection, files);
-  RunWarnings warnings;
   PointWriter points(layers, warnings);
   LotAssembly lots(table, layers, warnings);
+  std::optional<LineRecoder> recoder;
+  if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
+  std::string replaced;
+  // The records that hold names, in code page 932.
+  auto recoded = [&](std::string_view rest, int64_t line_number) {
+    if (!recoder) return rest;
+    rest = recoder->Recode(rest, replaced);
+    if (!replaced.empty()) warnings.Replaced(line_number, replaced);
+    return rest;
+  };
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
     if (code == "A01") {
-      points.WritePoint(rest, separator, line_number);
+      points.WritePoint(recoded(rest, line_number), line_number);
     } else if (code == "D00") {
-      lots.StartLot(rest, line_number);
+      lots.StartLot(recoded(rest, line_number), line_number);
     } else if (code == "B01") {
       lots.AddLotVertex(rest, line_number);
     } else if (code == "D99") {
       lots.EndLot(line_number);
     }
   });
+  lots.EndInput();
   reader.Close();
   layers.Close();
   files.Commit();
@@ -154,21 +203,23 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
 bool ConversionRunning() { return run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code) {
+                   WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code,
+                   std::optional<TextEncoding> encoding) {
   RunMark mark;
-  // The names and the separator are fixed for the whole run.
+  // The names are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
   CheckNames(input, output);
-  const char separator = CurrentDecimalSeparator();
   // An unknown coordinate system stops the run before anything is read or
   // written.
   std::optional<std::string> projection;
   if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
   PointTable table;
-  UniqueFd input_copy = LoadPointTable(input, output, table, separator, pump);
-  WriteShapes(input, std::move(input_copy), output, projection, table, separator, log, warnings,
-              pump);
+  InputCheck check;
+  RunWarnings run_warnings;
+  UniqueFd input_copy = LoadPointTable(input, output, table, check, encoding, run_warnings, pump);
+  WriteShapes(input, std::move(input_copy), output, projection, table,
+              encoding.value_or(check.GuessedEncoding()), run_warnings, log, warnings, pump);
 }
 
 }  // namespace vastrel

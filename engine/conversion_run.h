@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/progress.h"
+#include "engine/text_encoding.h"
 
 namespace vastrel {
 
@@ -20,18 +21,27 @@ namespace vastrel {
 // only once all of them are complete; without `epsg_code`, .prj files of the
 // layer names are removed then.
 //
+// Lines end at CR LF, CR or LF. The input is read as `encoding`, or, without
+// it, as UTF-8 when it starts with a byte-order mark or all its bytes above
+// 0x7F are valid UTF-8 (at least one), and as Shift_JIS otherwise. The names
+// of a UTF-8 or EUC-JP input are written in code page 932, like the tables'
+// column names; a character that code page 932 lacks becomes 〓, a warning.
+//
 // Raises a Failure on any error, after giving back everything it holds and
 // removing its temporaries, so that no file of the layer names has changed:
 // a coordinate system that PROJ does not know, a name that names no file,
-// an input that cannot be opened or that is one of the layer files, a field
-// that does not convert, a read or write error. A failure met while reading
-// or handling a line names that line ("N 行目: "). An input that is not a
+// a missing output folder, an input that cannot be opened, that is a folder
+// or one of the layer files, an input that holds something but no SIMA
+// record (checked before any file is written), a field that does not
+// convert, a read or write error. A failure met while reading or handling a
+// line names that line and the field ("N 行目 D00 の画地タイプ: "). An input that is not a
 // regular file (a pipe, /dev/stdin) is read once and copied for the second
 // pass. Only one run may be under way: a call that arrives through the pump
 // during a run raises and leaves that run alone.
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
                    WarningLog& warnings, EventPump& pump,
-                   std::optional<int> epsg_code = std::nullopt);
+                   std::optional<int> epsg_code = std::nullopt,
+                   std::optional<TextEncoding> encoding = std::nullopt);
 
 // True while a run is under way.
 bool ConversionRunning();

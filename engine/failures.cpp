@@ -7,7 +7,14 @@ namespace vastrel {
 std::string LinePrefix(int64_t line_number) { return std::to_string(line_number) + " 行目: "; }
 
 void Failure::NameLine(int64_t line_number) {
-  std::runtime_error::operator=(std::runtime_error(LinePrefix(line_number) + what()));
+  const std::string place =
+      field_named_ ? std::to_string(line_number) + " 行目 " : LinePrefix(line_number);
+  std::runtime_error::operator=(std::runtime_error(place + what()));
+}
+
+void Failure::NameField(std::string_view field) {
+  std::runtime_error::operator=(std::runtime_error(std::string(field) + ": " + what()));
+  field_named_ = true;
 }
 
 EOverflow::EOverflow() : Failure("浮動小数点数のオーバーフロー") {}

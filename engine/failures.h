@@ -19,9 +19,28 @@ class Failure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 
   // Puts LinePrefix(line_number) before the message; the failure keeps its
-  // type and everything else, so it can be rethrown as it is.
+  // type and everything else, so it can be rethrown as it is. After
+  // NameField the two read "N 行目 D00 の画地タイプ: ...".
   void NameLine(int64_t line_number);
+
+  // Puts the field that failed, "D00 の画地タイプ: ", before the message.
+  void NameField(std::string_view field);
+
+ private:
+  bool field_named_ = false;
 };
+
+// Gives what `read` gives; a Failure that it raises leaves with the name of
+// the field that was read, `field` ("D00 の画地タイプ"), before its message.
+template <typename Read>
+auto ReadField(std::string_view field, Read read) {
+  try {
+    return read();
+  } catch (Failure& failure) {
+    failure.NameField(field);
+    throw;
+  }
+}
 
 // A field that is not a number of the expected kind.
 class EConvertError : public Failure {

@@ -1,5 +1,6 @@
 #include "engine/lot_assembly.h"
 
+#include "engine/failures.h"
 #include "engine/fields.h"
 #include "engine/numbers.h"
 #include "engine/polygon_ring.h"
@@ -56,22 +57,44 @@ LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers, RunWa
     : points_(points), layers_(layers), warnings_(warnings) {}
 
 void LotAssembly::StartLot(std::string_view rest, int64_t line_number) {
+  if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/false);
   header_.LotNumberField.assign(SplitField(rest));
-  header_.LotNumber = ParseInteger(header_.LotNumberField);
+  header_.LotNumber =
+      ReadField("D00 の画地番号", [&] { return ParseInteger(header_.LotNumberField); });
   header_.LotName.assign(SplitField(rest));
   header_.LotTypeField.assign(SplitField(rest));
-  header_.LotType = ParseInteger(header_.LotTypeField);
+  header_.LotType =
+      ReadField("D00 の画地タイプ", [&] { return ParseInteger(header_.LotTypeField); });
   header_.LineNumber = line_number;
   vertices_.Clear();
+  lot_open_ = true;
 }
 
 void LotAssembly::AddLotVertex(std::string_view rest, int64_t line_number) {
-  const int32_t number = ParseInteger(SplitField(rest));
-  if (!points_.Holds(number)) warnings_.UndefinedPoint(line_number, number);
+  if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
+  const int32_t number = ReadField("B01 の点番号", [&] {
+    const int32_t number = ParseInteger(SplitField(rest));
+    PointTable::CheckNumber(number);
+    return number;
+  });
+  if (!points_.Holds(number)) {
+    warnings_.UndefinedPoint(line_number, number);
+    return;
+  }
   vertices_.AppendPoint(number);
 }
 
+void LotAssembly::EndInput() {
+  if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/true);
+}
+
+void LotAssembly::WarnLotNotEnded(bool at_end_of_input) {
+  warnings_.LotNotEnded(header_.LineNumber, header_.LotNumber, header_.LotName, at_end_of_input);
+}
+
 void LotAssembly::EndLot(int64_t line_number) {
+  if (!lot_open_) warnings_.OutsideLot(line_number, "D99");
+  lot_open_ = false;
   const bool closed = header_.LotType == kClosedLotType;
   OutputLayer& layer = closed ? layers_.LotPolygonLayer : layers_.LotLineLayer;
   vertices_.Resolve(points_);

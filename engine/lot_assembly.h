@@ -4,9 +4,11 @@
 // point from the point table, "D99" writes the lot: type 1 as a polygon with
 // its ring closed and turned clockwise, any other type as a polyline exactly
 // as listed. Nothing resets after "D99": the state stays until the next
-// "D00". A vertex naming a point that no record stored, a polygon of fewer
-// than three distinct vertices and a value cut to fit its column are
-// warnings.
+// "D00". A vertex naming a point that no record stored is left out, and
+// warned; so are a polygon of fewer than three distinct vertices, a value
+// cut to fit its column, a "B01" or "D99" outside a lot (before the first
+// "D00" or after a "D99") and a lot that no "D99" ends, which is not
+// written.
 #pragma once
 
 #include <cstdint>
@@ -76,13 +78,18 @@ class LotAssembly {
   void StartLot(std::string_view rest, int64_t line_number);      // "D00"
   void AddLotVertex(std::string_view rest, int64_t line_number);  // "B01"
   void EndLot(int64_t line_number);                               // "D99"
+  // After the last line: warns of a lot still open.
+  void EndInput();
 
  private:
+  void WarnLotNotEnded(bool at_end_of_input);
+
   const PointTable& points_;
   OutputLayerSet& layers_;
   RunWarnings& warnings_;
   LotHeader header_;
   VertexBuffer vertices_;
+  bool lot_open_ = false;  // a "D00" came, and no "D99" since
 };
 
 }  // namespace vastrel

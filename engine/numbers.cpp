@@ -1,6 +1,5 @@
 #include "engine/numbers.h"
 
-#include <langinfo.h>
 #include <locale.h>
 #include <stdlib.h>
 
@@ -20,6 +19,9 @@ namespace vastrel {
 namespace {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// SIMA numbers use '.' whatever the locale: ',' separates the fields.
+constexpr char kDecimalSeparator = '.';
 
 // The value of a hexadecimal digit, or -1 for any other byte.
 constexpr int HexDigitValue(char c) {
@@ -97,7 +99,7 @@ struct CoordinateParts {
 };
 
 // Splits `text` into its pieces; false when it is not of the accepted form.
-bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& parts) {
+bool SplitCoordinate(std::string_view text, CoordinateParts& parts) {
   size_t pos = 0;
   const size_t size = text.size();
   auto digits_from = [&](size_t start) {
@@ -112,7 +114,7 @@ bool SplitCoordinate(std::string_view text, char separator, CoordinateParts& par
   }
   parts.whole = digits_from(pos);
   bool has_separator = false;
-  if (pos < size && text[pos] == separator) {
+  if (pos < size && text[pos] == kDecimalSeparator) {
     has_separator = true;
     ++pos;
     parts.fraction = digits_from(pos);
@@ -169,7 +171,7 @@ size_t WriteNormalized(const CoordinateParts& parts, char* out, size_t capacity)
 // integer (below 2^53) and the power of ten are exact doubles, so one
 // division gives the correctly rounded value. Nothing for any other text,
 // which then takes the general road.
-std::optional<double> ParseShortDecimal(std::string_view text, char separator) {
+std::optional<double> ParseShortDecimal(std::string_view text) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
   const char* p = text.data();
@@ -182,7 +184,7 @@ std::optional<double> ParseShortDecimal(std::string_view text, char separator) {
   for (; p != end && IsDigit(*p); ++p, ++count) {
     digits = digits * 10 + static_cast<uint64_t>(*p - '0');
   }
-  if (p != end && *p == separator) {
+  if (p != end && *p == kDecimalSeparator) {
     for (++p; p != end && IsDigit(*p); ++p, ++count, ++decimals) {
       digits = digits * 10 + static_cast<uint64_t>(*p - '0');
     }
@@ -244,16 +246,16 @@ int32_t ParseInteger(std::string_view field) {
   return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-double ParseCoordinate(std::string_view field, char decimal_separator) {
+double ParseCoordinate(std::string_view field) {
   const std::string_view trimmed = TrimBlanks(field);
   if (trimmed.empty()) return 0.0;
-  if (const std::optional<double> value = ParseShortDecimal(trimmed, decimal_separator)) {
+  if (const std::optional<double> value = ParseShortDecimal(trimmed)) {
     return *value;
   }
 
   CoordinateParts parts;
   const std::string_view text = UpToNul(trimmed);
-  if (!SplitCoordinate(text, decimal_separator, parts)) FailCoordinate(text);
+  if (!SplitCoordinate(text, parts)) FailCoordinate(text);
 
   char normalized[kNormalizedCapacity];
   size_t length = WriteNormalized(parts, normalized, sizeof normalized);
@@ -264,17 +266,6 @@ double ParseCoordinate(std::string_view field, char decimal_separator) {
                               '\0');
   length = WriteNormalized(parts, long_normalized.data(), long_normalized.size());
   return ConvertNormalized(long_normalized.data(), length, text);
-}
-
-char CurrentDecimalSeparator() {
-  // The process keeps LC_NUMERIC at "C", since shapelib writes numbers with
-  // printf; the user's separator comes from the locale the environment names.
-  const locale_t user = newlocale(LC_NUMERIC_MASK, "", nullptr);
-  if (user == nullptr) return '.';
-  const char* point = nl_langinfo_l(RADIXCHAR, user);
-  const char separator = (point != nullptr && point[0] != '\0') ? point[0] : '.';
-  freelocale(user);
-  return separator;
 }
 
 }  // namespace vastrel

@@ -15,14 +15,10 @@ namespace vastrel {
 int32_t ParseInteger(std::string_view field);
 
 // The double that `field` denotes after TrimBlanks; 0.0 when that is empty.
-// `decimal_separator` is the separator of the user's regional settings.
+// The decimal separator is '.', whatever the locale.
 // Raises EConvertError "'%s' は浮動小数点数ではありません" with the trimmed
 // field, or EOverflow when the value is beyond the double range but within
 // the 80-bit extended range.
-double ParseCoordinate(std::string_view field, char decimal_separator);
-
-// The first byte of the decimal separator of the user's locale, as the
-// environment names it now (LC_ALL, LC_NUMERIC, LANG).
-char CurrentDecimalSeparator();
+double ParseCoordinate(std::string_view field);
 
 }  // namespace vastrel

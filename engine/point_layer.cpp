@@ -12,8 +12,8 @@ PointWriter::PointWriter(OutputLayerSet& layers, RunWarnings& warnings)
       SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &zero, &zero, &zero, &zero));
 }
 
-void PointWriter::WritePoint(std::string_view rest, char decimal_separator, int64_t line_number) {
-  const PointRecord point = ReadPointRecord(rest, decimal_separator);
+void PointWriter::WritePoint(std::string_view rest, int64_t line_number) {
+  const PointRecord point = ReadPointRecord(rest);
 
   shape_->padfX[0] = point.Y;
   shape_->padfY[0] = point.X;

@@ -18,7 +18,7 @@ class PointWriter {
   // code) as a 3-D point (x = the file's Y, y = its X, z = height, m = 0)
   // and its row of number, name, X, Y and Z. Every field converts before
   // anything is written; a value cut to fit its column is a warning.
-  void WritePoint(std::string_view rest, char decimal_separator, int64_t line_number);
+  void WritePoint(std::string_view rest, int64_t line_number);
 
  private:
   OutputLayerSet& layers_;

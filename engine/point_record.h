@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/failures.h"
 #include "engine/fields.h"
 #include "engine/numbers.h"
 #include "engine/point_table.h"
@@ -23,20 +24,23 @@ struct PointRecord {
 // Reads an "A01" record; `rest` is the line behind its record code, and the
 // views point into it. Fields convert from left to right: raises the
 // failure of the leftmost field that does not convert, or EConvertError for
-// a point number outside 1 to 999,999. Inline: each pass keeps only what it
-// uses.
-inline PointRecord ReadPointRecord(std::string_view rest, char decimal_separator) {
+// a point number outside 1 to 999,999, named after the field ("A01 の X").
+// Inline: each pass keeps only what it uses.
+inline PointRecord ReadPointRecord(std::string_view rest) {
   PointRecord record;
   record.NumberField = SplitField(rest);
-  record.Number = ParseInteger(record.NumberField);
-  PointTable::CheckNumber(record.Number);
+  record.Number = ReadField("A01 の点番号", [&] {
+    const int32_t number = ParseInteger(record.NumberField);
+    PointTable::CheckNumber(number);
+    return number;
+  });
   record.Name = SplitField(rest);
   record.XField = SplitField(rest);
-  record.X = ParseCoordinate(record.XField, decimal_separator);
+  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField); });
   record.YField = SplitField(rest);
-  record.Y = ParseCoordinate(record.YField, decimal_separator);
+  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
   record.HeightField = SplitField(rest);
-  record.Height = ParseCoordinate(record.HeightField, decimal_separator);
+  record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
   return record;
 }
 

@@ -53,9 +53,11 @@ bool PointTable::Holds(int32_t number) const {
   return (stored_[index / 64] >> (index % 64) & 1) != 0;
 }
 
-void StorePoint(std::string_view rest, PointTable& table, char decimal_separator) {
-  const PointRecord record = ReadPointRecord(rest, decimal_separator);
+StoredPoint StorePoint(std::string_view rest, PointTable& table) {
+  const PointRecord record = ReadPointRecord(rest);
+  const bool replaced = table.Holds(record.Number);
   table.Store(record.Number, {.MapX = record.Y, .MapY = record.X, .Height = record.Height});
+  return {record.Number, replaced};
 }
 
 }  // namespace vastrel

@@ -43,8 +43,13 @@ class PointTable {
   uint64_t* stored_;  // one bit a point, in the same block after the entries
 };
 
+struct StoredPoint {
+  int32_t number;
+  bool replaced;  // an earlier record stored the same number
+};
+
 // Stores the point of one "A01" record (ReadPointRecord); the entry changes
 // only when every field converted.
-void StorePoint(std::string_view rest, PointTable& table, char decimal_separator);
+StoredPoint StorePoint(std::string_view rest, PointTable& table);
 
 }  // namespace vastrel

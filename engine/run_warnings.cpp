@@ -1,5 +1,6 @@
 #include "engine/run_warnings.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/failures.h"
@@ -19,9 +20,10 @@ std::string Quote(std::string_view bytes) {
 }  // namespace
 
 void RunWarnings::Add(int64_t line_number, std::string_view text) {
-  std::string line = "警告: " + LinePrefix(line_number);
+  std::string line = "警告: ";
+  if (line_number > 0) line += LinePrefix(line_number);
   line.append(text);
-  lines_.push_back(std::move(line));
+  warnings_.push_back({line_number, std::move(line)});
 }
 
 void RunWarnings::CutCells(int64_t line_number, const TableRow& row,
@@ -39,7 +41,7 @@ void RunWarnings::CutCells(int64_t line_number, const TableRow& row,
 
 void RunWarnings::UndefinedPoint(int64_t line_number, int32_t point_number) {
   Add(line_number, "点番号 " + std::to_string(point_number) +
-                       " の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました");
+                       " の点は A01 で定義されていません: 画地の頂点から外しました");
 }
 
 void RunWarnings::FewVertices(int64_t line_number, int32_t lot_number) {
@@ -47,8 +49,52 @@ void RunWarnings::FewVertices(int64_t line_number, int32_t lot_number) {
       "画地番号 " + std::to_string(lot_number) + " の閉じた画地は異なる頂点が 3 つ未満です");
 }
 
+void RunWarnings::PointDefinedAgain(int64_t line_number, int32_t point_number) {
+  Add(line_number, "点番号 " + std::to_string(point_number) +
+                       " の点は 2 度目の定義です: 画地には後の定義を使います");
+}
+
+void RunWarnings::LotNotEnded(int64_t line_number, int32_t lot_number, std::string_view lot_name,
+                              bool at_end_of_input) {
+  Add(line_number, "画地番号 " + std::to_string(lot_number) + " の画地 '" + Quote(lot_name) +
+                       "' は D99 で閉じられないまま" +
+                       (at_end_of_input ? "入力が終わりました" : "次の D00 が来ました") +
+                       ": 書き出していません");
+}
+
+void RunWarnings::OutsideLot(int64_t line_number, std::string_view record_code) {
+  Add(line_number,
+      std::string(record_code) + " が画地の外 (最初の D00 の前か D99 の後) にあります");
+}
+
+void RunWarnings::OddRecordCodes(int64_t first_line, std::string_view kind,
+                                 std::string_view first_code, int64_t count) {
+  Add(first_line, "レコードコード '" + Quote(first_code) + "' " + std::string(kind) +
+                      ": 知らないレコードとして読み飛ばしました (この行を含めて " +
+                      std::to_string(count) + " 行)");
+}
+
+void RunWarnings::Replaced(int64_t line_number, std::string_view characters) {
+  Add(line_number,
+      "Shift_JIS (コードページ 932) にない文字 " + std::string(characters) + " を 〓 にしました");
+}
+
+void RunWarnings::NoPointsNorLots() {
+  Add(0, "入力に点 (A01) も画地 (D00, B01, D99) もありません");
+}
+
 void RunWarnings::ReportTo(WarningLog& log) const {
-  if (!lines_.empty()) log.Report(lines_);
+  if (warnings_.empty()) return;
+  std::vector<const Warning*> ordered;
+  ordered.reserve(warnings_.size());
+  for (const Warning& warning : warnings_) ordered.push_back(&warning);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const Warning* a, const Warning* b) {
+    return a->line_number < b->line_number;
+  });
+  std::vector<std::string> lines;
+  lines.reserve(ordered.size());
+  for (const Warning* warning : ordered) lines.push_back(warning->text);
+  log.Report(lines);
 }
 
 }  // namespace vastrel

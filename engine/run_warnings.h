@@ -1,6 +1,7 @@
-// The warnings one conversion collects while it walks its input. They are
-// held until the run has succeeded and then handed to the WarningLog, so a
-// run that fails reports none. Every text is made here.
+// The warnings one conversion collects while it walks its input, in both
+// passes. They are held until the run has succeeded and then handed to the
+// WarningLog in the order of their lines, so a run that fails reports none.
+// Every text is made here; texts quoted from the file are code page 932.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,40 @@ class RunWarnings {
   // column order (Shift_JIS bytes).
   void CutCells(int64_t line_number, const TableRow& row,
                 std::initializer_list<std::string_view> as_read);
-  // A lot vertex names a point that no "A01" record defines.
+  // A lot vertex names a point that no "A01" record defines; it is left out.
   void UndefinedPoint(int64_t line_number, int32_t point_number);
   // A closed lot whose ring has fewer than three distinct vertices.
   void FewVertices(int64_t line_number, int32_t lot_number);
+  // An "A01" record defines a point number a second time.
+  void PointDefinedAgain(int64_t line_number, int32_t point_number);
+  // The lot of the "D00" on `line_number` was never ended by a "D99": the
+  // input ended, or the next "D00" came first.
+  void LotNotEnded(int64_t line_number, int32_t lot_number, std::string_view lot_name,
+                   bool at_end_of_input);
+  // A "B01" or "D99" that stands outside a lot: before the first "D00" or
+  // after a "D99".
+  void OutsideLot(int64_t line_number, std::string_view record_code);
+  // Lines whose record code is odd in one way (`kind`, "小文字があります"),
+  // ignored as unknown records: the first of them and how many there are.
+  void OddRecordCodes(int64_t first_line, std::string_view kind, std::string_view first_code,
+                      int64_t count);
+  // Characters of the line (UTF-8 text) that code page 932 cannot hold.
+  void Replaced(int64_t line_number, std::string_view characters);
+  // An input of records none of which is a point or a lot record.
+  void NoPointsNorLots();
 
   // Hands the warnings over, if there are any.
   void ReportTo(WarningLog& log) const;
 
  private:
+  // Line 0 is the input as a whole.
   void Add(int64_t line_number, std::string_view text);
 
-  std::vector<std::string> lines_;
+  struct Warning {
+    int64_t line_number;
+    std::string text;
+  };
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace vastrel

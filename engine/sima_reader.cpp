@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/failures.h"
@@ -16,17 +18,41 @@ constexpr size_t kInitialCapacity = 256 * 1024;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void ThrowForErrno(int error) {
   throw EInOutError(EInOutError::NumberForErrno(error), EInOutError::DescribeErrno(error));
 }
 
-// The position of the first CR or 0x1A byte in data[from, to), or `to`.
+constexpr bool IsLineStop(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
+}
+
+// The position of the first CR, LF or 0x1A byte in data[from, to), or `to`.
+// Eight bytes at a time: the three are the only bytes below 0x1B that a line
+// commonly holds (a tab or a NUL costs a closer look), and a word without
+// such a byte is passed at once.
 size_t FindLineStop(const char* data, size_t from, size_t to) {
-  const void* cr = std::memchr(data + from, kCarriageReturn, to - from);
-  const size_t line_end = cr != nullptr ? static_cast<const char*>(cr) - data : to;
-  const void* eof = std::memchr(data + from, kEndOfFile, line_end - from);
-  return eof != nullptr ? static_cast<const char*>(eof) - data : line_end;
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t at = from;
+  while (to - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // The lowest flag marks the first byte below 0x1B; flags above it may
+    // be false, borrowed from it.
+    const uint64_t below = (word - kOnes * 0x1B) & ~word & kHighBits;
+    if (below == 0) {
+      at += sizeof word;
+      continue;
+    }
+    at += static_cast<size_t>(std::countr_zero(below)) / 8;
+    if (IsLineStop(data[at])) return at;
+    ++at;
+  }
+  while (at < to && !IsLineStop(data[at])) ++at;
+  return at;
 }
 
 }  // namespace
@@ -72,6 +98,8 @@ void SimaLineReader::Start(UniqueFd file) {
   begin_ = end_ = 0;
   eof_ = false;
   skip_lf_ = false;
+  at_start_ = true;
+  byte_order_mark_ = false;
 }
 
 void SimaLineReader::CopyInto(UniqueFd copy) {
@@ -80,11 +108,13 @@ void SimaLineReader::CopyInto(UniqueFd copy) {
 }
 
 bool SimaLineReader::AtEnd() {
+  if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   return !Fill() || buffer_[begin_] == kEndOfFile;
 }
 
 std::string_view SimaLineReader::ReadLine() {
+  if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
@@ -97,6 +127,8 @@ std::string_view SimaLineReader::ReadLine() {
         ++begin_;
         skip_lf_ = true;
         SkipBufferedLf();
+      } else if (stop < end_ && data[stop] == kLineFeed) {
+        ++begin_;
       }
       return line;
     }
@@ -162,6 +194,15 @@ void SimaLineReader::SkipPendingLf() {
   if (!skip_lf_) return;
   if (Fill() && buffer_[begin_] == kLineFeed) ++begin_;
   skip_lf_ = false;
+}
+
+void SimaLineReader::SkipByteOrderMark() {
+  at_start_ = false;
+  while (end_ - begin_ < kByteOrderMark.size() && !eof_) ReadMore();
+  if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {
+    begin_ += kByteOrderMark.size();
+    byte_order_mark_ = true;
+  }
 }
 
 void SimaLineReader::SkipBufferedLf() {

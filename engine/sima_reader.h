@@ -1,8 +1,10 @@
 // Reads a SIMA file line by line through a buffer of its own.
 //
-// A line ends at CR or CR LF; a lone LF is an ordinary byte. A 0x1A byte ends
-// the input wherever it stands. The last line is read without a line end.
-// The file is never decoded: lines are the file's bytes.
+// A line ends at CR LF, at a lone CR or at a lone LF (CR CR LF is a line and
+// an empty line). A 0x1A byte ends the input wherever it stands. The last
+// line is read without a line end. A UTF-8 byte-order mark at the start of
+// the file is skipped; otherwise the file is never decoded: lines are the
+// file's bytes.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,6 +41,10 @@ class SimaLineReader {
   void CopyInto(UniqueFd copy);
   UniqueFd ReleaseCopy() { return std::move(copy_); }
 
+  // True when the file started with a UTF-8 byte-order mark; known once
+  // AtEnd or ReadLine has been called.
+  bool HadByteOrderMark() const { return byte_order_mark_; }
+
   // True at the end of the file or at a 0x1A byte. Does not move the reader.
   // Raises EInOutError when the system fails to read.
   bool AtEnd();
@@ -66,6 +72,9 @@ class SimaLineReader {
   void SkipPendingLf();
   // The same, when the next byte is already in the buffer.
   void SkipBufferedLf();
+  // Skips a byte-order mark at the start of the file; called while
+  // at_start_.
+  void SkipByteOrderMark();
 
   UniqueFd fd_;
   struct stat status_ = {};
@@ -77,6 +86,8 @@ class SimaLineReader {
   size_t end_ = 0;    // one past the last byte read from the file
   bool eof_ = false;
   bool skip_lf_ = false;  // the last line ended in CR: an LF next belongs to it
+  bool at_start_ = true;  // nothing read yet: a byte-order mark may follow
+  bool byte_order_mark_ = false;
 };
 
 }  // namespace vastrel

@@ -7,6 +7,7 @@ set(vastrel_engine_sources
   coordinate_system.cpp
   esri_wkt.cpp
   failures.cpp
+  input_check.cpp
   interrupt_cleanup.cpp
   lot_assembly.cpp
   numbers.cpp
@@ -20,4 +21,5 @@ set(vastrel_engine_sources
   sima_reader.cpp
   system_calls.cpp
   table_row.cpp
+  text_encoding.cpp
 )

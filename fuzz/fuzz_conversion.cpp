@@ -127,8 +127,6 @@ struct Fixture {
 }  // namespace vastrel::fuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The decimal separator comes from the locale the environment names.
-  setenv("LC_ALL", "C", 1);
   // The point table is one large block, of which a run touches a few pages:
   // without huge pages each touch costs 4 KiB, not 2 MiB, of zeroing.
   prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);

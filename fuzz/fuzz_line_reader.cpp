@@ -1,7 +1,8 @@
 // Fuzzes SimaLineReader: the lines it gives for a file must be those of a
-// plain reference splitter (a line ends at CR or CR LF, a lone LF is an
-// ordinary byte, 0x1A ends the input, the last line needs no line end, and
-// a line end at the very end opens no empty line).
+// plain reference splitter (a UTF-8 byte-order mark at the start is
+// skipped, a line ends at CR LF, CR or LF, 0x1A ends the input, the last
+// line needs no line end, and a line end at the very end opens no empty
+// line).
 //
 // So that line ends meet the edges of the reader's 256 KiB buffer, an input
 // whose first byte has its top bit set is grown into a larger file:
@@ -36,7 +37,7 @@ constexpr Filler kFillers[] = {
     {"ab\r", kReaderBuffer},    // short CR lines
     {"\r", kReaderBuffer},      // empty lines
     {"\r\n", kReaderBuffer},    // empty CR LF lines
-    {"\n", kReaderBuffer},      // lone LFs: one long line
+    {"\n", kReaderBuffer},      // empty LF lines
     {"x", 2 * kReaderBuffer},   // a line that makes the buffer grow
     {"0123456\r\n", 2 * kReaderBuffer},
 };
@@ -60,20 +61,22 @@ std::string FileContent(std::string_view input) {
 // The lines of a file by the rules, one at a time.
 class ReferenceSplitter {
  public:
-  explicit ReferenceSplitter(std::string_view content)
-      : rest_(content.substr(0, content.find('\x1A'))) {}
+  explicit ReferenceSplitter(std::string_view content) {
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    rest_ = content.substr(0, content.find('\x1A'));
+  }
 
   // The next line, or nothing when the input is used up.
   std::optional<std::string_view> Next() {
     if (rest_.empty()) return std::nullopt;
-    const size_t line_end = rest_.find('\r');
+    const size_t line_end = rest_.find_first_of("\r\n");
     const std::string_view line = rest_.substr(0, line_end);
     if (line_end == std::string_view::npos) {
       rest_ = {};
       return line;
     }
     size_t next = line_end + 1;
-    if (next < rest_.size() && rest_[next] == '\n') ++next;
+    if (rest_[line_end] == '\r' && next < rest_.size() && rest_[next] == '\n') ++next;
     rest_.remove_prefix(next);
     return line;
   }

@@ -1,6 +1,5 @@
 // Fuzzes ParseCoordinate against a slow reference of the same rules written
-// out plainly here. The first input byte chooses the decimal separator (','
-// for a ',', else '.'); the rest is the field.
+// out plainly here. The input is the field; the decimal separator is '.'.
 //
 // The reference checks the form itself and takes the value from strtold_l in
 // the C locale on a normalized copy, then narrows it to double. Both must fail
@@ -66,7 +65,7 @@ bool ExponentValue(std::string_view digits, int& value) {
 // to the first NUL; spaces, optional sign, digits, optional separator and
 // digits (at least one digit or the separator), optional E or e with an
 // optional sign and digits, spaces.
-Outcome ReferenceParse(std::string_view field, char separator) {
+Outcome ReferenceParse(std::string_view field) {
   size_t first = 0;
   size_t last = field.size();
   while (first < last && (field[first] == ' ' || field[first] == '\0')) ++first;
@@ -86,7 +85,7 @@ Outcome ReferenceParse(std::string_view field, char separator) {
     negative = mantissa.front() == '-';
     mantissa.remove_prefix(1);
   }
-  const size_t separator_at = mantissa.find(separator);
+  const size_t separator_at = mantissa.find('.');
   const bool has_separator = separator_at != std::string_view::npos;
   const std::string_view whole = mantissa.substr(0, separator_at);
   const std::string_view fraction = has_separator ? mantissa.substr(separator_at + 1) : "";
@@ -120,9 +119,9 @@ Outcome ReferenceParse(std::string_view field, char separator) {
   return {Kind::kValue, value, "", extended};
 }
 
-Outcome EngineParse(std::string_view field, char separator) {
+Outcome EngineParse(std::string_view field) {
   try {
-    return {Kind::kValue, ParseCoordinate(field, separator), "", 0.0L};
+    return {Kind::kValue, ParseCoordinate(field), "", 0.0L};
   } catch (const EOverflow& failure) {
     return {Kind::kOverflow, 0.0, failure.what(), 0.0L};
   } catch (const EConvertError& failure) {
@@ -159,15 +158,12 @@ bool Agree(const Outcome& actual, const Outcome& expected) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vastrel::fuzz;
-  if (size == 0) return 0;
-  const char separator = data[0] == ',' ? ',' : '.';
-  const std::string_view field(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const Outcome expected = ReferenceParse(field, separator);
-  const Outcome actual = EngineParse(field, separator);
+  const std::string_view field(reinterpret_cast<const char*>(data), size);
+  const Outcome expected = ReferenceParse(field);
+  const Outcome actual = EngineParse(field);
   if (!Agree(actual, expected)) {
-    ReportFinding(std::string_view(reinterpret_cast<const char*>(data), size),
-                  std::string("ParseCoordinate(field, '") + separator + "') gives " +
-                      Describe(actual) + ", the rules " + Describe(expected));
+    ReportFinding(field, "ParseCoordinate(field) gives " + Describe(actual) + ", the rules " +
+                             Describe(expected));
   }
   return 0;
 }

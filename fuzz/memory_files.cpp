@@ -133,13 +133,21 @@ int MemoryFiles::Close(int fd) {
 }
 
 int MemoryFiles::Stat(const char* path, struct stat* status) {
-  const auto found = active_->names_.find(path);
-  if (found == active_->names_.end()) {
-    errno = ENOENT;
-    return -1;
+  const auto& names = active_->names_;
+  const auto found = names.find(path);
+  if (found != names.end()) {
+    Describe(*found->second, status);
+    return 0;
   }
-  Describe(*found->second, status);
-  return 0;
+  const std::string folder = std::string(path) + "/";
+  const auto below = names.lower_bound(folder);
+  if (below != names.end() && below->first.starts_with(folder)) {
+    *status = {};
+    status->st_mode = S_IFDIR | 0755;
+    return 0;
+  }
+  errno = ENOENT;
+  return -1;
 }
 
 int MemoryFiles::Rename(const char* from, const char* to, unsigned flags) {

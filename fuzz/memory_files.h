@@ -2,10 +2,10 @@
 // runs without touching the disk: the same reader, buffered files and
 // replacement of the outputs, a thousand times faster than on a disk.
 //
-// Paths are plain keys: there are no folders, and every path may hold a
-// file. A file keeps its identity (its inode) across renames and lives on
-// while a descriptor holds it, as on a disk. One MemoryFiles may be in force
-// at a time; it puts its calls in force for its lifetime.
+// Paths are plain keys: every path may hold a file, and a folder is only
+// implied by the files under it, which Stat reports as a folder. A file keeps its identity (its
+// inode) across renames and lives on while a descriptor holds it, as on a disk. One MemoryFiles may
+// be in force at a time; it puts its calls in force for its lifetime.
 #pragma once
 
 #include <sys/stat.h>

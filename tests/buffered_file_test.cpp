@@ -97,8 +97,8 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
     std::snprintf(line, sizeof line, "%d,\x8A\xEE%d,%.3f,%.3f,%.2f", n, n,
                   (random() % 300'000'000) / 1000.0 - 150'000, (random() % 300'000'000) / 1000.0,
                   (random() % 90'000) / 100.0);
-    StorePoint(line, table, '.');
-    points.WritePoint(line, '.', n);
+    StorePoint(line, table);
+    points.WritePoint(line, n);
   }
   for (int lot = 1; lot <= 5'000; ++lot) {
     std::snprintf(line, sizeof line, "%d,lot%d,%d", lot, lot, lot % 3 == 0 ? 2 : 1);

@@ -69,6 +69,15 @@ class ConversionTest : public ::testing::Test {
     Run(input, pump);
   }
   std::vector<std::string> Files() const { return testing::ListFiles(folder_.Root()); }
+  // The warnings but those of points defined again, which some tests do on
+  // purpose.
+  std::vector<std::string> WarningsOfOtherKinds() const {
+    std::vector<std::string> lines = warnings_.lines;
+    std::erase_if(lines, [](const std::string& line) {
+      return line.find("2 度目の定義です") != std::string::npos;
+    });
+    return lines;
+  }
   std::vector<std::string> OutputFiles() const {
     std::vector<std::string> files = Files();
     std::erase(files, "survey.sim");
@@ -151,10 +160,14 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(Trimmed(lines.cells[1][1]), "empty");
   EXPECT_EQ(Trimmed(lines.cells[1][2]), "2");
 
-  // Lot 9 names points 1, 3 and 1 again: a ring of two distinct vertices.
+  // Point 2 is defined twice; lot 9 names points 1, 3 and 1 again: a ring of
+  // two distinct vertices; the a01 line is no record.
   EXPECT_EQ(warnings_.lines,
-            std::vector<std::string>{
-                "警告: 20 行目: 画地番号 9 の閉じた画地は異なる頂点が 3 つ未満です"});
+            (std::vector<std::string>{
+                "警告: 6 行目: 点番号 2 の点は 2 度目の定義です: 画地には後の定義を使います",
+                "警告: 20 行目: 画地番号 9 の閉じた画地は異なる頂点が 3 つ未満です",
+                "警告: 23 行目: レコードコード 'a01' に小文字があります: "
+                "知らないレコードとして読み飛ばしました (この行を含めて 1 行)"}));
 }
 
 // Values at and beyond the edges of their columns: a value that fits is
@@ -216,7 +229,7 @@ TEST_F(ConversionTest, ValuesFitTheirColumnsOrAreWarnedOf) {
         lot ? lots.cells.at(lot_row++) : points.cells.at(point_row++);
     EXPECT_EQ(row.at(c.column), c.cell) << c.line;
   }
-  EXPECT_EQ(warnings_.lines, expected_warnings);
+  EXPECT_EQ(WarningsOfOtherKinds(), expected_warnings);
   EXPECT_EQ(warnings_.reports, 1);
 }
 
@@ -258,15 +271,16 @@ TEST_F(ConversionTest, NamesAreCutAtCharacterBoundaries) {
   }
   const Layer lots = ReadLayer(folder_.Path("out_lin"));
   EXPECT_EQ(lots.cells.at(0).at(1), times(hyo, 30) + " ");
-  ASSERT_EQ(warnings_.lines.size(), cut + 1);
-  EXPECT_EQ(warnings_.lines[0], "警告: 2 行目: 列「点名称」(幅 61) に収まらない値 '" +
-                                    std::string(60, 'a') + "表' を切り詰めました");
-  EXPECT_EQ(warnings_.lines.back(), "警告: 8 行目: 列「画地名」(幅 61) に収まらない値 '" +
-                                        times("表", 31) + "' を切り詰めました");
+  const std::vector<std::string> warnings = WarningsOfOtherKinds();
+  ASSERT_EQ(warnings.size(), cut + 1);
+  EXPECT_EQ(warnings[0], "警告: 2 行目: 列「点名称」(幅 61) に収まらない値 '" +
+                             std::string(60, 'a') + "表' を切り詰めました");
+  EXPECT_EQ(warnings.back(), "警告: 8 行目: 列「画地名」(幅 61) に収まらない値 '" +
+                                 times("表", 31) + "' を切り詰めました");
 }
 
 // Every failure that a line causes names the line, in either pass, counted
-// as the reader cuts lines (CR LF or CR; a lone LF is no line end), and
+// as the reader cuts lines (CR LF, CR or LF), and the record and field, and
 // keeps its kind; nothing is written. Point numbers outside the table fail
 // like fields that do not convert.
 TEST_F(ConversionTest, FailuresNameTheirLine) {
@@ -278,23 +292,31 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
   const Case cases[] = {
       // The first pass, which reads "A01" lines.
       {"A00\r\nA01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", typeid(EConvertError),
-       "3 行目: 'x' は整数ではありません"},
+       "3 行目 A01 の点番号: 'x' は整数ではありません"},
       {"A00\rA01,1,P\nQ,1,2,3\r\nA01,3,P,1,2,y\r\n", typeid(EConvertError),
-       "3 行目: 'y' は浮動小数点数ではありません"},
-      {"\r\n\r\nA01,1,P,1E400,2,3\r\n", typeid(EOverflow), "3 行目: 浮動小数点数のオーバーフロー"},
+       "4 行目 A01 の Z: 'y' は浮動小数点数ではありません"},
+      {"A01,1,P,1,z,3\n", typeid(EConvertError),
+       "1 行目 A01 の Y: 'z' は浮動小数点数ではありません"},
+      {"\r\n\r\nA01,1,P,1E400,2,3\r\n", typeid(EOverflow),
+       "3 行目 A01 の X: 浮動小数点数のオーバーフロー"},
       {"A01,1,P,1,2,3\r\nA01,0,P,1,2,3\r\n", typeid(EConvertError),
-       "2 行目: 点番号 0 は範囲外です (1 から 999999 まで)"},
+       "2 行目 A01 の点番号: 点番号 0 は範囲外です (1 から 999999 まで)"},
       {"A01,1000000,P,1,2,3\r\n", typeid(EConvertError),
-       "1 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
+       "1 行目 A01 の点番号: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
       // The second pass, which alone reads the lots.
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,z,L,1\r\n", typeid(EConvertError),
-       "5 行目: 'z' は整数ではありません"},
+       "5 行目 D00 の画地番号: 'z' は整数ではありません"},
+      {"A01,1,P,1,2,3\nD00,10,L,\n", typeid(EConvertError),
+       "2 行目 D00 の画地タイプ: '' は整数ではありません"},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\rB01,1\rB01,1 \r", typeid(EConvertError),
-       "4 行目: '1 ' は整数ではありません"},
+       "4 行目 B01 の点番号: '1 ' は整数ではありません"},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1000000\r\n", typeid(EConvertError),
-       "3 行目: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
+       "3 行目 B01 の点番号: 点番号 1000000 は範囲外です (1 から 999999 まで)"},
       {"A01,999999,P,1,2,3\r\nD00,1,L,1\r\nB01,-5\r\n", typeid(EConvertError),
-       "3 行目: 点番号 -5 は範囲外です (1 から 999999 まで)"},
+       "3 行目 B01 の点番号: 点番号 -5 は範囲外です (1 から 999999 まで)"},
+      // A file of no SIMA record fails before anything is written.
+      {"<?xml version=\"1.0\"?>\n<SIMA/>\n", typeid(Failure),
+       "IN は SIMA ファイルではありません: XML です (JPGIS 形式の SIMA は読めません)"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -305,7 +327,9 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
       RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings_, pump);
       ADD_FAILURE() << "no failure for " << c.survey;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), c.message);
+      std::string message = c.message;
+      if (message.starts_with("IN ")) message.replace(0, 2, folder.Path("in.sim"));
+      EXPECT_EQ(failure.what(), message);
       EXPECT_TRUE(typeid(failure) == c.kind) << c.message;
     }
     EXPECT_EQ(testing::ListFiles(folder.Root()), std::vector<std::string>{"in.sim"}) << c.message;
@@ -314,9 +338,9 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
   EXPECT_EQ(warnings_.reports, 0);
 }
 
-// A vertex naming a point that no "A01" defines and a closed lot of fewer
-// than three distinct vertices are warned of, with their lines; the points
-// and lots are written all the same.
+// A vertex naming a point that no "A01" defines is left out of its lot, and
+// a closed lot of fewer than three distinct vertices is written; both are
+// warned of, with their lines.
 TEST_F(ConversionTest, WarnsOfUndefinedPointsAndDegenerateLots) {
   Run(
       Input("A01,1,P,1,1,0\r\n"
@@ -330,18 +354,22 @@ TEST_F(ConversionTest, WarnsOfUndefinedPointsAndDegenerateLots) {
   EXPECT_EQ(
       warnings_.lines,
       (std::vector<std::string>{
-          "警告: 11 行目: 点番号 42 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました",
+          "警告: 11 行目: 点番号 42 の点は A01 で定義されていません: 画地の頂点から外しました",
+          "警告: 13 行目: 画地番号 8 の閉じた画地は異なる頂点が 3 つ未満です",
           "警告: 19 行目: 画地番号 9 の閉じた画地は異なる頂点が 3 つ未満です",
           "警告: 24 行目: 画地番号 11 の閉じた画地は異なる頂点が 3 つ未満です"}));
   EXPECT_EQ(warnings_.reports, 1);
   EXPECT_EQ(log_.lines,
             (std::vector<std::string>{"画地面数:4", "画地線数:1", "座標データ数:3", "終了"}));
+  // No spike to the origin: lot 8 is the ring of points 1 and 2.
+  EXPECT_EQ(ReadLayer(folder_.Path("out")).shapes.at(1).vertices,
+            (std::vector<Vertex>{{1, 1, 0, 0}, {6, 1, 0, 0}, {1, 1, 0, 0}}));
 }
 
 TEST_F(ConversionTest, FailedRunReportsNoWarnings) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,0,0,100000\r\nD00,1,L,1\r\nB01,9\r\nD99\r\nD00,x\r\n"),
-      "5 行目: 'x' は整数ではありません");
+      "5 行目 D00 の画地番号: 'x' は整数ではありません");
   EXPECT_EQ(warnings_.reports, 0);
   EXPECT_TRUE(warnings_.lines.empty());
 }
@@ -433,24 +461,41 @@ TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
+// Empty inputs give empty layers quietly; records that are neither points
+// nor lots give them with a warning.
 TEST_F(ConversionTest, EmptyAndRecordlessInputsGiveEmptyLayers) {
-  for (const char* input : {"", "Z00,x\nA01,1,P,1,2,3\n",
-                            "\x1A"
-                            "A01,1,P,1,2,3\r\n"}) {
+  const struct {
+    const char* input;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"", {}},
+      {"\x1A"
+       "A01,1,P,1,2,3\r\n",
+       {}},
+      {"\xEF\xBB\xBF", {}},
+      {"Z00,x\nG00,01\n", {"警告: 入力に点 (A01) も画地 (D00, B01, D99) もありません"}},
+  };
+  for (const auto& c : cases) {
     log_.lines.clear();
-    Run(Input(input));
+    warnings_.lines.clear();
+    Run(Input(c.input));
     EXPECT_EQ(OutputFiles(), kOutputFiles);
     EXPECT_EQ(log_.lines,
               (std::vector<std::string>{"画地面数:0", "画地線数:0", "座標データ数:0", "終了"}));
     EXPECT_TRUE(ReadLayer(folder_.Path("out_sym")).cells.empty());
+    EXPECT_EQ(warnings_.lines, c.warnings) << c.input;
   }
 }
 
-TEST_F(ConversionTest, UnstoredPointReadsAsOrigin) {
-  Run(Input("D00,1,L,2\r\nB01,42\r\nD99\r\n"));
-  const Layer lines = ReadLayer(folder_.Path("out_lin"));
-  ASSERT_EQ(lines.shapes.size(), 1u);
-  EXPECT_EQ(lines.shapes[0].vertices, (std::vector<Vertex>{{0, 0, 0, 0}}));
+// A lot whose vertices all name undefined points keeps its row, with a null
+// shape.
+TEST_F(ConversionTest, LotOfUndefinedPointsIsNull) {
+  Run(Input("D00,1,L,2\r\nB01,42\r\nD99\r\nD00,2,M,1\r\nB01,43\r\nD99\r\n"));
+  for (const char* layer : {"out", "out_lin"}) {
+    const Layer lots = ReadLayer(folder_.Path(layer));
+    ASSERT_EQ(lots.shapes.size(), 1u) << layer;
+    EXPECT_EQ(lots.shapes[0].type, SHPT_NULL) << layer;
+  }
 }
 
 TEST_F(ConversionTest, LotsHaveNoVertexLimit) {
@@ -469,7 +514,7 @@ TEST_F(ConversionTest, BadNumberInFirstPassWritesNothing) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nA01,2,P,1,2,3\r\nA01,3,P,1,2,3\r\nA01,4,P,1,2,3\r\n"
             "A01, 12 ,P,1,2,3\r\n"),
-      "5 行目: ' 12 ' は整数ではありません");
+      "5 行目 A01 の点番号: ' 12 ' は整数ではありません");
   EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"out.shp"}));
   EXPECT_EQ(testing::ReadBytes(folder_.Path("out.shp")), "earlier");
   EXPECT_TRUE(log_.lines.empty());
@@ -483,14 +528,14 @@ TEST_F(ConversionTest, MissingFieldsReadAsEmpty) {
   EXPECT_EQ(Trimmed(points.cells[0][1]), "");
   EXPECT_EQ(Trimmed(points.cells[0][2]), "0.000");
   ExpectFailure<EConvertError>(Input("A01,1,P,1,2,3\r\nD00,2,L\r\n"),
-                               "2 行目: '' は整数ではありません");
-  ExpectFailure<EConvertError>(Input("A01\r\n"), "1 行目: '' は整数ではありません");
+                               "2 行目 D00 の画地タイプ: '' は整数ではありません");
+  ExpectFailure<EConvertError>(Input("A01\r\n"), "1 行目 A01 の点番号: '' は整数ではありません");
 }
 
 TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
   ExpectFailure<EConvertError>(
       Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\nD00,2,M,1 \r\nA01,2,Q,4,5,6\r\n"),
-      "5 行目: '1 ' は整数ではありません");
+      "5 行目 D00 の画地タイプ: '1 ' は整数ではありません");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
 }
@@ -498,11 +543,26 @@ TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
 TEST_F(ConversionTest, MissingInputIsAFailureThatWritesNothing) {
   const std::string missing = folder_.Path("missing.sim");
   ExpectFailure<EInOutError>(missing, missing + " を開けません: ファイルが見つかりません");
-  ExpectFailure<EInOutError>(
-      folder_.Root().string(),
-      folder_.Root().string() + " を開けません: ファイルへのアクセスが拒否されました");
+  ExpectFailure<EInOutError>(folder_.Root().string(),
+                             "入力 " + folder_.Root().string() + " はフォルダです");
   EXPECT_TRUE(OutputFiles().empty());
   EXPECT_TRUE(log_.lines.empty());
+}
+
+// A missing output folder is told as such, before the input is read.
+TEST_F(ConversionTest, MissingOutputFolderIsNamed) {
+  const std::string input = Input("A01,1,P,1,2,3\r\n");
+  for (const std::string& folder : {folder_.Path("out"), folder_.Path("survey.sim")}) {
+    try {
+      RunConversion(input, folder + "/site.shp", log_, warnings_, *std::make_unique<NoEventPump>());
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.what(), folder.ends_with("out")
+                                    ? "出力先のフォルダ " + folder + " がありません"
+                                    : "出力先 " + folder + " はフォルダではありません");
+    }
+  }
+  EXPECT_TRUE(OutputFiles().empty());
 }
 
 TEST_F(ConversionTest, InputDeletedBetweenThePassesWritesNothing) {

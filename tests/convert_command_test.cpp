@@ -55,7 +55,7 @@ TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {
   const CommandResult bad = RunConvert(folder, "bad.sim out.shp");
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err, "1 行目: 'x' は整数ではありません\n");
+  EXPECT_EQ(bad.err, "1 行目 A01 の点番号: 'x' は整数ではありません\n");
 
   const CommandResult missing = RunConvert(folder, "none.sim out.shp");
   EXPECT_EQ(missing.exit_code, 1);
@@ -85,7 +85,7 @@ TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
       {"--datum Tokyo in.sim out.shp --zone 9", 0, 30169, "out", ""},
       {"--datum=JGD2011 --zone 2 in.sim out.shp", 0, 6670, "out", ""},
       {"--srs EPSG:2451 in.sim out.shp", 0, 2451, "out", ""},
-      {"in.sim out.shp --srs=epsg:4326", 0, 4326, "out", ""},
+      {"in.sim out.shp --srs=epsg:3857", 0, 3857, "out", ""},
       {"--zone 9 -- in.sim -dash.shp", 0, 6677, "-dash", ""},
       {"-- in.sim out.shp", 0, std::nullopt, "out", ""},
       {"- out.shp --zone 9 <in.sim", 0, 6677, "out", ""},
@@ -112,6 +112,16 @@ TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
       {"--zone 9 --srs EPSG:6677 in.sim out.shp", 2, std::nullopt, "",
        "--zone and --srs cannot be given together"},
       {"--srs 6677 in.sim out.shp", 2, std::nullopt, "", "--srs takes EPSG:CODE, not '6677'"},
+      {"in.sim out.shp --srs=epsg:4326", 2, std::nullopt, "",
+       "--srs EPSG:4326 (WGS 84, 地理座標系) is not a system of plane coordinates"},
+      {"--srs EPSG:6668 in.sim out.shp", 2, std::nullopt, "",
+       "--srs EPSG:6668 (JGD2011, 地理座標系) is not a system of plane coordinates"},
+      {"--srs EPSG:6697 in.sim out.shp", 2, std::nullopt, "",
+       "--srs EPSG:6697 (JGD2011 + JGD2011 (vertical) height, 複合座標系) is not a system of "
+       "plane coordinates"},
+      {"in.sim -", 2, std::nullopt, "", "OUTPUT cannot be '-': the layers are files"},
+      {"--encoding sjis in.sim out.shp", 2, std::nullopt, "",
+       "--encoding takes shift_jis, utf-8, euc-jp or auto, not 'sjis'"},
       {"--bogus --help", 2, std::nullopt, "", "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
@@ -165,7 +175,7 @@ TEST(ConvertCommand, PrintsEveryWarningOnStandardError) {
   for (int line = 3; line <= 27; ++line) {
     survey += "B01,7\r\n";
     expected += "警告: " + std::to_string(line) +
-                " 行目: 点番号 7 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました\n";
+                " 行目: 点番号 7 の点は A01 で定義されていません: 画地の頂点から外しました\n";
   }
   survey += "D99\r\n";
   testing::WriteBytes(folder.Path("in.sim"), survey);
@@ -176,19 +186,20 @@ TEST(ConvertCommand, PrintsEveryWarningOnStandardError) {
   EXPECT_EQ(result.err, expected);
 }
 
-// The separator of the user's locale reaches the command line's conversion.
-TEST(ConvertCommand, FollowsTheDecimalSeparatorOfTheLocale) {
+// Numbers are read with '.' under a locale whose separator is ',', and the
+// tables hold them with '.'.
+TEST(ConvertCommand, ReadsNumbersWithAPointWhateverTheLocale) {
   TempFolder folder;
   const std::string locale = testing::CompileCommaLocale(folder);
-  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1.5,2,3\r\n");
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,-35363.238,2.5,3\r\n");
 
   const CommandResult comma = RunConvert(folder, "in.sim out.shp",
                                          "LOCPATH=" + folder.Root().string() + " LC_ALL=" + locale);
-  EXPECT_EQ(comma.exit_code, 1);
-  EXPECT_EQ(comma.err, "1 行目: '1.5' は浮動小数点数ではありません\n");
-
-  const CommandResult point = RunConvert(folder, "in.sim out.shp", "LC_ALL=C.UTF-8");
-  EXPECT_EQ(point.exit_code, 0) << point.err;
+  EXPECT_EQ(comma.exit_code, 0) << comma.err;
+  const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
+  ASSERT_EQ(points.cells.size(), 1u);
+  EXPECT_EQ(testing::Trimmed(points.cells[0][2]), "-35363.238");
+  EXPECT_EQ(points.shapes[0].vertices[0], (testing::Vertex{2.5, -35363.238, 3, 0}));
 }
 
 // troff reads the man page without a warning, and the whatis database finds

@@ -95,7 +95,7 @@ TEST(CoordinateSystem, EveryPlaneZoneHasAnEsriForm) {
 }
 
 TEST(CoordinateSystem, GdalReadsTheEpsgCodeOfEachLayer) {
-  const int codes[] = {6669, 6687, 2451, 30169, 4326};
+  const int codes[] = {6669, 6687, 2451, 30169, 3857};
   TempFolder plain;
   Convert(plain, "out.shp");
   for (size_t i = 0; i < std::size(codes); ++i) {
@@ -119,18 +119,28 @@ TEST(CoordinateSystem, GdalReadsTheEpsgCodeOfEachLayer) {
   }
 }
 
-TEST(CoordinateSystem, UnknownEpsgCodeFailsBeforeAnythingIsWritten) {
+// An unknown code, or one of no plane coordinates (the layers' coordinates
+// would read as degrees), fails before anything is written.
+TEST(CoordinateSystem, UnknownOrNonPlaneEpsgCodeFailsBeforeAnythingIsWritten) {
   TempFolder folder;
   testing::WriteBytes(folder.Path("out.shp"), "earlier");
   testing::WriteBytes(folder.Path("out.prj"), "earlier");
-  for (int code : {99999, 0}) {
+  const std::pair<int, std::string> cases[] = {
+      {99999, "EPSG:99999 は PROJ の座標系データベースにありません"},
+      {0, "EPSG:0 は PROJ の座標系データベースにありません"},
+      {4326, "EPSG:4326 (WGS 84, 地理座標系) は平面直角座標の座標系ではありません"},
+      {4978, "EPSG:4978 (WGS 84, 地心座標系) は平面直角座標の座標系ではありません"},
+  };
+  for (const auto& [code, message] : cases) {
     try {
       Convert(folder, "out.shp", code);
       ADD_FAILURE() << "no failure for " << code;
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), EpsgName(code) + " は PROJ の座標系データベースにありません");
+      EXPECT_EQ(failure.what(), message);
     }
+    EXPECT_EQ(NonPlaneSystem(code).has_value(), code > 0 && code != 99999) << code;
   }
+  EXPECT_EQ(NonPlaneSystem(6677), std::nullopt);
   EXPECT_EQ(OutputFiles(folder), (std::vector<std::string>{"out.prj", "out.shp"}));
   EXPECT_EQ(testing::ReadBytes(folder.Path("out.shp")), "earlier");
   EXPECT_FALSE(ConversionRunning());

@@ -1,5 +1,5 @@
-// Coordinates follow the decimal separator of the locale the environment
-// names, tested under a real locale whose separator is ','.
+// Coordinates are read with '.' whatever the locale the environment names,
+// tested under a real locale whose separator is ','.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -36,45 +36,32 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
-TEST(DecimalSeparator, CommaUnderAGermanLocale) {
+TEST(DecimalSeparator, PointWhateverTheLocale) {
   testing::TempFolder folder;
   const std::string locale = testing::CompileCommaLocale(folder);
   ScopedVariable path("LOCPATH", folder.Root().string());
   ScopedVariable all("LC_ALL", locale);
 
-  const char separator = CurrentDecimalSeparator();
-  ASSERT_EQ(separator, ',');
-  EXPECT_EQ(ParseCoordinate("1,5", separator), 1.5);
-  EXPECT_EQ(ParseCoordinate(" -12,345 ", separator), -12.345);
+  EXPECT_EQ(ParseCoordinate(" -12.345 "), -12.345);
   try {
-    ParseCoordinate("1.5", separator);
-    ADD_FAILURE() << "1.5 was read";
+    ParseCoordinate("1,5");
+    ADD_FAILURE() << "1,5 was read";
   } catch (const EConvertError& failure) {
-    EXPECT_STREQ(failure.what(), "'1.5' は浮動小数点数ではありません");
+    EXPECT_STREQ(failure.what(), "'1,5' は浮動小数点数ではありません");
   }
 
-  // A conversion reads the separator when it starts. A field never holds a
-  // comma, so only whole numbers pass; "1.5" stops the run.
+  // A valid file converts under the locale, with every value as written.
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  testing::WriteBytes(folder.Path("whole.sim"), "A01,1,P,15,20,3\r\n");
-  RunConversion(folder.Path("whole.sim"), folder.Path("whole.shp"), log, warnings, pump);
-  EXPECT_EQ(log.lines[2], "座標データ数:1");
-  testing::WriteBytes(folder.Path("point.sim"), "A01,1,P,15,20,3\r\nA01,2,Q,1.5,20,3\r\n");
-  try {
-    RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), log, warnings, pump);
-    ADD_FAILURE() << "1.5 was read";
-  } catch (const EConvertError& failure) {
-    EXPECT_STREQ(failure.what(), "2 行目: '1.5' は浮動小数点数ではありません");
-  }
-}
-
-TEST(DecimalSeparator, PointUnderTheCLocaleAndWhenTheLocaleIsMissing) {
-  for (const char* locale : {"C.UTF-8", "xx_NOWHERE.UTF-8"}) {
-    ScopedVariable all("LC_ALL", locale);
-    EXPECT_EQ(CurrentDecimalSeparator(), '.') << locale;
-  }
+  testing::WriteBytes(folder.Path("point.sim"),
+                      "A01,1,P,-35363.238,1.5,3\r\nA01,2,Q,1.5E2,20,3.25\r\n");
+  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), log, warnings, pump);
+  EXPECT_EQ(log.lines[2], "座標データ数:2");
+  const testing::Layer points = testing::ReadLayer(folder.Path("point_sym"));
+  ASSERT_EQ(points.shapes.size(), 2u);
+  EXPECT_EQ(points.shapes[0].vertices[0], (testing::Vertex{1.5, -35363.238, 3, 0}));
+  EXPECT_EQ(points.shapes[1].vertices[0], (testing::Vertex{20, 150, 3.25, 0}));
 }
 
 }  // namespace

@@ -62,12 +62,12 @@ TEST_F(ExtremesTest, InputsWithoutARecordGiveEmptyLayers) {
     std::function<void(std::ofstream&)> write;
   };
   const Case cases[] = {
-      {"one line of 100 MB: its lines end in LF alone",
+      {"one Z00 line of 100 MB",
        [](std::ofstream& out) {
-         out << "Z00,long\n";
+         out << "Z00,long";
          std::string block;
          for (int n = 1; block.size() < kMegabyte; ++n) {
-           block += "A01," + std::to_string(n) + ",P,1.5,2.5,3.5\n";
+           block += ",A01," + std::to_string(n) + ",P,1.5,2.5,3.5";
          }
          for (int i = 0; i < 100; ++i) out << block;
        }},

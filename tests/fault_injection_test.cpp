@@ -308,14 +308,14 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const Case cases[] = {
       {"bad field in the first pass",
        {},
-       "# 行目: 'x' は整数ではありません",
+       "# 行目 A01 の点番号: 'x' は整数ではありません",
        0,
        "in.sim",
        "out.shp",
        "A01,x,P,1,2,3\r\n"},
       {"bad field in the second pass",
        {},
-       "# 行目: '1 ' は整数ではありません",
+       "# 行目 D00 の画地タイプ: '1 ' は整数ではありません",
        0,
        "in.sim",
        "out.shp",
@@ -372,13 +372,13 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
       {"file system without exchange", Fault{Call::kExchange, "", 0, 0, EINVAL}, ""},
       {"output folder missing",
        {},
-       "{}missing/out.shp を作成できません: ファイルが見つかりません",
-       2,
+       "出力先のフォルダ {}missing がありません",
+       3,
        "in.sim",
        "missing/out.shp"},
       {"output folder is a file",
        {},
-       "{}in.sim/out.shp を作成できません: 不正なファイル名です",
+       "出力先 {}in.sim はフォルダではありません",
        3,
        "in.sim",
        "in.sim/out.shp"},
@@ -522,7 +522,7 @@ TEST(FaultInjection, InputReplacedByAFolderBetweenThePassesWritesNothing) {
     RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
     ADD_FAILURE() << "no failure";
   } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(), input + " を開けません: ファイルへのアクセスが拒否されました");
+    EXPECT_EQ(failure.what(), "入力 " + input + " はフォルダです");
     EXPECT_EQ(failure.ErrorNumber(), 5);
   }
   EXPECT_EQ(pump.Calls(), 3);

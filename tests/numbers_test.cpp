@@ -113,45 +113,41 @@ TEST(ParseIntegerTest, MessageQuotesTheFieldUpToNul) {
 
 struct CoordinateCase {
   std::string_view text;
-  char separator;
   double value;
 };
 
 TEST(ParseCoordinateTest, AcceptsDecimalForms) {
   const CoordinateCase cases[] = {
-      {"  -12.345  "sv, '.', -12.345},
-      {"-12345.678"sv, '.', -12345.678},
-      {""sv, '.', 0.0},
-      {"   "sv, '.', 0.0},
-      {"\0 \0"sv, '.', 0.0},
-      {"1.5E3"sv, '.', 1500.0},
-      {"1.5e+3"sv, '.', 1500.0},
-      {"2E-3"sv, '.', 0.002},
-      {"+.5"sv, '.', 0.5},
-      {"-.5"sv, '.', -0.5},
-      {"5."sv, '.', 5.0},
-      {"."sv, '.', 0.0},
-      {"12.5\0\0"sv, '.', 12.5},
-      {"12.5\0junk"sv, '.', 12.5},
-      {"1E"sv, '.', 1.0},
-      {"1E+"sv, '.', 1.0},
-      {"1e-"sv, '.', 1.0},
-      {".E2"sv, '.', 0.0},
-      {"007.50"sv, '.', 7.5},
-      {"1E-0000000000002"sv, '.', 0.01},
-      {"0E499"sv, '.', 0.0},
-      {"-12,345"sv, ',', -12.345},
-      {",5"sv, ',', 0.5},
-      {"1,5e1"sv, ',', 15.0},
-      {"1.7976931348623157E308"sv, '.', DBL_MAX},
-      {"1E-400"sv, '.', 0.0},
-      {"1E-4999"sv, '.', 0.0},
-      {"4.9E-324"sv, '.', std::numeric_limits<double>::denorm_min()},
-      {"2.2250738585072014E-308"sv, '.', DBL_MIN},
+      {"  -12.345  "sv, -12.345},
+      {"-12345.678"sv, -12345.678},
+      {""sv, 0.0},
+      {"   "sv, 0.0},
+      {"\0 \0"sv, 0.0},
+      {"1.5E3"sv, 1500.0},
+      {"1.5e+3"sv, 1500.0},
+      {"2E-3"sv, 0.002},
+      {"+.5"sv, 0.5},
+      {"-.5"sv, -0.5},
+      {"5."sv, 5.0},
+      {"."sv, 0.0},
+      {"12.5\0\0"sv, 12.5},
+      {"12.5\0junk"sv, 12.5},
+      {"1E"sv, 1.0},
+      {"1E+"sv, 1.0},
+      {"1e-"sv, 1.0},
+      {".E2"sv, 0.0},
+      {"007.50"sv, 7.5},
+      {"1E-0000000000002"sv, 0.01},
+      {"0E499"sv, 0.0},
+      {"1.7976931348623157E308"sv, DBL_MAX},
+      {"1E-400"sv, 0.0},
+      {"1E-4999"sv, 0.0},
+      {"4.9E-324"sv, std::numeric_limits<double>::denorm_min()},
+      {"2.2250738585072014E-308"sv, DBL_MIN},
   };
   for (const CoordinateCase& c : cases) {
     SCOPED_TRACE(Printable(c.text));
-    EXPECT_EQ(ParseCoordinate(c.text, c.separator), c.value);
+    EXPECT_EQ(ParseCoordinate(c.text), c.value);
   }
 }
 
@@ -159,7 +155,7 @@ TEST(ParseCoordinateTest, KeepsTheSignOfZero) {
   const std::string_view negative_zeros[] = {"-0"sv, "-0.0E5"sv, "-."sv, "-1E-400"sv};
   for (const std::string_view text : negative_zeros) {
     SCOPED_TRACE(text);
-    const double value = ParseCoordinate(text, '.');
+    const double value = ParseCoordinate(text);
     EXPECT_EQ(value, 0.0);
     EXPECT_TRUE(std::signbit(value));
   }
@@ -167,18 +163,17 @@ TEST(ParseCoordinateTest, KeepsTheSignOfZero) {
 
 TEST(ParseCoordinateTest, ReadsMantissasLongerThanAnyFixedBuffer) {
   const std::string tiny = "0." + std::string(300, '0') + "1E300";
-  EXPECT_EQ(ParseCoordinate(tiny, '.'), 0.1);
+  EXPECT_EQ(ParseCoordinate(tiny), 0.1);
   const std::string long_pi = "3.14159265358979323846" + std::string(1000, '0') + "   ";
-  EXPECT_EQ(ParseCoordinate(long_pi, '.'), 3.14159265358979323846);
+  EXPECT_EQ(ParseCoordinate(long_pi), 3.14159265358979323846);
   const std::string long_whole = "-1" + std::string(300, '0') + ".5E-300";
-  EXPECT_EQ(ParseCoordinate(long_whole, '.'), -1.0);
+  EXPECT_EQ(ParseCoordinate(long_whole), -1.0);
 }
 
 enum class Outcome { kNotANumber, kOverflow };
 
 struct CoordinateFailure {
   std::string_view text;
-  char separator;
   Outcome outcome;
   std::string_view quoted;  // the field as the message quotes it
 };
@@ -189,7 +184,7 @@ std::string ExpectedMessage(const CoordinateFailure& c) {
 }
 
 std::string MessageFor(const CoordinateFailure& c) {
-  auto parse = [&] { ParseCoordinate(c.text, c.separator); };
+  auto parse = [&] { ParseCoordinate(c.text); };
   if (c.outcome == Outcome::kOverflow) return FailureMessage<EOverflow>(parse);
   return FailureMessage<EConvertError>(parse);
 }
@@ -198,38 +193,37 @@ TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) {
   constexpr Outcome kNaN = Outcome::kNotANumber;
   constexpr Outcome kOver = Outcome::kOverflow;
   const CoordinateFailure cases[] = {
-      {"1 000"sv, '.', kNaN, "1 000"sv},
-      {"  12.3.4 "sv, '.', kNaN, "12.3.4"sv},
-      {"0x10"sv, '.', kNaN, "0x10"sv},
-      {"\t1"sv, '.', kNaN, "\t1"sv},
-      {"1\t"sv, '.', kNaN, "1\t"sv},
-      {"NaN"sv, '.', kNaN, "NaN"sv},
-      {"inf"sv, '.', kNaN, "inf"sv},
-      {"-inf"sv, '.', kNaN, "-inf"sv},
-      {"E5"sv, '.', kNaN, "E5"sv},
-      {"-E5"sv, '.', kNaN, "-E5"sv},
-      {"-"sv, '.', kNaN, "-"sv},
-      {"+-1"sv, '.', kNaN, "+-1"sv},
-      {"- 1"sv, '.', kNaN, "- 1"sv},
-      {"1E 5"sv, '.', kNaN, "1E 5"sv},
-      {"1E5.0"sv, '.', kNaN, "1E5.0"sv},
-      {"1D5"sv, '.', kNaN, "1D5"sv},
-      {"1,5"sv, '.', kNaN, "1,5"sv},
-      {"1.5"sv, ',', kNaN, "1.5"sv},
-      {"\0 \x93\x5F \0"sv, '.', kNaN, "点"sv},
-      {" 1x \0junk"sv, '.', kNaN, "1x "sv},
-      {"1E400"sv, '.', kOver, {}},
-      {"-1E400"sv, '.', kOver, {}},
-      {"1E500"sv, '.', kOver, {}},
-      {"1E0500"sv, '.', kOver, {}},
-      {"1.8E308"sv, '.', kOver, {}},
-      {"1.18E4932"sv, '.', kOver, {}},
-      {"1.2E4932"sv, '.', kNaN, "1.2E4932"sv},
-      {"1E4999"sv, '.', kNaN, "1E4999"sv},
-      {"1E5000"sv, '.', kNaN, "1E5000"sv},
-      {"0E5000"sv, '.', kNaN, "0E5000"sv},
-      {"1E-5000"sv, '.', kNaN, "1E-5000"sv},
-      {"1E00000000000000005000"sv, '.', kNaN, "1E00000000000000005000"sv},
+      {"1 000"sv, kNaN, "1 000"sv},
+      {"  12.3.4 "sv, kNaN, "12.3.4"sv},
+      {"0x10"sv, kNaN, "0x10"sv},
+      {"\t1"sv, kNaN, "\t1"sv},
+      {"1\t"sv, kNaN, "1\t"sv},
+      {"NaN"sv, kNaN, "NaN"sv},
+      {"inf"sv, kNaN, "inf"sv},
+      {"-inf"sv, kNaN, "-inf"sv},
+      {"E5"sv, kNaN, "E5"sv},
+      {"-E5"sv, kNaN, "-E5"sv},
+      {"-"sv, kNaN, "-"sv},
+      {"+-1"sv, kNaN, "+-1"sv},
+      {"- 1"sv, kNaN, "- 1"sv},
+      {"1E 5"sv, kNaN, "1E 5"sv},
+      {"1E5.0"sv, kNaN, "1E5.0"sv},
+      {"1D5"sv, kNaN, "1D5"sv},
+      {"1,5"sv, kNaN, "1,5"sv},
+      {"\0 \x93\x5F \0"sv, kNaN, "点"sv},
+      {" 1x \0junk"sv, kNaN, "1x "sv},
+      {"1E400"sv, kOver, {}},
+      {"-1E400"sv, kOver, {}},
+      {"1E500"sv, kOver, {}},
+      {"1E0500"sv, kOver, {}},
+      {"1.8E308"sv, kOver, {}},
+      {"1.18E4932"sv, kOver, {}},
+      {"1.2E4932"sv, kNaN, "1.2E4932"sv},
+      {"1E4999"sv, kNaN, "1E4999"sv},
+      {"1E5000"sv, kNaN, "1E5000"sv},
+      {"0E5000"sv, kNaN, "0E5000"sv},
+      {"1E-5000"sv, kNaN, "1E-5000"sv},
+      {"1E00000000000000005000"sv, kNaN, "1E00000000000000005000"sv},
   };
   for (const CoordinateFailure& c : cases) {
     SCOPED_TRACE(Printable(c.text));
@@ -239,10 +233,10 @@ TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) {
 
 TEST(ParseCoordinateTest, JudgesLongMantissasByTheirValue) {
   const std::string beyond_double = "1" + std::string(400, '0');
-  EXPECT_EQ(FailureMessage<EOverflow>([&] { ParseCoordinate(beyond_double, '.'); }),
+  EXPECT_EQ(FailureMessage<EOverflow>([&] { ParseCoordinate(beyond_double); }),
             "浮動小数点数のオーバーフロー");
   const std::string beyond_extended = "-1" + std::string(5000, '0');
-  EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseCoordinate(beyond_extended, '.'); }),
+  EXPECT_EQ(FailureMessage<EConvertError>([&] { ParseCoordinate(beyond_extended); }),
             "'" + beyond_extended + "' は浮動小数点数ではありません");
 }
 
@@ -263,7 +257,7 @@ TEST(ParseCoordinateTest, PlainDecimalsAreCorrectlyRounded) {
     texts.push_back(text);
   }
   for (const std::string& text : texts) {
-    ASSERT_EQ(ParseCoordinate(text, '.'), std::strtod(text.c_str(), nullptr)) << text;
+    ASSERT_EQ(ParseCoordinate(text), std::strtod(text.c_str(), nullptr)) << text;
   }
 }
 

@@ -63,13 +63,15 @@ struct LineCase {
   Lines lines;
 };
 
-TEST_F(SimaLineReaderTest, SplitsLinesAtCrAndCrLfAndStopsAtEof) {
+TEST_F(SimaLineReaderTest, SplitsLinesAtCrLfCrAndLfAndStopsAtEof) {
   const LineCase cases[] = {
       {"CR LF", "a\r\nbc\r\n"sv, {"a", "bc"}},
       {"lone CR", "a\rbc\r"sv, {"a", "bc"}},
       {"mixed", "a\r\nb\rc\r\nd"sv, {"a", "b", "c", "d"}},
-      {"LF only is one line", "a\nb\n"sv, {"a\nb\n"}},
-      {"LF before CR", "a\n\rb"sv, {"a\n", "b"}},
+      {"lone LF", "a\nb\n"sv, {"a", "b"}},
+      {"LF before CR", "a\n\rb"sv, {"a", "", "b"}},
+      {"CR LF LF", "a\r\n\nb"sv, {"a", "", "b"}},
+      {"all three mixed", "a\nb\r\nc\rd\n"sv, {"a", "b", "c", "d"}},
       {"CR CR LF", "a\r\r\nb"sv, {"a", "", "b"}},
       {"empty lines", "\r\n\r\r\n"sv, {"", "", ""}},
       {"last line without end", "a\r\nb"sv, {"a", "b"}},
@@ -86,6 +88,26 @@ TEST_F(SimaLineReaderTest, SplitsLinesAtCrAndCrLfAndStopsAtEof) {
       {"0x1A between CR and LF", "a\r\x1A\nb"sv, {"a"}},
       {"0x1A alone", "\x1A"sv, {}},
       {"NUL and Shift_JIS bytes kept", "a\0\x93\x5F\r\n"sv, {std::string("a\0\x93\x5F", 4)}},
+      {"byte-order mark skipped",
+       "\xEF\xBB\xBF"
+       "A01\r\nb"sv,
+       {"A01", "b"}},
+      {"byte-order mark alone", "\xEF\xBB\xBF"sv, {}},
+      {"byte-order mark, then 0x1A",
+       "\xEF\xBB\xBF\x1A"
+       "a"sv,
+       {}},
+      {"byte-order mark only at the start",
+       "a\n\xEF\xBB\xBF"
+       "b"sv,
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
+      {"part of a mark is no mark",
+       "\xEF\xBB"
+       "a"sv,
+       {"\xEF\xBB"
+        "a"}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -114,7 +136,10 @@ TEST_F(SimaLineReaderTest, LineEndsAroundTheBufferBoundary) {
   const Tail tails[] = {
       {"\r\nnext"sv, {"next"}},
       {"\rnext"sv, {"next"}},
-      {"\r\n\nnext"sv, {"\nnext"}},
+      {"\r\n\nnext"sv, {"", "next"}},
+      {"\nnext"sv, {"next"}},
+      {"\n\rnext"sv, {"", "next"}},
+      {"\n"sv, {}},
       {"\r\r\nnext"sv, {"", "next"}},
       {"\r"sv, {}},
       {"\r\n"sv, {}},
@@ -135,7 +160,7 @@ TEST_F(SimaLineReaderTest, LineEndsAroundTheBufferBoundary) {
 // so that each refill splits a record at each of its bytes, CR and LF apart
 // included.
 TEST_F(SimaLineReaderTest, ShortLinesAcrossManyRefills) {
-  const std::string_view line_ends[] = {"\r\n"sv, "\r"sv};
+  const std::string_view line_ends[] = {"\r\n"sv, "\r"sv, "\n"sv};
   const std::string_view record = "0123456789"sv;
   for (const std::string_view line_end : line_ends) {
     const size_t record_size = record.size() + line_end.size();
@@ -156,7 +181,7 @@ TEST_F(SimaLineReaderTest, LineLongerThanTheBufferIsReadWhole) {
   std::string long_line;
   for (size_t i = 0; long_line.size() < 12 * kReaderBuffer; ++i) {
     long_line += static_cast<char>('a' + i % 26);
-    if (i % 1000 == 999) long_line += '\n';
+    if (i % 1000 == 999) long_line += ',';
   }
   const Lines lines = ReadContent("first\r\n" + long_line + "\r\nlast\r\n");
   ASSERT_EQ(lines.size(), 3u);
@@ -191,7 +216,8 @@ TEST_F(SimaLineReaderTest, OpenAgainStartsTheNewFileAfresh) {
   ASSERT_TRUE(reader.Open(Write("a\r")));
   EXPECT_EQ(reader.ReadLine(), "a");  // the LF check is still pending
   ASSERT_TRUE(reader.Open(Write("\nb\r\n")));
-  EXPECT_EQ(reader.ReadLine(), "\nb");
+  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.ReadLine(), "b");
   EXPECT_TRUE(reader.AtEnd());
 }
 

@@ -551,7 +551,7 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
     for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
       expected << QStringLiteral(
                       "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
-                      "頂点を 0, 0, 0 に置きました")
+                      "画地の頂点から外しました")
                       .arg(v + 2)
                       .arg(v + 1);
     }
@@ -583,11 +583,11 @@ TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
   const std::string missing = folder_.Path("missing.sim");
   const std::string out = folder_.Path("out.shp");
   const Case cases[] = {
-      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目: 'x' は整数ではありません."},
+      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません."},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,y\r\n",
        {},
        out,
-       "4 行目: 'y' は整数ではありません."},
+       "4 行目 B01 の点番号: 'y' は整数ではありません."},
       {"", missing, out,
        QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
       {"", "", out, "入力ファイル名が空です."},

@@ -1,0 +1,91 @@
+#include "engine/input_check.h"
+
+#include "engine/failures.h"
+#include "engine/shift_jis.h"
+
+namespace vastrel {
+namespace {
+
+constexpr bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A letter of either case and two digits at the start of `text`.
+bool StartsLikeCode(std::string_view text) {
+  return text.size() >= 3 && (IsUpper(text[0]) || IsLower(text[0])) && IsDigit(text[1]) &&
+         IsDigit(text[2]);
+}
+
+constexpr std::string_view kOddKindTexts[] = {
+    "に小文字があります",
+    "の前に空白があります",
+    "の後がコンマでなくタブです",
+};
+
+}  // namespace
+
+void InputCheck::SeeRecord(std::string_view code) {
+  any_record_ = true;
+  any_content_ = true;  // a line that starts with a code is no XML
+  any_point_or_lot_ = code == "A01" || code == "D00" || code == "B01" || code == "D99";
+}
+
+void InputCheck::SeeOther(int64_t line_number, std::string_view code, std::string_view rest) {
+  const std::string_view line(code.data(), rest.data() + rest.size() - code.data());
+  if (line.empty()) return;
+  SeeOddCode(line_number, code);
+  if (!any_content_) {
+    any_content_ = true;
+    const size_t first = line.find_first_not_of(" \t");
+    xml_ = first != std::string_view::npos && line[first] == '<';
+  }
+}
+
+void InputCheck::SeeOddCode(int64_t line_number, std::string_view code) {
+  // What looks like a code, as quoted in the warning.
+  std::string_view quoted = code.substr(0, 3);
+  OddKind kind;
+  if (code.size() > 3 && code[3] == '\t' && StartsLikeCode(code)) {
+    kind = kTab;
+  } else if (code.front() == ' ' || code.front() == '\t') {
+    const size_t start = code.find_first_not_of(" \t");
+    if (start == std::string_view::npos || !StartsLikeCode(code.substr(start))) return;
+    kind = kLeadingBlank;
+    quoted = code.substr(0, start + 3);
+  } else if (code.size() == 3 && StartsLikeCode(code)) {
+    kind = kLowerCase;
+  } else {
+    return;
+  }
+  OddCodes& odd = odd_[kind];
+  if (odd.count++ == 0) {
+    odd.first_line = line_number;
+    odd.first_code.assign(quoted);
+  }
+}
+
+void InputCheck::Finish(const std::string& input_name, RunWarnings& warnings) const {
+  if (any_content_ && !any_record_) {
+    std::string message = input_name + " は SIMA ファイルではありません";
+    if (xml_) {
+      message += ": XML です (JPGIS 形式の SIMA は読めません)";
+    } else {
+      for (int kind = 0; kind < kOddKinds; ++kind) {
+        if (odd_[kind].count == 0) continue;
+        message += ": " + std::to_string(odd_[kind].first_line) + " 行目のレコードコード '" +
+                   DecodeShiftJis(odd_[kind].first_code) + "' " + std::string(kOddKindTexts[kind]);
+        break;
+      }
+    }
+    throw Failure(message);
+  }
+  for (int kind = 0; kind < kOddKinds; ++kind) {
+    const OddCodes& odd = odd_[kind];
+    if (odd.count > 0) {
+      warnings.OddRecordCodes(odd.first_line, kOddKindTexts[kind], odd.first_code, odd.count);
+    }
+  }
+  if (any_record_ && !any_point_or_lot_) warnings.NoPointsNorLots();
+}
+
+}  // namespace vastrel

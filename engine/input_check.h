@@ -1,0 +1,69 @@
+// What the first pass learns of its input besides the points: whether it is
+// SIMA at all, its encoding, and record codes that look like codes but are
+// not (lower case, a leading blank, a tab for a comma). Each line is seen
+// once; the checks after the first few lines cost a few comparisons a line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/run_warnings.h"
+#include "engine/text_encoding.h"
+
+namespace vastrel {
+
+class InputCheck {
+ public:
+  // Line `line_number` of the input, cut into its record code and the rest.
+  // Inline: the common line, a record code once points or lots have been
+  // met, costs a few comparisons.
+  void See(int64_t line_number, std::string_view code, std::string_view rest) {
+    if (IsRecordCode(code)) {
+      if (!any_point_or_lot_) SeeRecord(code);
+    } else {
+      SeeOther(line_number, code, rest);
+    }
+    // The whole line: the code and the rest are cut from it.
+    if (guess_.Looking()) guess_.See({code.data(), rest.data() + rest.size()});
+  }
+  // The input started with a UTF-8 byte-order mark.
+  void SawByteOrderMark() { guess_.SawByteOrderMark(); }
+
+  // The encoding guessed from the lines seen so far.
+  TextEncoding GuessedEncoding() const { return guess_.Result(); }
+
+  // After the last line: raises Failure "<input_name> は SIMA ファイルでは
+  // ありません" when some line holds something but none starts with a
+  // record code (an upper-case letter and two digits, then ',' or the line
+  // end); otherwise adds the warnings about odd record codes, and about an
+  // input without points and lots, to `warnings`.
+  void Finish(const std::string& input_name, RunWarnings& warnings) const;
+
+ private:
+  // The lines of one kind of odd record code.
+  struct OddCodes {
+    int64_t first_line = 0;
+    std::string first_code;
+    int64_t count = 0;
+  };
+  enum OddKind { kLowerCase, kLeadingBlank, kTab, kOddKinds };
+
+  // An upper-case letter and two digits: the form of every SIMA record code.
+  static bool IsRecordCode(std::string_view code) {
+    return code.size() == 3 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= '0' &&
+           code[1] <= '9' && code[2] >= '0' && code[2] <= '9';
+  }
+  void SeeRecord(std::string_view code);
+  void SeeOther(int64_t line_number, std::string_view code, std::string_view rest);
+  void SeeOddCode(int64_t line_number, std::string_view code);
+
+  EncodingGuess guess_;
+  bool any_content_ = false;
+  bool xml_ = false;  // the first line that holds something starts with '<'
+  bool any_record_ = false;
+  bool any_point_or_lot_ = false;
+  OddCodes odd_[kOddKinds];
+};
+
+}  // namespace vastrel

@@ -1,0 +1,76 @@
+// The encodings a SIMA file may come in, the guess between them, and the
+// conversion of a file's lines to code page 932 (Shift_JIS), the code page
+// of the output tables.
+#pragma once
+
+#include <iconv.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vastrel {
+
+enum class TextEncoding { kShiftJis, kUtf8, kEucJp };
+
+// "shift_jis", "utf-8", "euc-jp", and back (in any letter case).
+std::string_view TextEncodingName(TextEncoding encoding);
+std::optional<TextEncoding> TextEncodingNamed(std::string_view name);
+
+// Guesses a file's encoding from its lines, seen one by one in file order:
+// UTF-8 when the file started with a byte-order mark, or when every byte
+// above 0x7F belongs to a valid UTF-8 sequence and there is at least one;
+// Shift_JIS otherwise. It stops looking at bytes once the answer is fixed,
+// which for a Shift_JIS file is its first double-byte character.
+class EncodingGuess {
+ public:
+  void SawByteOrderMark() { state_ = State::kMarked; }
+  // False once the answer is fixed: further lines change nothing.
+  bool Looking() const { return state_ == State::kAscii || state_ == State::kUtf8; }
+  void See(std::string_view line) {
+    if (Looking()) Scan(line);
+  }
+  // The guess over the lines seen so far.
+  TextEncoding Result() const {
+    return state_ == State::kUtf8 || state_ == State::kMarked ? TextEncoding::kUtf8
+                                                              : TextEncoding::kShiftJis;
+  }
+
+ private:
+  enum class State { kAscii, kUtf8, kMarked, kNotUtf8 };
+  void Scan(std::string_view line);
+
+  State state_ = State::kAscii;
+};
+
+// The length of the valid UTF-8 sequence at the start of `text`, or 0 when
+// it does not start with one (overlong forms and surrogates are invalid).
+size_t Utf8SequenceLength(std::string_view text);
+
+// Converts lines from UTF-8 or EUC-JP to code page 932. A character that
+// code page 932 cannot hold, or a byte that is no character of the source
+// encoding, becomes 〓 (81 AC). Allocates only while lines grow.
+class LineRecoder {
+ public:
+  // Raises Failure when the system's iconv lacks the conversion.
+  explicit LineRecoder(TextEncoding from);
+  LineRecoder(const LineRecoder&) = delete;
+  LineRecoder& operator=(const LineRecoder&) = delete;
+
+  // The line in code page 932; the view lives until the next call. The
+  // characters that became 〓 are listed in `replaced` (UTF-8, or the
+  // bytes in hex for EUC-JP), which is emptied first.
+  std::string_view Recode(std::string_view line, std::string& replaced);
+
+ private:
+  struct Closer {
+    void operator()(void* handle) const;
+  };
+
+  TextEncoding from_;
+  std::unique_ptr<void, Closer> handle_;
+  std::string out_;
+};
+
+}  // namespace vastrel

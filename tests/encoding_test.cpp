@@ -1,0 +1,141 @@
+// The encodings of the input: Shift_JIS stays as it is, UTF-8 (with or
+// without a byte-order mark) and EUC-JP become code page 932, the code page
+// that the tables declare, and GDAL reads the names back right.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_run.h"
+#include "engine/failures.h"
+#include "tests/test_support.h"
+
+namespace vastrel {
+namespace {
+
+using testing::TempFolder;
+
+// Shift_JIS: 東京駅; ｻﾝﾌﾟﾙ (half-width kana); 表ソ能 (trail bytes 5C); ﾃﾞｰﾀ.
+constexpr char kTokyoSjis[] = "\x93\x8C\x8B\x9E\x89\x77";
+constexpr char kKanaSjis[] = "\xBB\xDD\xCC\xDF\xD9";
+constexpr char kFiveCSjis[] = "\x95\x5C\x83\x5C\x94\x5C";
+constexpr char kDataSjis[] = "\xC3\xDE\xB0\xC0";
+// The same names in UTF-8 and EUC-JP.
+constexpr char kTokyoUtf8[] = "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\xA7\x85";
+constexpr char kKanaUtf8[] = "\xEF\xBD\xBB\xEF\xBE\x9D\xEF\xBE\x8C\xEF\xBE\x9F\xEF\xBE\x99";
+constexpr char kFiveCUtf8[] = "\xE8\xA1\xA8\xE3\x82\xBD\xE8\x83\xBD";
+constexpr char kTokyoEucJp[] = "\xC5\xEC\xB5\xFE\xB1\xD8";
+constexpr char kMark[] = "\xEF\xBB\xBF";
+// 𠮷野 in UTF-8: 𠮷 has no place in code page 932, 野 is 96 EC.
+constexpr char kYoshinoUtf8[] = "\xF0\xA0\xAE\xB7\xE9\x87\x8E";
+
+struct EncodingCase {
+  const char* label;
+  std::string prefix;  // before the first line
+  std::string name;    // the point's and the lot's name as the file holds it
+  std::optional<TextEncoding> encoding;
+  std::string written;  // the names in the tables
+  std::vector<std::string> warnings;
+};
+
+TEST(Encoding, NamesReachTheTablesInCodePage932) {
+  const std::string geta = "\x81\xAC";
+  const EncodingCase cases[] = {
+      {"Shift_JIS kanji", "", kTokyoSjis, std::nullopt, kTokyoSjis, {}},
+      {"Shift_JIS half-width kana", "", kKanaSjis, std::nullopt, kKanaSjis, {}},
+      {"Shift_JIS trail bytes 5C", "", kFiveCSjis, std::nullopt, kFiveCSjis, {}},
+      {"Shift_JIS ﾃﾞｰﾀ", "", kDataSjis, std::nullopt, kDataSjis, {}},
+      {"Shift_JIS, mixed",
+       "",
+       std::string("A-") + kFiveCSjis + kKanaSjis + kTokyoSjis,
+       std::nullopt,
+       std::string("A-") + kFiveCSjis + kKanaSjis + kTokyoSjis,
+       {}},
+      {"UTF-8 kanji", "", kTokyoUtf8, std::nullopt, kTokyoSjis, {}},
+      {"UTF-8 half-width kana", "", kKanaUtf8, std::nullopt, kKanaSjis, {}},
+      {"UTF-8 表ソ能", "", kFiveCUtf8, std::nullopt, kFiveCSjis, {}},
+      {"UTF-8 with its mark", kMark, kTokyoUtf8, std::nullopt, kTokyoSjis, {}},
+      {"UTF-8 mark, ASCII names", kMark, "P1", std::nullopt, "P1", {}},
+      {"UTF-8 beyond code page 932",
+       "",
+       kYoshinoUtf8,
+       std::nullopt,
+       geta + "\x96\xEC",
+       {"警告: 1 行目: Shift_JIS (コードページ 932) にない文字 𠮷 を 〓 にしました",
+        "警告: 2 行目: Shift_JIS (コードページ 932) にない文字 𠮷 を 〓 にしました"}},
+      {"UTF-8 read as Shift_JIS when told",
+       "",
+       kTokyoUtf8,
+       TextEncoding::kShiftJis,
+       kTokyoUtf8,
+       {}},
+      {"Shift_JIS read as UTF-8 when told",
+       "",
+       kTokyoSjis,
+       TextEncoding::kUtf8,
+       geta + geta + geta + geta + geta + "w",
+       {"警告: 1 行目: Shift_JIS (コードページ 932) にない文字 0x93 0x8C 0x8B 0x9E 0x89 を 〓 "
+        "にしました",
+        "警告: 2 行目: Shift_JIS (コードページ 932) にない文字 0x93 0x8C 0x8B 0x9E 0x89 を 〓 "
+        "にしました"}},
+      {"EUC-JP when told", "", kTokyoEucJp, TextEncoding::kEucJp, kTokyoSjis, {}},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), c.prefix + "A01,1," + c.name + ",0,0,0\r\nD00,1," +
+                                                   c.name + ",2\r\nB01,1\r\nD99\r\n");
+    testing::RecordingLog log;
+    testing::RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump, std::nullopt,
+                  c.encoding);
+    const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
+    const testing::Layer lots = testing::ReadLayer(folder.Path("out_lin"));
+    ASSERT_EQ(points.cells.size(), 1u);
+    ASSERT_EQ(lots.cells.size(), 1u);
+    EXPECT_EQ(testing::Trimmed(points.cells[0][1]), c.written);
+    EXPECT_EQ(testing::Trimmed(lots.cells[0][1]), c.written);
+    EXPECT_EQ(warnings.lines, c.warnings);
+  }
+}
+
+// GDAL takes the tables' code page from the .cpg and gives the names back
+// as the file meant them, whichever encoding the file used.
+TEST(Encoding, GdalReadsTheNamesOfEveryEncoding) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("sjis.sim"), std::string("A01,1,") + kTokyoSjis + ",0,0,0\r\n");
+  testing::WriteBytes(folder.Path("utf8.sim"), std::string("A01,1,") + kTokyoUtf8 + ",0,0,0\n");
+  testing::WriteBytes(folder.Path("euc.sim"), std::string("A01,1,") + kTokyoEucJp + ",0,0,0\n");
+  const testing::CommandResult converted = testing::RunCommand(
+      "cd " + folder.Root().string() + " && " VASTREL_CONVERT_BINARY " sjis.sim sjis.shp && " +
+      VASTREL_CONVERT_BINARY " utf8.sim utf8.shp && " + VASTREL_CONVERT_BINARY +
+      " --encoding euc-jp euc.sim euc.shp");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  for (const char* layer : {"sjis_sym", "utf8_sym", "euc_sym"}) {
+    const testing::CommandResult info =
+        testing::RunCommand("ogrinfo -ro -al " + folder.Path(std::string(layer) + ".shp"));
+    EXPECT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_NE(info.out.find("点名称 (String) = 東京駅\n"), std::string::npos) << layer << info.out;
+  }
+}
+
+// A failure quotes the field in the characters the file meant.
+TEST(Encoding, FailuresQuoteFieldsInTheFilesEncoding) {
+  TempFolder folder;
+  // "２" (full-width) in UTF-8, after an ASCII line that decides nothing.
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,0,0,0\nA01,\xEF\xBC\x92,Q,0,0,0\n");
+  testing::RecordingLog log;
+  testing::RecordingWarnings warnings;
+  NoEventPump pump;
+  try {
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+    ADD_FAILURE() << "no failure";
+  } catch (const EConvertError& failure) {
+    EXPECT_STREQ(failure.what(), "2 行目 A01 の点番号: '２' は整数ではありません");
+  }
+}
+
+}  // namespace
+}  // namespace vastrel
