@@ -17,8 +17,10 @@
 
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
+#include "engine/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/shift_jis.h"
+#include "engine/text_encoding.h"
 #include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
@@ -61,7 +63,7 @@ void CopyThroughVsi(const std::string& from, const std::string& to) {
 int64_t LineOf(const std::string& message) {
   int64_t line = 0;
   const auto [end, error] = std::from_chars(message.data(), message.data() + message.size(), line);
-  return error == std::errc() && std::string_view(end).starts_with(" 行目: ") ? line : 0;
+  return error == std::errc() && std::string_view(end).starts_with(" 行目") ? line : 0;
 }
 
 class NoLog final : public ProgressLog {
@@ -122,7 +124,7 @@ void ReadPoints(const std::string& base, FeatureReceiver& receiver) {
 
 }  // namespace
 
-void ReadFeatures(const std::string& name, FeatureReceiver& receiver) {
+void ReadFeatures(const std::string& name, std::string_view encoding, FeatureReceiver& receiver) {
   ScratchFolder scratch;
   const std::string input = scratch.Path("input.sim");
   CopyThroughVsi(name, input);
@@ -130,7 +132,8 @@ void ReadFeatures(const std::string& name, FeatureReceiver& receiver) {
   Warnings warnings(receiver);
   NoEventPump pump;
   try {
-    RunConversion(input, scratch.Path("out.shp"), log, warnings, pump);
+    RunConversion(input, scratch.Path("out.shp"), log, warnings, pump, std::nullopt,
+                  encoding.empty() ? std::nullopt : TextEncodingNamed(encoding));
   } catch (const Failure& failure) {
     throw SourceFailure(failure.what(), LineOf(failure.what()));
   }
@@ -138,6 +141,8 @@ void ReadFeatures(const std::string& name, FeatureReceiver& receiver) {
   ReadLots(scratch.Path("out"), true, receiver);
   ReadLots(scratch.Path("out_lin"), false, receiver);
 }
+
+bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }
 
 std::string DecodeName(std::string_view bytes) { return DecodeShiftJis(bytes); }
 
@@ -148,5 +153,9 @@ std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum) {
 }
 
 std::optional<int> ParseEpsgName(std::string_view text) { return vastrel::ParseEpsgName(text); }
+
+std::optional<std::string> NonPlaneSystem(int epsg_code) {
+  return vastrel::NonPlaneSystem(epsg_code);
+}
 
 }  // namespace vastrel::ogr_sima

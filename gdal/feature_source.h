@@ -49,11 +49,18 @@ class SourceFailure : public std::runtime_error {
 
 // Reads the SIMA file `name` (any name GDAL's virtual file system opens:
 // a path, /vsimem/..., /vsizip/...) with both of the engine's passes and
-// hands every object to `receiver`, then the warnings. Raises SourceFailure;
-// `receiver` may have received part of the objects then.
-void ReadFeatures(const std::string& name, FeatureReceiver& receiver);
+// hands every object to `receiver`, then the warnings. The file's text is in
+// `encoding` (a name IsEncodingName accepts), or in the one the engine
+// guesses when it is empty; names reach `receiver` in Shift_JIS (code page
+// 932), as the shapefiles hold them. Raises SourceFailure; `receiver` may
+// have received part of the objects then.
+void ReadFeatures(const std::string& name, std::string_view encoding, FeatureReceiver& receiver);
 
-// A name's bytes as UTF-8, as the engine decodes Shift_JIS.
+// True for the encodings of SIMA files the engine reads: "shift_jis",
+// "utf-8", "euc-jp", in any letter case.
+bool IsEncodingName(std::string_view name);
+
+// A name's Shift_JIS bytes as UTF-8, as the engine decodes them.
 std::string DecodeName(std::string_view bytes);
 
 // The EPSG code of plane rectangular zone `zone` (1 to 19) on the datum
@@ -63,5 +70,10 @@ std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum);
 
 // The code of "EPSG:CODE" (any letter case); nothing for any other text.
 std::optional<int> ParseEpsgName(std::string_view text);
+
+// When PROJ knows `epsg_code` as a system that is not of plane (projected)
+// coordinates, its name and kind, "EPSG:4326 (WGS 84, 地理座標系)": SIMA
+// coordinates are plane coordinates. Nothing otherwise.
+std::optional<std::string> NonPlaneSystem(int epsg_code);
 
 }  // namespace vastrel::ogr_sima

@@ -16,10 +16,10 @@ const char kOpenOptionList[] =
     "(I to XIX) of DATUM'/>"
     "<Option name='DATUM' type='string-select' default='JGD2011' description='datum of ZONE'>"
     "<Value>JGD2011</Value><Value>JGD2000</Value><Value>TOKYO</Value></Option>"
-    "<Option name='SRS' type='string' description='coordinate system EPSG:CODE, instead of "
-    "ZONE'/>"
-    "<Option name='ENCODING' type='string' description='empty: names as the file&apos;s bytes; "
-    "unset: decoded from Shift_JIS (CP932) to UTF-8'/>"
+    "<Option name='SRS' type='string' description='system of plane coordinates EPSG:CODE, "
+    "instead of ZONE'/>"
+    "<Option name='ENCODING' type='string' description='encoding of the file: AUTO (guessed, "
+    "the default), SHIFT_JIS, UTF-8 or EUC-JP; empty: names as the file&apos;s bytes'/>"
     "</OpenOptionList>";
 
 namespace {
@@ -59,13 +59,24 @@ OpenSettings ReadOpenOptions(CSLConstList options) {
   if (srs != nullptr) {
     settings.epsg_code = ParseEpsgName(srs);
     if (!settings.epsg_code) throw OptionError("SRS takes EPSG:CODE, not " + Quoted(srs));
+    // The file holds plane coordinates: a system of any other kind would
+    // place them far off the earth.
+    if (const std::optional<std::string> system = NonPlaneSystem(*settings.epsg_code)) {
+      throw OptionError("SRS " + *system + " is not a system of plane coordinates");
+    }
   }
   if (encoding != nullptr) {
     if (*encoding == '\0') {
+      // The file's bytes pass untouched when it is read as Shift_JIS.
+      settings.encoding = "shift_jis";
       settings.decode_names = false;
-    } else if (!EQUAL(encoding, "CP932") && !EQUAL(encoding, "SHIFT_JIS")) {
-      throw OptionError("ENCODING takes CP932, SHIFT_JIS or nothing (the file's bytes), not " +
-                        Quoted(encoding));
+    } else if (IsEncodingName(encoding)) {
+      settings.encoding = encoding;
+    } else if (!EQUAL(encoding, "AUTO")) {
+      throw OptionError(
+          "ENCODING takes AUTO, SHIFT_JIS, UTF-8, EUC-JP or nothing (the file's "
+          "bytes), not " +
+          Quoted(encoding));
     }
   }
   return settings;

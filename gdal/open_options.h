@@ -3,15 +3,18 @@
 //
 //   ZONE=1..19               plane rectangular zone on DATUM
 //   DATUM=JGD2011|JGD2000|TOKYO  (default JGD2011; needs ZONE)
-//   SRS=EPSG:CODE            any coordinate system (not with ZONE)
-//   ENCODING=                (empty) names as the file's bytes; by default
-//                            they are decoded from Shift_JIS to UTF-8
+//   SRS=EPSG:CODE            any system of plane coordinates (not with ZONE)
+//   ENCODING=AUTO|SHIFT_JIS|UTF-8|EUC-JP
+//                            the file's encoding, guessed by default (AUTO),
+//                            as --encoding; names are given in UTF-8
+//   ENCODING=                (empty) names as the file's bytes
 #pragma once
 
 #include <cpl_port.h>
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace vastrel::ogr_sima {
 
@@ -20,6 +23,7 @@ extern const char kOpenOptionList[];
 
 struct OpenSettings {
   std::optional<int> epsg_code;
+  std::string encoding;  // for ReadFeatures: empty to guess
   bool decode_names = true;
 };
 

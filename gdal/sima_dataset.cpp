@@ -57,7 +57,7 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
                                " is no coordinate system that PROJ knows");
     }
   }
-  ReadFeatures(name, content_);
+  ReadFeatures(name, settings.encoding, content_);
   for (const std::string& warning : content_.warnings) {
     CPLError(CE_Warning, CPLE_AppDefined, "%s: %s", name.c_str(), warning.c_str());
   }

@@ -216,9 +216,9 @@ TEST(SimaDriver, ABadLineFailsTheOpenWithItsLineNumber) {
     const char* message;
   } cases[] = {
       // The first pass meets a bad point, the second a bad lot.
-      {"A01,1,P,1,2,3\r\nA01,2,Q,x,5,6\r\n", "2 行目: 'x' は浮動小数点数ではありません"},
+      {"A01,1,P,1,2,3\r\nA01,2,Q,x,5,6\r\n", "2 行目 A01 の X: 'x' は浮動小数点数ではありません"},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,2 \r\nD99\r\n",
-       "4 行目: '2 ' は整数ではありません"},
+       "4 行目 B01 の点番号: '2 ' は整数ではありません"},
   };
   for (const auto& file : cases) {
     TempFolder folder;
@@ -242,9 +242,9 @@ TEST(SimaDriver, WarningsOfTheEngineBecomeGdalWarnings) {
       errors.Messages(CE_Warning),
       std::vector<std::string>{
           path +
-          ": 警告: 4 行目: 点番号 9 の点は A01 で定義されていません: 頂点を 0, 0, 0 に置きました"});
+          ": 警告: 4 行目: 点番号 9 の点は A01 で定義されていません: 画地の頂点から外しました"});
   EXPECT_EQ(ReadRest(*dataset->GetLayer(1)),
-            std::vector<std::string>{"7 | L | 2 | LINESTRING (2 1,0 0)"});
+            std::vector<std::string>{"7 | L | 2 | LINESTRING (2 1)"});
 }
 
 TEST(SimaDriver, ClaimsOnlySimaFilesNamedSim) {
@@ -303,12 +303,15 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
       {{"ZONE=9", "DATUM=TOKYO"}, 30169, nullptr},
       {{"ZONE=1", "DATUM=jgd2000"}, 2443, nullptr},
       {{"ZONE=19", "DATUM=JGD2011"}, 6687, nullptr},
-      {{"SRS=EPSG:4326"}, 4326, nullptr},
+      {{"SRS=EPSG:2451"}, 2451, nullptr},
+      {{"SRS=EPSG:4326"},
+       0,
+       "SRS EPSG:4326 (WGS 84, 地理座標系) is not a system of plane coordinates"},
       {{"ZONE=20"}, 0, "ZONE takes a zone from 1 to 19, not '20'"},
       {{"ZONE=IX"}, 0, "ZONE takes a zone from 1 to 19, not 'IX'"},
       {{"ZONE=9", "DATUM=WGS84"}, 0, "DATUM takes JGD2011, JGD2000 or TOKYO, not 'WGS84'"},
       {{"DATUM=TOKYO"}, 0, "DATUM needs ZONE"},
-      {{"ZONE=9", "SRS=EPSG:4326"}, 0, "ZONE and SRS cannot be given together"},
+      {{"ZONE=9", "SRS=EPSG:6677"}, 0, "ZONE and SRS cannot be given together"},
       {{"SRS=4326"}, 0, "SRS takes EPSG:CODE, not '4326'"},
       {{"SRS=EPSG:999999"}, 0, "EPSG:999999 is no coordinate system that PROJ knows"},
   };
@@ -343,24 +346,45 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
   }
 }
 
-TEST(SimaDriver, AnEmptyEncodingKeepsTheNamesBytes) {
+TEST(SimaDriver, NamesAreDecodedFromTheFilesEncodingOrKeptAsBytes) {
+  const struct {
+    const char* what;
+    std::string sima;
+    std::vector<std::string> options;
+    const char* name;  // as the layer gives it
+    bool utf8;         // as the layer declares it
+  } cases[] = {
+      {"Shift_JIS", "A01,1," KITA_ICHI ",1,2,3\r\n", {}, "北一", true},
+      {"UTF-8, guessed", "A01,1,北一,1,2,3\r\n", {}, "北一", true},
+      {"UTF-8 with its mark",
+       "\xEF\xBB\xBF"
+       "A01,1,北一,1,2,3\r\n",
+       {"ENCODING=AUTO"},
+       "北一",
+       true},
+      {"EUC-JP, named", "A01,1,\xCB\xCC\xB0\xEC,1,2,3\r\n", {"ENCODING=EUC-JP"}, "北一", true},
+      {"the file's bytes", "A01,1," KITA_ICHI ",1,2,3\r\n", {"ENCODING="}, KITA_ICHI, false},
+  };
   TempFolder folder;
   const std::string path = folder.Path("site.sim");
-  testing::WriteBytes(path, kSite);
-  GDALDatasetUniquePtr dataset = OpenVector(path, {"ENCODING="});
-  ASSERT_NE(dataset, nullptr);
-  OGRLayer* points = dataset->GetLayerByName("site_sym");
-  EXPECT_FALSE(points->TestCapability(OLCStringsAsUTF8));
-  OGRFeatureUniquePtr second{points->GetFeature(2)};
-  ASSERT_NE(second, nullptr);
-  EXPECT_STREQ(second->GetFieldAsString(1), KITA_ICHI);
+  for (const auto& file : cases) {
+    SCOPED_TRACE(file.what);
+    testing::WriteBytes(path, file.sima);
+    GDALDatasetUniquePtr dataset = OpenVector(path, file.options);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayer* points = dataset->GetLayerByName("site_sym");
+    EXPECT_EQ(points->TestCapability(OLCStringsAsUTF8), file.utf8);
+    OGRFeatureUniquePtr point{points->GetFeature(1)};
+    ASSERT_NE(point, nullptr);
+    EXPECT_STREQ(point->GetFieldAsString(1), file.name);
+  }
 
   CapturedErrors errors;
-  EXPECT_EQ(OpenVector(path, {"ENCODING=UTF-8"}), nullptr);
+  EXPECT_EQ(OpenVector(path, {"ENCODING=LATIN1"}), nullptr);
   EXPECT_EQ(
       errors.Messages(CE_Failure),
-      std::vector<std::string>{
-          path + ": ENCODING takes CP932, SHIFT_JIS or nothing (the file's bytes), not 'UTF-8'"});
+      std::vector<std::string>{path + ": ENCODING takes AUTO, SHIFT_JIS, UTF-8, EUC-JP or nothing "
+                                      "(the file's bytes), not 'LATIN1'"});
 }
 
 TEST(SimaDriver, RefusesToUpdateOrCreate) {
