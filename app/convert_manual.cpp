@@ -33,7 +33,9 @@ constexpr Entry kDescription[] = {
      "ends the options, so that a name beginning with - can follow it."},
     {"",
      "A run that fails changes no file: the layers are written under temporary names and "
-     "replace the files of their names only when all of them are complete. A run that succeeds "
+     "replace the files of their names only when all of them are complete and on the disk. One "
+     "run at a time writes into a folder: a second run waits for the first, saying so on "
+     "standard error. A run that succeeds "
      "but meets a value cut to fit its column, a lot vertex naming a point that no A01 record "
      "defines, or a closed lot of fewer than three distinct vertices prints a warning for each, "
      "with its line number, on standard error."},
@@ -59,6 +61,7 @@ constexpr Entry kOptions[] = {
      "the datum of --zone: jgd2011 (the default; EPSG 6669 to 6687), jgd2000 (EPSG 2443 to "
      "2461) or tokyo, the old datum of surveys before 2002 (EPSG 30161 to 30179)"},
     {"--srs EPSG:CODE", "any coordinate system of PROJ's database, by its EPSG code"},
+    {"--no-wait", "fail at once, rather than wait, when another run writes into the folder"},
     {"-h, --help", "print this help and exit"},
     {"--version", "print the version and exit"},
     {"--", "end of the options"},
@@ -68,8 +71,9 @@ constexpr Entry kExitStatus[] = {
     {"0", "the layers are written (warnings, if any, on standard error)"},
     {"1",
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
-     "system is unknown, or an output file cannot be written; the message on standard error "
-     "says what and where"},
+     "system is unknown, an output file cannot be written, or the input changed during the "
+     "run; the message on standard error says what and where. Also when the layers are "
+     "written but the log cannot be written to standard output"},
     {"2", "the command line is wrong: an unknown option, a missing or bad value, not two names"},
 };
 

@@ -15,6 +15,7 @@ struct ConvertCommand {
   std::string input;
   std::string output;
   std::optional<int> epsg_code;  // the layers' coordinate system, if any
+  bool wait_for_lock = true;     // false: fail when another run holds the folder
 };
 
 // A command line that does not fit; the message names the offending part.

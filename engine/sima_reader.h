@@ -2,6 +2,8 @@
 //
 // A line ends at CR or CR LF; a lone LF is an ordinary byte. A 0x1A byte ends
 // the input wherever it stands. The last line is read without a line end.
+// A line longer than 1 GiB fails: no survey has one, and /dev/zero must not
+// take all memory.
 // The file is never decoded: lines are the file's bytes.
 #pragma once
 
@@ -47,6 +49,9 @@ class SimaLineReader {
   // call on the reader. Raises EInOutError when the system fails to read;
   // a line is given whole or not at all.
   std::string_view ReadLine();
+
+  // Gives the file back, open, read to where the reader has read it.
+  UniqueFd ReleaseFile() { return std::move(fd_); }
 
   // Closes the file; raises EInOutError when the system reports a failure.
   // The destructor closes a file left open, quietly.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,6 +41,8 @@ enum class Call {
   kClose,
   kRename,
   kExchange,  // every exchange of two names, as on a file system without it
+  kFdatasync,
+  kFsync,
 };
 
 enum class Effect {
@@ -52,7 +55,7 @@ enum class Effect {
 // One failing call: the `on_call`th call of its kind on the descriptor of
 // the `opening`th opening of `file` (an open fails on that opening itself;
 // a rename on the `on_call`th rename from or to `file`). A temporary counts
-// as the file it stands for.
+// as the file it stands for; a rewind to the start counts as an opening.
 struct Fault {
   Call call;
   std::string file;
@@ -186,6 +189,45 @@ class FaultInjector {
 
   static int Unlink(const char* path) { return RealSystemCalls().unlink(path); }
 
+  static off_t Lseek(int fd, off_t offset, int whence) {
+    FaultInjector& self = *active_;
+    Descriptor* descriptor = self.Use(fd, "lseek");
+    if (descriptor != nullptr && whence == SEEK_SET && offset == 0) {
+      const int opening = ++self.openings_[FileOf(descriptor->path)];
+      descriptor->target = FileOf(descriptor->path) == self.fault_.file &&
+                           opening == self.fault_.opening && self.fault_.call != Call::kOpen;
+      descriptor->calls = 0;
+    }
+    return RealSystemCalls().lseek(fd, offset, whence);
+  }
+
+  static int Fdatasync(int fd) {
+    Descriptor* descriptor = active_->Use(fd, "fdatasync");
+    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFdatasync)) return -1;
+    return RealSystemCalls().fdatasync(fd);
+  }
+
+  static int Fsync(int fd) {
+    Descriptor* descriptor = active_->Use(fd, "fsync");
+    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFsync)) return -1;
+    return RealSystemCalls().fsync(fd);
+  }
+
+  static int Flock(int fd, int operation) {
+    active_->Use(fd, "flock");
+    return RealSystemCalls().flock(fd, operation);
+  }
+
+  static int Fchmod(int fd, mode_t mode) {
+    active_->Use(fd, "fchmod");
+    return RealSystemCalls().fchmod(fd, mode);
+  }
+
+  static int Fchown(int fd, uid_t owner, gid_t group) {
+    active_->Use(fd, "fchown");
+    return RealSystemCalls().fchown(fd, owner, group);
+  }
+
   // The descriptor `fd` for a read or write, or null when it is unknown; a
   // call on an unknown or dead descriptor is recorded.
   Descriptor* Use(int fd, const char* call) {
@@ -212,8 +254,9 @@ class FaultInjector {
   }
 
   static inline FaultInjector* active_ = nullptr;
-  static constexpr SystemCalls kCalls = {Open,  Read, Pread,  Pwrite, Fstat,
-                                         Close, Stat, Rename, Unlink};
+  static constexpr SystemCalls kCalls = {Open,      Read,  Pread,  Pwrite, Fstat,
+                                         Close,     Stat,  Rename, Unlink, Lseek,
+                                         Fdatasync, Fsync, Flock,  Fchmod, Fchown};
 
   Fault fault_;
   std::map<std::string, int> openings_;
@@ -324,7 +367,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "# 行目: I/O エラー (5)", 5},
       {"read fails in the second pass", Fault{Call::kRead, "in.sim", 2, 3, EIO},
        "# 行目: I/O エラー (5)", 5},
-      {"input close fails", Fault{Call::kClose, "in.sim", 1, 1, EIO}, "I/O エラー (5)", 5},
+      {"input close fails", Fault{Call::kClose, "in.sim", 2, 1, EIO}, "I/O エラー (5)", 5},
       {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
        "{}in.sim を開けません: I/O エラー (5)", 5},
       {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
@@ -369,6 +412,28 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
+      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 4, 1, EIO},
+       "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
+      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 3, 1, ENOSPC},
+       "{}out_sym.cpg に書き込めません: ディスクがいっぱいです", 101},
+      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 2, 1, EIO},
+       "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
+      {"projection name is a folder",
+       {},
+       "{}out.prj を削除できません: ファイルへのアクセスが拒否されました",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       folder_at("out.prj")},
+      {"code page name is a folder",
+       {},
+       "{}out_lin.cpg を作成できません: ファイルへのアクセスが拒否されました",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       folder_at("out_lin.cpg")},
       {"file system without exchange", Fault{Call::kExchange, "", 0, 0, EINVAL}, ""},
       {"output folder missing",
        {},
@@ -506,29 +571,96 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   }
 }
 
-TEST(FaultInjection, InputReplacedByAFolderBetweenThePassesWritesNothing) {
-  TempFolder folder;
-  const std::string input = folder.Path("in.sim");
-  testing::WriteBytes(input, "A01,1,P,1,2,3\r\nA01,2,P,1,2,3\r\n");
-  // Two lines, then the pump after the first pass.
-  CallbackPump pump(3, [&] {
-    std::filesystem::remove(input);
-    std::filesystem::create_directory(input);
-  });
-  RecordingLog log;
-  RecordingWarnings warnings;
-  const int descriptors = OpenDescriptorCount();
-  try {
-    RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(), input + " を開けません: ファイルへのアクセスが拒否されました");
-    EXPECT_EQ(failure.ErrorNumber(), 5);
+// The input is read as it was when the run opened it: a name that moves on
+// changes nothing, and a file that changes fails the run without a trace.
+TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
+  static constexpr char kSurvey[] =
+      "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,1\r\nD99\r\n";
+  constexpr int kBetweenThePasses = 8;  // the pump after the first pass's 7 lines
+  constexpr int kInTheSecondPass = 10;  // after its second line
+  struct Case {
+    const char* label;
+    int on_pump;
+    std::function<void(const std::string& input)> change;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"removed", kBetweenThePasses, [](const std::string& in) { std::filesystem::remove(in); },
+       false},
+      {"replaced by another file", kBetweenThePasses,
+       [](const std::string& in) {
+         testing::WriteBytes(in + ".new", "A01,1,P,9,9,9\r\n");
+         std::filesystem::rename(in + ".new", in);
+       },
+       false},
+      {"replaced by a folder", kBetweenThePasses,
+       [](const std::string& in) {
+         std::filesystem::remove(in);
+         std::filesystem::create_directory(in);
+       },
+       false},
+      {"truncated", kBetweenThePasses,
+       [](const std::string& in) { std::filesystem::resize_file(in, 15); }, true},
+      {"line appended", kInTheSecondPass,
+       [](const std::string& in) { std::ofstream(in, std::ios::app) << "A01,3,R,7,8,9\r\n"; },
+       true},
+      {"rewritten in place, same size", kInTheSecondPass,
+       [](const std::string& in) {
+         testing::WriteBytes(in, std::string(kSurvey).replace(8, 1, "Z"));
+       },
+       true},
+  };
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), kSurvey);
+  {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
   }
-  EXPECT_EQ(pump.Calls(), 3);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_TRUE(ListFiles(folder.Root()).empty());
-  EXPECT_TRUE(log.lines.empty());
+  for (const Case& c : cases) {
+    for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
+      SCOPED_TRACE(std::string(c.label) +
+                   (earlier == Earlier::kOutput ? ", over an earlier output" : ""));
+      TempFolder folder;
+      const std::string input = folder.Path("in.sim");
+      if (earlier == Earlier::kOutput) {
+        testing::WriteBytes(input, "A01,5,E,1,1,1\r\n");
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+      }
+      testing::WriteBytes(input, kSurvey);
+      const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
+      CallbackPump pump(c.on_pump, [&] { c.change(input); });
+      RecordingLog log;
+      RecordingWarnings warnings;
+      const int descriptors = OpenDescriptorCount();
+      try {
+        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        EXPECT_FALSE(c.fails) << "no failure";
+      } catch (const Failure& failure) {
+        EXPECT_TRUE(c.fails) << failure.what();
+        EXPECT_EQ(failure.what(), "入力ファイル " + input + " が変換中に変更されました");
+      }
+      EXPECT_GE(pump.Calls(), c.on_pump);
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      // Whatever the change made of the input, the layers are those of the
+      // snapshot or as they were.
+      std::map<std::string, std::string> after = testing::FolderContent(folder.Root());
+      std::map<std::string, std::string> expected = before;
+      after.erase("in.sim");
+      expected.erase("in.sim");
+      if (!c.fails) {
+        for (const std::string& name : kOutputFiles) {
+          expected[name] = testing::ReadBytes(reference.Path(name));
+        }
+      }
+      EXPECT_TRUE(after == expected) << ::testing::PrintToString(ListFiles(folder.Root()));
+      EXPECT_EQ(log.lines.size(), c.fails ? 0u : 4u);
+    }
+  }
 }
 
 }  // namespace
