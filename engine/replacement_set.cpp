@@ -335,7 +335,7 @@ void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
     prefixes.push_back(prefix.substr(prefix.rfind('/') + 1));
   }
   const std::string_view letters = kLetters;
-  const std::string_view in_folder = folder == "." ? "" : folder;
+  const std::string in_folder = folder == "." ? std::string() : folder;
   const SystemCalls& calls = CurrentSystemCalls();
   while (const dirent* item = readdir(listing.get())) {
     const std::string_view name = item->d_name;
@@ -344,7 +344,7 @@ void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
           name.find_first_not_of(letters, prefix.size()) != std::string_view::npos) {
         continue;
       }
-      const std::string path = std::string(in_folder) + std::string(name);
+      const std::string path = in_folder + std::string(name);
       struct stat status;
       if (calls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
           (status.st_mtim.tv_sec < before.tv_sec ||

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -661,6 +662,63 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
       EXPECT_EQ(log.lines.size(), c.fails ? 0u : 4u);
     }
   }
+}
+
+// A replaced file keeps its mode, owner and group; a new one has the usual
+// mode under the umask.
+TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  ASSERT_EQ(chmod(folder.Path("out.dbf").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(folder.Path("out_sym.shp").c_str(), 0640), 0);
+  std::filesystem::remove(folder.Path("out_lin.shp"));
+  // Only root may give a file away; anyone may keep a group of their own.
+  const bool privileged = geteuid() == 0;
+  const uid_t owner = privileged ? 65534 : geteuid();
+  ASSERT_EQ(chown(folder.Path("out_sym.shp").c_str(), owner, getegid()), 0);
+  const mode_t umask_before = umask(027);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  umask(umask_before);
+  const auto status_of = [&](const char* name) {
+    struct stat status = {};
+    EXPECT_EQ(stat(folder.Path(name).c_str(), &status), 0) << name;
+    return status;
+  };
+  EXPECT_EQ(status_of("out.dbf").st_mode & 07777, 0600u);
+  EXPECT_EQ(status_of("out_sym.shp").st_mode & 07777, 0640u);
+  EXPECT_EQ(status_of("out_sym.shp").st_uid, owner);
+  EXPECT_EQ(status_of("out_lin.shp").st_mode & 07777, 0640u);  // 0666 under umask 027
+  EXPECT_EQ(status_of("out_lin.shp").st_uid, geteuid());
+}
+
+// What a killed run left of its temporaries goes with the next run on the
+// same output; other files that look alike stay.
+TEST(FaultInjection, TemporariesOfKilledRunsGo) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  const std::vector<std::string> stale = {"out.shp.vastrel-k3x9qa", "out_sym.dbf.vastrel-000000",
+                                          "out_lin.prj.vastrel-zzzzzz"};
+  const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
+                                         "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
+  for (const std::string& name : stale) testing::WriteBytes(folder.Path(name), "old");
+  for (const std::string& name : kept) testing::WriteBytes(folder.Path(name), "keep");
+  // Changed after the run begins: a live run's, though none holds the lock.
+  std::filesystem::last_write_time(
+      folder.Path("out.shp.vastrel-fresh1"),
+      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  std::vector<std::string> expected = testing::OutputFileNames("out");
+  expected.push_back("in.sim");
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFiles(folder.Root()), expected);
 }
 
 }  // namespace
