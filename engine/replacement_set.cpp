@@ -200,6 +200,12 @@ void ReplacementSet::Commit() {
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
     if (temporary_left) calls.unlink(entry->temporary->Path().c_str());
   }
+  // So that a power cut does not bring the old contents back as debris; the
+  // set is in place whether or not this reaches the disk.
+  try {
+    SyncFolders();
+  } catch (const EInOutError&) {
+  }
   entries_.clear();
 }
 
