@@ -16,9 +16,9 @@ int RealRename(const char* from, const char* to, unsigned flags) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
-constexpr SystemCalls kRealCalls = {RealOpen,    ::read,   ::pread,    ::pwrite, ::fstat,
-                                    ::close,     RealStat, RealRename, ::unlink, ::lseek,
-                                    ::fdatasync, ::fsync,  ::flock,    ::fchmod, ::fchown};
+constexpr SystemCalls kRealCalls = {
+    RealOpen, ::read,  ::pread,     ::pwrite, ::fstat, ::close,  RealStat, RealRename,
+    ::unlink, ::lseek, ::fdatasync, ::fsync,  ::flock, ::fchmod, ::fchown, ::sync_file_range};
 
 const SystemCalls* current_calls = &kRealCalls;
 

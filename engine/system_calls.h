@@ -33,6 +33,7 @@ struct SystemCalls {
   int (*flock)(int fd, int operation);
   int (*fchmod)(int fd, mode_t mode);
   int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*sync_file_range)(int fd, off_t offset, off_t size, unsigned flags);
 };
 
 // The table of the real calls.

@@ -9,9 +9,9 @@
 
 namespace vastrel::fuzz {
 
-const SystemCalls MemoryFiles::kCalls = {Open,      Read,  Pread,  Pwrite, Fstat,
-                                         Close,     Stat,  Rename, Unlink, Lseek,
-                                         Fdatasync, Fsync, Flock,  Fchmod, Fchown};
+const SystemCalls MemoryFiles::kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
+                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
+                                         Flock, Fchmod, Fchown, SyncFileRange};
 
 MemoryFiles::MemoryFiles() : scope_(kCalls) { active_ = this; }
 
@@ -183,6 +183,9 @@ int MemoryFiles::Fsync(int fd) { return active_->Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::Flock(int fd, int) { return active_->Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::Fchmod(int fd, mode_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::Fchown(int fd, uid_t, gid_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::SyncFileRange(int fd, off_t, off_t, unsigned) {
+  return active_->Find(fd) != nullptr ? 0 : -1;
+}
 
 int MemoryFiles::Unlink(const char* path) {
   if (active_->names_.erase(path) == 1) return 0;

@@ -63,6 +63,7 @@ class MemoryFiles {
   static int Flock(int fd, int operation);
   static int Fchmod(int fd, mode_t mode);
   static int Fchown(int fd, uid_t owner, gid_t group);
+  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags);
 
   std::shared_ptr<File> NewFile(std::string bytes = {});
   Descriptor* Find(int fd);

@@ -229,6 +229,11 @@ class FaultInjector {
     return RealSystemCalls().fchown(fd, owner, group);
   }
 
+  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) {
+    active_->Use(fd, "sync_file_range");
+    return RealSystemCalls().sync_file_range(fd, offset, size, flags);
+  }
+
   // The descriptor `fd` for a read or write, or null when it is unknown; a
   // call on an unknown or dead descriptor is recorded.
   Descriptor* Use(int fd, const char* call) {
@@ -255,9 +260,9 @@ class FaultInjector {
   }
 
   static inline FaultInjector* active_ = nullptr;
-  static constexpr SystemCalls kCalls = {Open,      Read,  Pread,  Pwrite, Fstat,
-                                         Close,     Stat,  Rename, Unlink, Lseek,
-                                         Fdatasync, Fsync, Flock,  Fchmod, Fchown};
+  static constexpr SystemCalls kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
+                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
+                                         Flock, Fchmod, Fchown, SyncFileRange};
 
   Fault fault_;
   std::map<std::string, int> openings_;
