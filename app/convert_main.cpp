@@ -2,8 +2,15 @@
 // line, with the same engine and the same output files as the window. INPUT
 // "-" is the standard input. Interrupted, it leaves no temporary file behind.
 // The log goes to standard output; warnings and errors go to standard error.
-// Exit status: 0 done, 1 the conversion failed, 2 a wrong command line.
+// Exit status: 0 done, 1 the conversion failed or its log could not be
+// written, 2 a wrong command line.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <span>
@@ -13,6 +20,7 @@
 #include "app/convert_manual.h"
 #include "app/convert_options.h"
 #include "engine/conversion_run.h"
+#include "engine/failures.h"
 #include "engine/interrupt_cleanup.h"
 
 namespace {
@@ -34,9 +42,25 @@ class StderrWarnings final : public vastrel::WarningLog {
   }
 };
 
+// A closed standard output or error gets /dev/null opened for reading, so
+// that no file of the run takes its number and receives the log; writing
+// the log then fails, as it should.
+void FillClosedOutputs() {
+  for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = open("/dev/null", O_RDONLY);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  FillClosedOutputs();
   std::setlocale(LC_ALL, "");
   // shapelib writes numbers with printf: they keep "." whatever the locale.
   std::setlocale(LC_NUMERIC, "C");
@@ -60,16 +84,34 @@ int main(int argc, char** argv) {
       break;
   }
   vastrel::InstallInterruptCleanup();
-  const std::string input = command.input == "-" ? "/dev/stdin" : command.input;
+  // A log that cannot be written is reported, not a reason to die.
+  signal(SIGPIPE, SIG_IGN);
+  vastrel::RunEnvironment environment;
+  std::string input = command.input;
+  if (input == "-") {
+    input = "/dev/stdin";
+    environment.input_descriptor = STDIN_FILENO;
+  }
+  if (command.wait_for_lock) {
+    environment.wait_for_lock = [](const std::string& line) { std::cerr << line << std::endl; };
+  }
   StdoutLog log;
   StderrWarnings warnings;
   vastrel::NoEventPump pump;
   try {
     vastrel::RunConversion(input, command.output, log, warnings, pump, command.epsg_code,
-                           command.encoding);
+                           command.encoding, environment);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';
+    return kFailed;
+  }
+  std::cout.flush();
+  errno = 0;
+  if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno != 0 ? errno : EIO;
+    std::cerr << "変換は終わりましたが、ログを標準出力に書き込めません: "
+              << vastrel::EInOutError::DescribeErrno(error) << '\n';
     return kFailed;
   }
   return 0;

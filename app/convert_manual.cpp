@@ -41,7 +41,9 @@ constexpr Entry kDescription[] = {
      "ends the options, so that a name beginning with - can follow it."},
     {"",
      "A run that fails changes no file: the layers are written under temporary names and "
-     "replace the files of their names only when all of them are complete. A run that succeeds "
+     "replace the files of their names only when all of them are complete and on the disk. One "
+     "run at a time writes into a folder: a second run waits for the first, saying so on "
+     "standard error. A run that succeeds "
      "prints a warning, with its line number, on standard error for each of these: a value cut "
      "to fit its column; a lot vertex naming a point that no A01 record defines (it is left "
      "out); a closed lot of fewer than three distinct vertices; a point number defined twice "
@@ -75,6 +77,7 @@ constexpr Entry kOptions[] = {
     {"--encoding NAME",
      "the encoding of INPUT: auto (the default: UTF-8 or Shift_JIS, see above), shift_jis, "
      "utf-8 or euc-jp"},
+    {"--no-wait", "fail at once, rather than wait, when another run writes into the folder"},
     {"-h, --help", "print this help and exit"},
     {"--version", "print the version and exit"},
     {"--", "end of the options"},
@@ -84,8 +87,9 @@ constexpr Entry kExitStatus[] = {
     {"0", "the layers are written (warnings, if any, on standard error)"},
     {"1",
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
-     "system is unknown, or an output file cannot be written; the message on standard error "
-     "says what and where"},
+     "system is unknown, an output file cannot be written, or the input changed during the "
+     "run; the message on standard error says what and where. Also when the layers are "
+     "written but the log cannot be written to standard output"},
     {"2",
      "the command line is wrong: an unknown option, a missing or bad value, a coordinate system "
      "that is not of plane coordinates, not two names, or OUTPUT -"},

@@ -70,6 +70,10 @@ ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
       command.action = ConvertCommand::Action::kVersion;
       return command;
     }
+    if (argument == "--no-wait") {
+      command.wait_for_lock = false;
+      continue;
+    }
     // An option with a value: "--zone 9" or "--zone=9".
     const size_t equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);

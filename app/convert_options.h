@@ -18,6 +18,7 @@ struct ConvertCommand {
   std::string output;
   std::optional<int> epsg_code;          // the layers' coordinate system, if any
   std::optional<TextEncoding> encoding;  // the input's; guessed without it
+  bool wait_for_lock = true;             // false: fail when another run holds the folder
 };
 
 // A command line that does not fit; the message names the offending part.

@@ -134,8 +134,15 @@ class BufferedFile {
   bool FlushWindow() {
     if (failed_) return false;
     if (dirty_begin_ >= dirty_end_) return true;
-    const bool ok = WriteAt(window_.get() + dirty_begin_, dirty_end_ - dirty_begin_,
-                            window_start_ + dirty_begin_);
+    const size_t offset = window_start_ + dirty_begin_;
+    const size_t size = dirty_end_ - dirty_begin_;
+    const bool ok = WriteAt(window_.get() + dirty_begin_, size, offset);
+    // The disk starts on the block now, so that the sync before the commit
+    // finds little left to wait for; a hint, whose failure changes nothing.
+    if (ok) {
+      CurrentSystemCalls().sync_file_range(fd_.Get(), static_cast<off_t>(offset),
+                                           static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    }
     dirty_begin_ = kWindowCapacity;
     dirty_end_ = 0;
     return ok;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/change_extension.h"
 #include "engine/esri_wkt.h"
@@ -88,14 +89,46 @@ void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_nam
   }
 }
 
+// A layer name that is a folder fails before anything is read or written.
+void CheckNoLayerIsAFolder(const std::string& output_name) {
+  for (const std::string& name : LayerFileNames(output_name)) {
+    struct stat status;
+    if (CurrentSystemCalls().stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+      const bool removed = name.ends_with(".prj");
+      throw FileError(name, removed ? " を削除できません" : " を作成できません", EISDIR);
+    }
+  }
+}
+
 // An unnamed file in the temporary folder, for the copy of an input that
-// can be read only once.
+// can be read only once; /tmp when $TMPDIR is unset or cannot hold one.
 UniqueFd CreateUnnamedTemporary() {
   const char* folder = getenv("TMPDIR");
-  if (folder == nullptr || *folder == '\0') folder = "/tmp";
-  UniqueFd file(CurrentSystemCalls().open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
-  if (!file.IsOpen()) throw FileError(folder, " に入力の写しを作成できません", errno);
-  return file;
+  for (const char* candidate : {folder, "/tmp"}) {
+    if (candidate == nullptr || *candidate == '\0') continue;
+    folder = candidate;
+    UniqueFd file(CurrentSystemCalls().open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    if (file.IsOpen()) return file;
+  }
+  throw FileError(folder, " に入力の写しを作成できません", errno);
+}
+
+// The input as the first pass found it: what the second pass reads, and
+// what the input must still be when the second pass ends.
+struct InputSnapshot {
+  UniqueFd file;  // the input, back at its start, or the copy of one read once
+  bool regular = false;
+  struct stat status = {};  // of the input when the first pass opened it
+};
+
+// A regular input must not have changed since the first pass opened it.
+void CheckUnchanged(const InputSnapshot& snapshot, const struct stat& now,
+                    const std::string& input_name) {
+  const struct stat& then = snapshot.status;
+  if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != then.st_mtim.tv_nsec) {
+    throw Failure("入力ファイル " + input_name + " が変換中に変更されました");
+  }
 }
 
 // The frame of both passes: each line's number, record code and the rest of
@@ -120,16 +153,27 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
 // The first pass. It also checks the input (InputCheck) and guesses its
 // encoding, unless `encoding` fixes it. A point's fields are read in code
 // page 932 once the input looks like another encoding, so that a message
-// quotes them right. An input that is not a regular file (a pipe, a
-// terminal) can be read only once: the pass gives back a copy of what it
-// read.
-UniqueFd LoadPointTable(const std::string& input_name, const std::string& output_name,
-                        PointTable& table, InputCheck& check, std::optional<TextEncoding> encoding,
-                        RunWarnings& warnings, EventPump& pump) {
+// quotes them right. It gives back the input for the second pass: a regular
+// file rewound to where the pass began; a copy of what it read of any other
+// (a pipe, a socket, a terminal), which can be read only once.
+InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor,
+                             const std::string& output_name, PointTable& table, InputCheck& check,
+                             std::optional<TextEncoding> encoding, RunWarnings& warnings,
+                             EventPump& pump) {
+  const SystemCalls& calls = CurrentSystemCalls();
   SimaLineReader reader;
-  OpenInput(reader, input_name);
+  off_t start = 0;
+  if (input_descriptor >= 0) {
+    start = calls.lseek(input_descriptor, 0, SEEK_CUR);
+    reader.Open(UniqueFd(input_descriptor));
+  } else {
+    OpenInput(reader, input_name);
+  }
   CheckNotAnOutput(reader, input_name, output_name);
-  if (!S_ISREG(reader.Status().st_mode)) reader.CopyInto(CreateUnnamedTemporary());
+  InputSnapshot snapshot;
+  snapshot.status = reader.Status();
+  snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
+  if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary());
   std::optional<LineRecoder> recoder;
   std::string replaced;
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
@@ -145,26 +189,31 @@ UniqueFd LoadPointTable(const std::string& input_name, const std::string& output
       if (point.replaced) warnings.PointDefinedAgain(line_number, point.number);
     }
   });
-  reader.Close();
+  if (snapshot.regular) {
+    snapshot.file = reader.ReleaseFile();
+    if (calls.lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
+      throw FileError(input_name, " を読み直せません", errno);
+    }
+  } else {
+    reader.Close();
+    snapshot.file = reader.ReleaseCopy();
+  }
   check.Finish(input_name, warnings);
   pump.PumpWindowEvents();
-  return reader.ReleaseCopy();
+  return snapshot;
 }
 
-// The second pass reads the copy of the first, if there is one. Names of an
-// input in another encoding than Shift_JIS are written in code page 932.
-// The layers are written under temporary names and put in place only once
-// all of them are complete; the warnings are told only then.
-void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::string& output_name,
+// The second pass reads what the first gave back. Names of an input in
+// another encoding than Shift_JIS are written in code page 932. The layers
+// are written under temporary names and put in place only once all of them
+// are complete and the input has proved unchanged; the warnings are told
+// only then.
+void WriteShapes(const std::string& input_name, InputSnapshot input, const std::string& output_name,
                  const std::optional<std::string>& projection, const PointTable& table,
                  TextEncoding encoding, RunWarnings& warnings, ProgressLog& log,
                  WarningLog& warning_log, EventPump& pump) {
   SimaLineReader reader;
-  if (input_copy.IsOpen()) {
-    reader.Open(std::move(input_copy));
-  } else {
-    OpenInput(reader, input_name);
-  }
+  reader.Open(std::move(input.file));
   ReplacementSet files;
   OutputLayerSet layers(output_name, projection, files);
   PointWriter points(layers, warnings);
@@ -191,7 +240,20 @@ void WriteShapes(const std::string& input_name, UniqueFd input_copy, const std::
     }
   });
   lots.EndInput();
-  reader.Close();
+  if (input.regular) {
+    UniqueFd file = reader.ReleaseFile();
+    struct stat now;
+    if (CurrentSystemCalls().fstat(file.Get(), &now) != 0) {
+      throw FileError(input_name, " を読み直せません", errno);
+    }
+    CheckUnchanged(input, now, input_name);
+    // Linux releases the descriptor even when close is interrupted.
+    if (file.Close() != 0 && errno != EINTR) {
+      throw EInOutError(EInOutError::NumberForErrno(errno), EInOutError::DescribeErrno(errno));
+    }
+  } else {
+    reader.Close();
+  }
   layers.Close();
   files.Commit();
   warnings.ReportTo(warning_log);
@@ -204,7 +266,9 @@ bool ConversionRunning() { return run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
                    WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code,
-                   std::optional<TextEncoding> encoding) {
+                   std::optional<TextEncoding> encoding, const RunEnvironment& environment) {
+  // The run owns the caller's descriptor from here on, also when it fails.
+  UniqueFd caller_input(environment.input_descriptor);
   RunMark mark;
   // The names are fixed for the whole run.
   const std::string input = input_name;
@@ -214,11 +278,16 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   // written.
   std::optional<std::string> projection;
   if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
+  const std::vector<std::string> layer_files = LayerFileNames(output);
+  const OutputFolderLock lock(layer_files.front(), environment.wait_for_lock);
+  RemoveStaleTemporaries(layer_files, lock.TakenAt());
+  CheckNoLayerIsAFolder(output);
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
-  UniqueFd input_copy = LoadPointTable(input, output, table, check, encoding, run_warnings, pump);
-  WriteShapes(input, std::move(input_copy), output, projection, table,
+  InputSnapshot input_snapshot = LoadPointTable(input, caller_input.Release(), output, table, check,
+                                                encoding, run_warnings, pump);
+  WriteShapes(input, std::move(input_snapshot), output, projection, table,
               encoding.value_or(check.GuessedEncoding()), run_warnings, log, warnings, pump);
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/output_lock.h"
 #include "engine/progress.h"
 #include "engine/text_encoding.h"
 
@@ -38,10 +39,27 @@ namespace vastrel {
 // regular file (a pipe, /dev/stdin) is read once and copied for the second
 // pass. Only one run may be under way: a call that arrives through the pump
 // during a run raises and leaves that run alone.
+//
+// The input is read as one snapshot: the second pass reads the file the
+// first opened, never the name again, and a regular input whose size or
+// modification time changes during the run fails it. One run at a time
+// writes into an output folder (output_lock.h); a run that finds the folder
+// taken fails at once, or waits when `environment` says so. Under the lock,
+// it first removes the temporaries that killed runs left of its layer names.
+struct RunEnvironment {
+  // An input the caller opened (the standard input), read from where it
+  // stands; `input_name` then only names it in messages. The run closes it.
+  // -1: the run opens `input_name`.
+  int input_descriptor = -1;
+  // Told when the run waits for another; without it the run fails at once.
+  LockWaitNotice wait_for_lock;
+};
+
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
                    WarningLog& warnings, EventPump& pump,
                    std::optional<int> epsg_code = std::nullopt,
-                   std::optional<TextEncoding> encoding = std::nullopt);
+                   std::optional<TextEncoding> encoding = std::nullopt,
+                   const RunEnvironment& environment = {});
 
 // True while a run is under way.
 bool ConversionRunning();

@@ -86,6 +86,7 @@ int EInOutError::NumberForErrno(int errno_value) {
 std::string EInOutError::DescribeErrno(int errno_value) {
   // An errno without an entry of its own must not borrow the text of the
   // entry that happens to share its value (EIO is 5, for instance).
+  if (errno_value == EFBIG) return "ファイルの大きさの上限を超えます";
   const int number = TableNumberForErrno(errno_value);
   return number != 0 ? MessageFor(number) : "I/O エラー (" + std::to_string(errno_value) + ")";
 }

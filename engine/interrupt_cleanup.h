@@ -1,8 +1,11 @@
 // Files that must not outlive an interruption of the program.
 //
 // A CleanupEntry lists a path for its lifetime. Once InstallInterruptCleanup()
-// has run, SIGINT and SIGTERM remove every listed file and then end the
-// program as the signal does by default, so a shell shows 130 or 143. List a
+// has run, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove every listed file and
+// then end the program as the signal does by default, so a shell shows 130
+// or 143. SIGXFSZ is ignored: a write beyond the file size limit fails as a
+// write error, which the run reports. A signal ignored from the start (nohup)
+// stays ignored. List a
 // path before the file is created, and unlist it only once the file is gone
 // or has been given another name: a signal in between then leaves nothing.
 //
@@ -39,10 +42,10 @@ class CleanupEntry {
 // Removes every listed file; async-signal-safe.
 void RemoveListedFiles();
 
-// Installs the handler of SIGINT and SIGTERM described above.
+// Installs the handlers described above.
 void InstallInterruptCleanup();
 
-// Holds SIGINT and SIGTERM back on this thread for its lifetime: one that
+// Holds the interrupting signals back on this thread for its lifetime: one that
 // arrives meanwhile is delivered when the hold ends.
 class InterruptHold {
  public:

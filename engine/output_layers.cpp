@@ -139,6 +139,14 @@ std::vector<std::string> LayerFileNames(std::string_view output_name) {
 void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   if (SHPWriteObject(layer.ShapeHandle, -1, shape) < 0) {
     watch_.ThrowIfFailed();
+    // shapelib refuses, without a write, a shape that would take the file
+    // past the 4 GiB its offsets can address.
+    const uint64_t most_shape_bytes =
+        128 + 8 * uint64_t(shape->nParts) + 32 * uint64_t(shape->nVertices);
+    if (layer.ShapeHandle->nFileSize + most_shape_bytes > UINT32_MAX) {
+      throw EInOutError(
+          101, layer.ShapePath + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+    }
     throw EInOutError(29, layer.ShapePath + " に書き込めません");
   }
 }

@@ -1,16 +1,19 @@
 #include "engine/replacement_set.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/failures.h"
 #include "engine/interrupt_cleanup.h"
 #include "engine/system_calls.h"
+#include "engine/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -27,16 +30,36 @@ constexpr int kNameAttempts = 100;
 constexpr char kCannotCreate[] = " を作成できません";
 constexpr char kCannotReplace[] = " を置き換えられません";
 constexpr char kCannotRemove[] = " を削除できません";
+constexpr char kCannotWrite[] = " に書き込めません";
+constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込めません";
+
+// What a temporary's name starts with: the folder, enough of the final file
+// name and the mark.
+std::string TemporaryPrefix(const std::string& final_path) {
+  const size_t file_start = final_path.rfind('/') + 1;  // 0 when there is no '/'
+  std::string prefix = final_path.substr(0, file_start);
+  prefix += std::string_view(final_path).substr(file_start, kKeptNameLength);
+  prefix += kTemporaryMark;
+  return prefix;
+}
+
+constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 
 // A free name beside `final_path` for its temporary or its old contents.
 std::string TemporaryName(const std::string& final_path) {
-  static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  const size_t file_start = final_path.rfind('/') + 1;  // 0 when there is no '/'
-  std::string name = final_path.substr(0, file_start);
-  name += std::string_view(final_path).substr(file_start, kKeptNameLength);
-  name += kTemporaryMark;
+  std::string name = TemporaryPrefix(final_path);
   for (size_t i = 0; i < kRandomLength; ++i) name += kLetters[arc4random_uniform(36)];
   return name;
+}
+
+// The folder that holds `path`, as a name that opens it.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
+  return a.st_dev == device && a.st_ino == inode;
 }
 
 }  // namespace
@@ -62,6 +85,10 @@ struct ReplacementSet::Entry {
   Step step = Step::kNone;
   std::string aside;
   bool temporary_holds_old = false;  // an undo failed: it must stay
+  // The temporary's file, which a roll-back takes back only from a name
+  // that still holds it.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 ReplacementSet::ReplacementSet() = default;
@@ -102,7 +129,12 @@ const std::string& ReplacementSet::Add(const std::string& final_path) {
     const int fd =
         calls.open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      const int error = calls.fstat(fd, &status) != 0 ? errno : 0;
       calls.close(fd);
+      if (error != 0) {
+        calls.unlink(temporary->Path().c_str());
+        throw FileError(final_path, kCannotCreate, error);
+      }
       break;
     }
     if (errno != EEXIST || attempt == kNameAttempts) {
@@ -115,6 +147,8 @@ const std::string& ReplacementSet::Add(const std::string& final_path) {
   }
   entry->temporary = std::move(temporary);
   entry->wish = Entry::Wish::kReplace;
+  entry->device = status.st_dev;
+  entry->inode = status.st_ino;
   return entry->temporary->Path();
 }
 
@@ -125,6 +159,10 @@ const std::string* ReplacementSet::TemporaryOf(std::string_view final_path) cons
 }
 
 void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
+  struct stat status;
+  if (CurrentSystemCalls().stat(final_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw FileError(final_path, kCannotRemove, EISDIR);
+  }
   Entry* entry = Find(final_path);
   if (entry == nullptr) {
     entries_.push_back(std::make_unique<Entry>(final_path));
@@ -135,9 +173,16 @@ void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
 
 void ReplacementSet::Commit() {
   InterruptHold hold;
+  // The new contents reach the disk before any name points at them.
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
+  }
   size_t failed = 0;
   try {
     for (; failed < entries_.size(); ++failed) Apply(*entries_[failed]);
+    // The new names reach the disk before the old contents go.
+    --failed;  // a failure from here on undoes every entry
+    SyncFolders();
   } catch (const EInOutError& failure) {
     // The failed entry may have made a first step of two.
     std::string stranded;
@@ -145,7 +190,9 @@ void ReplacementSet::Commit() {
     if (stranded.empty()) throw;
     throw EInOutError(failure.ErrorNumber(), failure.what() + stranded);
   }
-  // Everything is in place: the old contents go.
+  // Everything is in place, also after a power cut: the old contents go. A
+  // power cut before their removal reaches the disk leaves them as stale
+  // temporaries, which the next run removes.
   const SystemCalls& calls = CurrentSystemCalls();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (!entry->aside.empty()) calls.unlink(entry->aside.c_str());
@@ -153,7 +200,46 @@ void ReplacementSet::Commit() {
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
     if (temporary_left) calls.unlink(entry->temporary->Path().c_str());
   }
+  // So that a power cut does not bring the old contents back as debris; the
+  // set is in place whether or not this reaches the disk.
+  try {
+    SyncFolders();
+  } catch (const EInOutError&) {
+  }
   entries_.clear();
+}
+
+void ReplacementSet::Prepare(Entry& entry) {
+  const SystemCalls& calls = CurrentSystemCalls();
+  UniqueFd file(calls.open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
+  // A replaced file keeps its owner, group and mode: private data stays
+  // private. Only a privileged run may give a file away; a mode of our own
+  // file always takes. The owner goes first, since a change of owner clears
+  // the set-user-ID bit.
+  struct stat old_file;
+  if (calls.stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
+    calls.fchown(file.Get(), old_file.st_uid, old_file.st_gid);
+    if (calls.fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
+      throw FileError(entry.final_path, kCannotReplace, errno);
+    }
+  }
+  if (calls.fdatasync(file.Get()) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (file.Close() != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+}
+
+void ReplacementSet::SyncFolders() const {
+  const SystemCalls& calls = CurrentSystemCalls();
+  std::vector<std::string> synced;
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    std::string folder = FolderOf(entry->final_path);
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    UniqueFd handle(calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!handle.IsOpen() || calls.fsync(handle.Get()) != 0 || handle.Close() != 0) {
+      throw FileError(folder, kCannotSyncFolder, errno);
+    }
+    synced.push_back(std::move(folder));
+  }
 }
 
 void ReplacementSet::Apply(Entry& entry) {
@@ -213,22 +299,66 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
     case Entry::Step::kNone:
       return;
     case Entry::Step::kExchanged:
-      if (calls.rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+      if (!HoldsTemporary(entry) ||
+          calls.rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
         entry.temporary_holds_old = true;
         strand(entry.temporary->Path());
       }
       break;
     case Entry::Step::kCreated:
-      calls.unlink(final_path);
+      if (HoldsTemporary(entry)) calls.unlink(final_path);
       break;
-    case Entry::Step::kMovedAside:
     case Entry::Step::kNewInPlace:
+      if (!HoldsTemporary(entry)) {
+        strand(entry.aside);
+        break;
+      }
+      [[fallthrough]];
+    case Entry::Step::kMovedAside:
     case Entry::Step::kRemoved:
       if (calls.rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
       break;
   }
   entry.aside.clear();
   entry.step = Entry::Step::kNone;
+}
+
+bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
+  struct stat status;
+  return CurrentSystemCalls().stat(entry.final_path.c_str(), &status) == 0 &&
+         SameFile(status, entry.device, entry.inode);
+}
+
+void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
+                            const struct timespec& before) {
+  if (final_paths.empty()) return;
+  const std::string folder = FolderOf(final_paths.front());
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  if (listing == nullptr) return;
+  std::vector<std::string> prefixes;
+  for (const std::string& path : final_paths) {
+    std::string prefix = TemporaryPrefix(path);
+    prefixes.push_back(prefix.substr(prefix.rfind('/') + 1));
+  }
+  const std::string_view letters = kLetters;
+  const std::string in_folder = folder == "." ? std::string() : folder;
+  const SystemCalls& calls = CurrentSystemCalls();
+  while (const dirent* item = readdir(listing.get())) {
+    const std::string_view name = item->d_name;
+    for (const std::string& prefix : prefixes) {
+      if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix) ||
+          name.find_first_not_of(letters, prefix.size()) != std::string_view::npos) {
+        continue;
+      }
+      const std::string path = in_folder + std::string(name);
+      struct stat status;
+      if (calls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+          (status.st_mtim.tv_sec < before.tv_sec ||
+           (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
+        calls.unlink(path.c_str());
+      }
+    }
+  }
 }
 
 ReplacementSet* CurrentReplacementSet() { return current_set; }

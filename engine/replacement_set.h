@@ -10,7 +10,16 @@
 // A set that goes without a commit removes its temporaries and never touches
 // a final name.
 //
-// The temporaries are listed for removal on SIGINT and SIGTERM (see
+// The commit is durable: every temporary is written to the disk (fdatasync)
+// before the first rename, the folder is synced (fsync) after the last, and
+// only then do the old contents go; a power cut leaves the old set or the
+// new one on a file system that honours fsync. A replaced file keeps its
+// mode and, where the run may, its owner and group; a new file has 0666
+// under the umask. A roll-back takes a name back only while it still holds
+// the temporary this set put there. Callers serialise runs on one folder
+// (output_lock.h): the set itself takes no lock.
+//
+// The temporaries are listed for removal on the interrupting signals (see
 // interrupt_cleanup.h); the commit holds those signals back. Every file
 // operation goes through the system-call seam.
 //
@@ -18,6 +27,8 @@
 // name of the current set as its temporary, refuse to create any other file,
 // and turn the removal of a name into RemoveOnCommit().
 #pragma once
+
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -42,7 +53,8 @@ class ReplacementSet {
   // The temporary of `final_path`, or null when it was not added.
   const std::string* TemporaryOf(std::string_view final_path) const;
 
-  // Removes `final_path`, if it exists, as part of the commit.
+  // Removes `final_path`, if it exists, as part of the commit. Raises
+  // EInOutError when it is a folder.
   void RemoveOnCommit(const std::string& final_path);
 
   // Puts the set in place, all of it or, raising EInOutError, none of it.
@@ -51,12 +63,22 @@ class ReplacementSet {
 
  private:
   struct Entry;
+  void Prepare(Entry& entry);
+  void SyncFolders() const;
   void Apply(Entry& entry);
+  bool HoldsTemporary(const Entry& entry) const;
   void Undo(Entry& entry, std::string& stranded);
   Entry* Find(std::string_view final_path) const;
 
   std::vector<std::unique_ptr<Entry>> entries_;
 };
+
+// Removes what runs that were killed (SIGKILL, a power cut) left beside
+// `final_paths`, which share one folder: files named as the temporaries of
+// those paths, last changed before `before`. Call it only while holding the
+// folder's output lock, so that no live run owns them.
+void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
+                            const struct timespec& before);
 
 // The set whose files the buffered file hooks open, or null.
 ReplacementSet* CurrentReplacementSet();

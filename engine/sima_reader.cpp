@@ -15,6 +15,7 @@ namespace vastrel {
 namespace {
 
 constexpr size_t kInitialCapacity = 256 * 1024;
+constexpr size_t kLongestLine = size_t{1} << 30;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
@@ -158,6 +159,7 @@ void SimaLineReader::ReadMore() {
     return;
   }
   if (end_ == capacity_) {
+    if (capacity_ >= kLongestLine) throw Failure("行が長すぎます (1 GiB を超えています)");
     auto grown = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
     std::memcpy(grown.get(), buffer_.get(), end_);
     buffer_ = std::move(grown);

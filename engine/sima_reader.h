@@ -2,9 +2,10 @@
 //
 // A line ends at CR LF, at a lone CR or at a lone LF (CR CR LF is a line and
 // an empty line). A 0x1A byte ends the input wherever it stands. The last
-// line is read without a line end. A UTF-8 byte-order mark at the start of
-// the file is skipped; otherwise the file is never decoded: lines are the
-// file's bytes.
+// line is read without a line end. A line longer than 1 GiB fails: no survey
+// has one, and /dev/zero must not take all memory. A UTF-8 byte-order mark at
+// the start of the file is skipped; otherwise the file is never decoded:
+// lines are the file's bytes.
 #pragma once
 
 #include <sys/stat.h>
@@ -53,6 +54,9 @@ class SimaLineReader {
   // call on the reader. Raises EInOutError when the system fails to read;
   // a line is given whole or not at all.
   std::string_view ReadLine();
+
+  // Gives the file back, open, read to where the reader has read it.
+  UniqueFd ReleaseFile() { return std::move(fd_); }
 
   // Closes the file; raises EInOutError when the system reports a failure.
   // The destructor closes a file left open, quietly.

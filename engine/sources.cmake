@@ -12,6 +12,7 @@ set(vastrel_engine_sources
   lot_assembly.cpp
   numbers.cpp
   output_layers.cpp
+  output_lock.cpp
   point_layer.cpp
   point_table.cpp
   polygon_ring.cpp

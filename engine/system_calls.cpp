@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace vastrel {
@@ -15,8 +16,9 @@ int RealRename(const char* from, const char* to, unsigned flags) {
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
-constexpr SystemCalls kRealCalls = {RealOpen, ::read,   ::pread,    ::pwrite, ::fstat,
-                                    ::close,  RealStat, RealRename, ::unlink};
+constexpr SystemCalls kRealCalls = {
+    RealOpen, ::read,  ::pread,     ::pwrite, ::fstat, ::close,  RealStat, RealRename,
+    ::unlink, ::lseek, ::fdatasync, ::fsync,  ::flock, ::fchmod, ::fchown, ::sync_file_range};
 
 const SystemCalls* current_calls = &kRealCalls;
 

@@ -27,6 +27,13 @@ struct SystemCalls {
   int (*stat)(const char* path, struct stat* status);
   int (*rename)(const char* from, const char* to, unsigned flags);
   int (*unlink)(const char* path);
+  off_t (*lseek)(int fd, off_t offset, int whence);
+  int (*fdatasync)(int fd);
+  int (*fsync)(int fd);
+  int (*flock)(int fd, int operation);
+  int (*fchmod)(int fd, mode_t mode);
+  int (*fchown)(int fd, uid_t owner, gid_t group);
+  int (*sync_file_range)(int fd, off_t offset, off_t size, unsigned flags);
 };
 
 // The table of the real calls.

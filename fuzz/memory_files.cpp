@@ -9,8 +9,9 @@
 
 namespace vastrel::fuzz {
 
-const SystemCalls MemoryFiles::kCalls = {Open,  Read, Pread,  Pwrite, Fstat,
-                                         Close, Stat, Rename, Unlink};
+const SystemCalls MemoryFiles::kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
+                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
+                                         Flock, Fchmod, Fchown, SyncFileRange};
 
 MemoryFiles::MemoryFiles() : scope_(kCalls) { active_ = this; }
 
@@ -64,6 +65,8 @@ int MemoryFiles::Open(const char* path, int flags, mode_t) {
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     if (self.ChangeFails()) return -1;
     file = self.NewFile();
+  } else if ((flags & O_DIRECTORY) != 0) {
+    file = self.NewFile();  // a folder to lock or sync: any path names one
   } else {
     const auto found = self.names_.find(path);
     if (found == self.names_.end()) {
@@ -172,6 +175,24 @@ int MemoryFiles::Rename(const char* from, const char* to, unsigned flags) {
   names.erase(source);
   names[to] = std::move(file);
   return 0;
+}
+
+off_t MemoryFiles::Lseek(int fd, off_t offset, int whence) {
+  Descriptor* descriptor = active_->Find(fd);
+  if (descriptor == nullptr) return -1;
+  if (whence == SEEK_END) offset += static_cast<off_t>(descriptor->file->bytes.size());
+  if (whence == SEEK_CUR) offset += descriptor->offset;
+  return descriptor->offset = offset;
+}
+
+// The files are always on the disk, alone and private.
+int MemoryFiles::Fdatasync(int fd) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fsync(int fd) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Flock(int fd, int) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fchmod(int fd, mode_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fchown(int fd, uid_t, gid_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::SyncFileRange(int fd, off_t, off_t, unsigned) {
+  return active_->Find(fd) != nullptr ? 0 : -1;
 }
 
 int MemoryFiles::Unlink(const char* path) {

@@ -57,6 +57,13 @@ class MemoryFiles {
   static int Stat(const char* path, struct stat* status);
   static int Rename(const char* from, const char* to, unsigned flags);
   static int Unlink(const char* path);
+  static off_t Lseek(int fd, off_t offset, int whence);
+  static int Fdatasync(int fd);
+  static int Fsync(int fd);
+  static int Flock(int fd, int operation);
+  static int Fchmod(int fd, mode_t mode);
+  static int Fchown(int fd, uid_t owner, gid_t group);
+  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags);
 
   std::shared_ptr<File> NewFile(std::string bytes = {});
   Descriptor* Find(int fd);

@@ -565,22 +565,6 @@ TEST_F(ConversionTest, MissingOutputFolderIsNamed) {
   EXPECT_TRUE(OutputFiles().empty());
 }
 
-TEST_F(ConversionTest, InputDeletedBetweenThePassesWritesNothing) {
-  const std::string input = Input("A01,1,P,1,2,3\r\nA01,2,P,1,2,3\r\n");
-  // Two lines, then the pump after the first pass.
-  testing::CallbackPump pump(3, [&] { std::filesystem::remove(input); });
-  try {
-    Run(input, pump);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(), input + " を開けません: ファイルが見つかりません");
-    EXPECT_EQ(failure.ErrorNumber(), 2);
-  }
-  EXPECT_EQ(pump.Calls(), 3);
-  EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_TRUE(log_.lines.empty());
-}
-
 TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
   const std::string input = Input("A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\n");
   bool refused = false;

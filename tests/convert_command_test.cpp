@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/conversion_run.h"
 #include "engine/esri_wkt.h"
+#include "engine/system_calls.h"
 #include "tests/test_support.h"
 
 namespace vastrel {
@@ -256,14 +261,18 @@ TEST(ConvertCommand, ReadsPipesAsItReadsFiles) {
 }
 
 // Interrupted while its temporaries exist, the converter removes them and
-// ends by the signal, which a shell shows as 130 or 143.
+// ends by the signal, which a shell shows as 130 or 143; past the file size
+// limit it fails as any write does.
 TEST(ConvertCommand, InterruptedRunLeavesTheFolderAsItWas) {
   // Enough points for the second pass to last a while.
   std::string survey;
   for (int n = 1; n <= 300'000; ++n) {
     survey += "A01," + std::to_string(n) + ",P,1." + std::to_string(n) + ",2.5,3.25\r\n";
   }
-  for (const int signal_number : {SIGINT, SIGTERM}) {
+  // SIGQUIT would leave a core file in the folder.
+  const struct rlimit no_core = {0, 0};
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &no_core), 0);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
     testing::TempFolder folder;
     const std::string in = folder.Path("in.sim");
@@ -299,6 +308,172 @@ TEST(ConvertCommand, InterruptedRunLeavesTheFolderAsItWas) {
     EXPECT_TRUE(testing::FolderContent(folder.Root()) == before)
         << ::testing::PrintToString(testing::ListFiles(folder.Root()));
   }
+  testing::TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), survey);
+  const CommandResult limited =
+      testing::RunCommand("cd " + folder.Root().string() +
+                          " && ulimit -f 1024 && " VASTREL_CONVERT_BINARY " in.sim out.shp");
+  EXPECT_EQ(limited.exit_code, 1);
+  EXPECT_NE(limited.err.find(" に書き込めません: ファイルの大きさの上限を超えます"),
+            std::string::npos)
+      << limited.err;
+  EXPECT_EQ(testing::ListFiles(folder.Root()), std::vector<std::string>{"in.sim"});
+}
+
+// Standard input is read from its own descriptor: a socket works, and a file
+// is read from where the caller left it.
+TEST(ConvertCommand, ReadsStandardInputWhereItStands) {
+  testing::TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+  // A line that fails the run if it is read.
+  testing::WriteBytes(folder.Path("shifted.sim"), std::string("A01,x,P\r\n") + kSurvey);
+  ASSERT_EQ(RunConvert(folder, "in.sim file.shp").exit_code, 0);
+  const auto expect_as_from_file = [&](const char* output) {
+    for (const std::string& file : testing::OutputFileNames(output)) {
+      EXPECT_TRUE(testing::ReadBytes(folder.Path(file)) ==
+                  testing::ReadBytes(folder.Path("file" + file.substr(file.find_first_of("._")))))
+          << file << " differs";
+    }
+  };
+
+  const CommandResult positioned =
+      testing::RunCommand("cd " + folder.Root().string() +
+                          " && (dd bs=9 count=1 status=none of=/dev/null; " VASTREL_CONVERT_BINARY
+                          " - positioned.shp) <shifted.sim");
+  EXPECT_EQ(positioned.exit_code, 0) << positioned.err;
+  expect_as_from_file("positioned");
+
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sockets[1], 0);
+  posix_spawn_file_actions_addclose(&actions, sockets[0]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const std::string out = folder.Path("socket.shp");
+  const char* argv[] = {VASTREL_CONVERT_BINARY, "-", out.c_str(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, VASTREL_CONVERT_BINARY, &actions, nullptr,
+                        const_cast<char* const*>(argv), environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(sockets[1]);
+  ASSERT_EQ(write(sockets[0], kSurvey, sizeof kSurvey - 1), ssize_t(sizeof kSurvey - 1));
+  close(sockets[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  expect_as_from_file("socket");
+}
+
+// A log that cannot be written fails the run's exit status, though its
+// layers are in place.
+TEST(ConvertCommand, LostLogExitsOne) {
+  for (const char* redirection : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(redirection);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+    const CommandResult result = RunConvert(folder, std::string("in.sim out.shp ") + redirection);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.err.starts_with("変換は終わりましたが、ログを標準出力に書き込めません: "))
+        << result.err;
+    EXPECT_EQ(FilesBesidesTheInput(folder), testing::OutputFileNames("out"));
+  }
+}
+
+// Holds the lock of `folder` as another run would, until it is destroyed.
+class HeldFolder {
+ public:
+  explicit HeldFolder(const TempFolder& folder)
+      : fd_(open(folder.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_EQ(flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldFolder() { close(fd_); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+
+ private:
+  int fd_;
+};
+
+// One run at a time writes into a folder: a second one waits, saying so, or
+// with --no-wait fails at once and changes nothing, also while the first is
+// in the middle of its renames.
+TEST(ConvertCommand, OneRunAtATimePerFolder) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+  const std::string busy =
+      "出力先のフォルダ " + folder.Root().string() + "/ は別の変換が使用中です";
+  {
+    const HeldFolder held(folder);
+    const CommandResult refused = RunConvert(folder, "--no-wait in.sim " + folder.Path("out.shp"));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.err, busy + "\n");
+    EXPECT_TRUE(FilesBesidesTheInput(folder).empty());
+  }
+  {
+    std::optional<HeldFolder> held(std::in_place, folder);
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+    const std::string in = folder.Path("in.sim");
+    const std::string out = folder.Path("out.shp");
+    const char* argv[] = {VASTREL_CONVERT_BINARY, in.c_str(), out.c_str(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, VASTREL_CONVERT_BINARY, &actions, nullptr,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errors[1]);
+    std::string said;
+    char byte;
+    while (!said.ends_with('\n') && read(errors[0], &byte, 1) == 1) said += byte;
+    EXPECT_EQ(said, busy + ": 終わるのを待ちます\n");
+    EXPECT_TRUE(FilesBesidesTheInput(folder).empty());
+    held.reset();
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(errors[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(FilesBesidesTheInput(folder), testing::OutputFileNames("out"));
+  }
+  // A run of this process renames its files; a second run starts then.
+  static CommandResult during_commit;
+  static const TempFolder* shared_folder = &folder;
+  static bool started = false;
+  started = false;
+  SystemCalls calls = RealSystemCalls();
+  calls.rename = [](const char* from, const char* to, unsigned flags) {
+    if (!started) {
+      started = true;
+      during_commit = RunConvert(*shared_folder, "--no-wait in.sim out.shp");
+    }
+    return RealSystemCalls().rename(from, to, flags);
+  };
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,0,0,3\r\n");
+  const std::map<std::string, std::string> undisturbed = [&] {
+    TempFolder other;
+    testing::WriteBytes(other.Path("in.sim"), "A01,1,P,0,0,3\r\n");
+    testing::RecordingLog log;
+    testing::RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(other.Path("in.sim"), other.Path("out.shp"), log, warnings, pump);
+    return testing::FolderContent(other.Root());
+  }();
+  {
+    const ScopedSystemCalls scope(calls);
+    testing::RecordingLog log;
+    testing::RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  }
+  EXPECT_TRUE(started);
+  EXPECT_EQ(during_commit.exit_code, 1);
+  EXPECT_EQ(during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
+  EXPECT_TRUE(testing::FolderContent(folder.Root()) == undisturbed);
 }
 
 }  // namespace

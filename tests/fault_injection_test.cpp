@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,6 +42,8 @@ enum class Call {
   kClose,
   kRename,
   kExchange,  // every exchange of two names, as on a file system without it
+  kFdatasync,
+  kFsync,
 };
 
 enum class Effect {
@@ -52,7 +56,7 @@ enum class Effect {
 // One failing call: the `on_call`th call of its kind on the descriptor of
 // the `opening`th opening of `file` (an open fails on that opening itself;
 // a rename on the `on_call`th rename from or to `file`). A temporary counts
-// as the file it stands for.
+// as the file it stands for; a rewind to the start counts as an opening.
 struct Fault {
   Call call;
   std::string file;
@@ -186,6 +190,50 @@ class FaultInjector {
 
   static int Unlink(const char* path) { return RealSystemCalls().unlink(path); }
 
+  static off_t Lseek(int fd, off_t offset, int whence) {
+    FaultInjector& self = *active_;
+    Descriptor* descriptor = self.Use(fd, "lseek");
+    if (descriptor != nullptr && whence == SEEK_SET && offset == 0) {
+      const int opening = ++self.openings_[FileOf(descriptor->path)];
+      descriptor->target = FileOf(descriptor->path) == self.fault_.file &&
+                           opening == self.fault_.opening && self.fault_.call != Call::kOpen;
+      descriptor->calls = 0;
+    }
+    return RealSystemCalls().lseek(fd, offset, whence);
+  }
+
+  static int Fdatasync(int fd) {
+    Descriptor* descriptor = active_->Use(fd, "fdatasync");
+    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFdatasync)) return -1;
+    return RealSystemCalls().fdatasync(fd);
+  }
+
+  static int Fsync(int fd) {
+    Descriptor* descriptor = active_->Use(fd, "fsync");
+    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFsync)) return -1;
+    return RealSystemCalls().fsync(fd);
+  }
+
+  static int Flock(int fd, int operation) {
+    active_->Use(fd, "flock");
+    return RealSystemCalls().flock(fd, operation);
+  }
+
+  static int Fchmod(int fd, mode_t mode) {
+    active_->Use(fd, "fchmod");
+    return RealSystemCalls().fchmod(fd, mode);
+  }
+
+  static int Fchown(int fd, uid_t owner, gid_t group) {
+    active_->Use(fd, "fchown");
+    return RealSystemCalls().fchown(fd, owner, group);
+  }
+
+  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) {
+    active_->Use(fd, "sync_file_range");
+    return RealSystemCalls().sync_file_range(fd, offset, size, flags);
+  }
+
   // The descriptor `fd` for a read or write, or null when it is unknown; a
   // call on an unknown or dead descriptor is recorded.
   Descriptor* Use(int fd, const char* call) {
@@ -212,8 +260,9 @@ class FaultInjector {
   }
 
   static inline FaultInjector* active_ = nullptr;
-  static constexpr SystemCalls kCalls = {Open,  Read, Pread,  Pwrite, Fstat,
-                                         Close, Stat, Rename, Unlink};
+  static constexpr SystemCalls kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
+                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
+                                         Flock, Fchmod, Fchown, SyncFileRange};
 
   Fault fault_;
   std::map<std::string, int> openings_;
@@ -324,7 +373,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "# 行目: I/O エラー (5)", 5},
       {"read fails in the second pass", Fault{Call::kRead, "in.sim", 2, 3, EIO},
        "# 行目: I/O エラー (5)", 5},
-      {"input close fails", Fault{Call::kClose, "in.sim", 1, 1, EIO}, "I/O エラー (5)", 5},
+      {"input close fails", Fault{Call::kClose, "in.sim", 2, 1, EIO}, "I/O エラー (5)", 5},
       {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
        "{}in.sim を開けません: I/O エラー (5)", 5},
       {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
@@ -369,6 +418,28 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
+      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 4, 1, EIO},
+       "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
+      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 3, 1, ENOSPC},
+       "{}out_sym.cpg に書き込めません: ディスクがいっぱいです", 101},
+      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 2, 1, EIO},
+       "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
+      {"projection name is a folder",
+       {},
+       "{}out.prj を削除できません: ファイルへのアクセスが拒否されました",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       folder_at("out.prj")},
+      {"code page name is a folder",
+       {},
+       "{}out_lin.cpg を作成できません: ファイルへのアクセスが拒否されました",
+       5,
+       "in.sim",
+       "out.shp",
+       "",
+       folder_at("out_lin.cpg")},
       {"file system without exchange", Fault{Call::kExchange, "", 0, 0, EINVAL}, ""},
       {"output folder missing",
        {},
@@ -506,29 +577,153 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   }
 }
 
-TEST(FaultInjection, InputReplacedByAFolderBetweenThePassesWritesNothing) {
+// The input is read as it was when the run opened it: a name that moves on
+// changes nothing, and a file that changes fails the run without a trace.
+TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
+  static constexpr char kSurvey[] =
+      "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,1\r\nD99\r\n";
+  constexpr int kBetweenThePasses = 8;  // the pump after the first pass's 7 lines
+  constexpr int kInTheSecondPass = 10;  // after its second line
+  struct Case {
+    const char* label;
+    int on_pump;
+    std::function<void(const std::string& input)> change;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"removed", kBetweenThePasses, [](const std::string& in) { std::filesystem::remove(in); },
+       false},
+      {"replaced by another file", kBetweenThePasses,
+       [](const std::string& in) {
+         testing::WriteBytes(in + ".new", "A01,1,P,9,9,9\r\n");
+         std::filesystem::rename(in + ".new", in);
+       },
+       false},
+      {"replaced by a folder", kBetweenThePasses,
+       [](const std::string& in) {
+         std::filesystem::remove(in);
+         std::filesystem::create_directory(in);
+       },
+       false},
+      {"truncated", kBetweenThePasses,
+       [](const std::string& in) { std::filesystem::resize_file(in, 15); }, true},
+      {"line appended", kInTheSecondPass,
+       [](const std::string& in) { std::ofstream(in, std::ios::app) << "A01,3,R,7,8,9\r\n"; },
+       true},
+      {"rewritten in place, same size", kInTheSecondPass,
+       [](const std::string& in) {
+         testing::WriteBytes(in, std::string(kSurvey).replace(8, 1, "Z"));
+       },
+       true},
+  };
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), kSurvey);
+  {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
+  }
+  for (const Case& c : cases) {
+    for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
+      SCOPED_TRACE(std::string(c.label) +
+                   (earlier == Earlier::kOutput ? ", over an earlier output" : ""));
+      TempFolder folder;
+      const std::string input = folder.Path("in.sim");
+      if (earlier == Earlier::kOutput) {
+        testing::WriteBytes(input, "A01,5,E,1,1,1\r\n");
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+      }
+      testing::WriteBytes(input, kSurvey);
+      const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
+      CallbackPump pump(c.on_pump, [&] { c.change(input); });
+      RecordingLog log;
+      RecordingWarnings warnings;
+      const int descriptors = OpenDescriptorCount();
+      try {
+        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        EXPECT_FALSE(c.fails) << "no failure";
+      } catch (const Failure& failure) {
+        EXPECT_TRUE(c.fails) << failure.what();
+        EXPECT_EQ(failure.what(), "入力ファイル " + input + " が変換中に変更されました");
+      }
+      EXPECT_GE(pump.Calls(), c.on_pump);
+      EXPECT_EQ(OpenDescriptorCount(), descriptors);
+      // Whatever the change made of the input, the layers are those of the
+      // snapshot or as they were.
+      std::map<std::string, std::string> after = testing::FolderContent(folder.Root());
+      std::map<std::string, std::string> expected = before;
+      after.erase("in.sim");
+      expected.erase("in.sim");
+      if (!c.fails) {
+        for (const std::string& name : kOutputFiles) {
+          expected[name] = testing::ReadBytes(reference.Path(name));
+        }
+      }
+      EXPECT_TRUE(after == expected) << ::testing::PrintToString(ListFiles(folder.Root()));
+      EXPECT_EQ(log.lines.size(), c.fails ? 0u : 4u);
+    }
+  }
+}
+
+// A replaced file keeps its mode, owner and group; a new one has the usual
+// mode under the umask.
+TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   TempFolder folder;
-  const std::string input = folder.Path("in.sim");
-  testing::WriteBytes(input, "A01,1,P,1,2,3\r\nA01,2,P,1,2,3\r\n");
-  // Two lines, then the pump after the first pass.
-  CallbackPump pump(3, [&] {
-    std::filesystem::remove(input);
-    std::filesystem::create_directory(input);
-  });
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
   RecordingLog log;
   RecordingWarnings warnings;
-  const int descriptors = OpenDescriptorCount();
-  try {
-    RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
-    ADD_FAILURE() << "no failure";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.what(), "入力 " + input + " はフォルダです");
-    EXPECT_EQ(failure.ErrorNumber(), 5);
-  }
-  EXPECT_EQ(pump.Calls(), 3);
-  EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_TRUE(ListFiles(folder.Root()).empty());
-  EXPECT_TRUE(log.lines.empty());
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  ASSERT_EQ(chmod(folder.Path("out.dbf").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(folder.Path("out_sym.shp").c_str(), 0640), 0);
+  std::filesystem::remove(folder.Path("out_lin.shp"));
+  // Only root may give a file away; anyone may keep a group of their own.
+  const bool privileged = geteuid() == 0;
+  const uid_t owner = privileged ? 65534 : geteuid();
+  ASSERT_EQ(chown(folder.Path("out_sym.shp").c_str(), owner, getegid()), 0);
+  const mode_t umask_before = umask(027);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  umask(umask_before);
+  const auto status_of = [&](const char* name) {
+    struct stat status = {};
+    EXPECT_EQ(stat(folder.Path(name).c_str(), &status), 0) << name;
+    return status;
+  };
+  EXPECT_EQ(status_of("out.dbf").st_mode & 07777, 0600u);
+  EXPECT_EQ(status_of("out_sym.shp").st_mode & 07777, 0640u);
+  EXPECT_EQ(status_of("out_sym.shp").st_uid, owner);
+  EXPECT_EQ(status_of("out_lin.shp").st_mode & 07777, 0640u);  // 0666 under umask 027
+  EXPECT_EQ(status_of("out_lin.shp").st_uid, geteuid());
+}
+
+// What a killed run left of its temporaries goes with the next run on the
+// same output; other files that look alike stay.
+TEST(FaultInjection, TemporariesOfKilledRunsGo) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  const std::vector<std::string> stale = {"out.shp.vastrel-k3x9qa", "out_sym.dbf.vastrel-000000",
+                                          "out_lin.prj.vastrel-zzzzzz"};
+  const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
+                                         "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
+  for (const std::string& name : stale) testing::WriteBytes(folder.Path(name), "old");
+  for (const std::string& name : kept) testing::WriteBytes(folder.Path(name), "keep");
+  // Changed after the run begins: a live run's, though none holds the lock.
+  std::filesystem::last_write_time(
+      folder.Path("out.shp.vastrel-fresh1"),
+      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  std::vector<std::string> expected = testing::OutputFileNames("out");
+  expected.push_back("in.sim");
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFiles(folder.Root()), expected);
 }
 
 }  // namespace
