@@ -278,18 +278,25 @@ TEST(SimaDriver, ClaimsOnlySimaFilesNamedSim) {
 }
 
 TEST(SimaDriver, ReadsThroughGdalsVirtualFiles) {
-  const std::string path = "/vsimem/survey/site.sim";
-  const std::string bytes = kSite;
-  VSILFILE* file = VSIFileFromMemBuffer(
-      path.c_str(), reinterpret_cast<GByte*>(const_cast<char*>(bytes.data())), bytes.size(), FALSE);
-  ASSERT_NE(file, nullptr);
-  VSIFCloseL(file);
-  GDALDatasetUniquePtr dataset = OpenVector(path);
-  ASSERT_NE(dataset, nullptr);
-  EXPECT_EQ(dataset->GetLayerByName("site_sym")->GetFeatureCount(), 5);
-  EXPECT_EQ(dataset->GetLayerByName("site")->GetFeatureCount(), 2);
-  dataset.reset();
-  VSIUnlink(path.c_str());
+  // A file in memory, and one in a zip archive in memory.
+  const std::string in_memory = "/vsimem/survey/site.sim";
+  const std::string zip = "/vsimem/survey/site.zip";
+  const std::string in_zip = "/vsizip/" + zip + "/folder/site.sim";
+  for (const std::string& path : {in_memory, in_zip}) {
+    VSILFILE* file = VSIFOpenL(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(VSIFWriteL(kSite, 1, sizeof kSite - 1, file), sizeof kSite - 1);
+    ASSERT_EQ(VSIFCloseL(file), 0);
+  }
+  for (const std::string& path : {in_memory, in_zip}) {
+    SCOPED_TRACE(path);
+    GDALDatasetUniquePtr dataset = OpenVector(path);
+    ASSERT_NE(dataset, nullptr);
+    EXPECT_EQ(dataset->GetLayerByName("site_sym")->GetFeatureCount(), 5);
+    EXPECT_EQ(dataset->GetLayerByName("site")->GetFeatureCount(), 2);
+  }
+  VSIUnlink(in_memory.c_str());
+  VSIUnlink(zip.c_str());
 }
 
 TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
