@@ -709,12 +709,17 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
                                           "out_lin.prj.vastrel-zzzzzz"};
   const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
                                          "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
-  for (const std::string& name : stale) testing::WriteBytes(folder.Path(name), "old");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  // Left by a run killed a minute ago: files stamped within the clock tick
+  // of the lock might be a live run's.
+  for (const std::string& name : stale) {
+    testing::WriteBytes(folder.Path(name), "old");
+    std::filesystem::last_write_time(folder.Path(name), now - std::chrono::minutes(1));
+  }
   for (const std::string& name : kept) testing::WriteBytes(folder.Path(name), "keep");
   // Changed after the run begins: a live run's, though none holds the lock.
-  std::filesystem::last_write_time(
-      folder.Path("out.shp.vastrel-fresh1"),
-      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  std::filesystem::last_write_time(folder.Path("out.shp.vastrel-fresh1"),
+                                   now + std::chrono::hours(1));
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
