@@ -21,7 +21,7 @@
 #include "app/convert_options.h"
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/interrupt_cleanup.h"
+#include "engine/files/interrupt_cleanup.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/change_extension.h"
-#include "engine/esri_wkt.h"
+#include "engine/files/change_extension.h"
+#include "engine/shapefile/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/fields.h"
+#include "engine/sima/fields.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
-#include "engine/output_layers.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
-#include "engine/replacement_set.h"
+#include "engine/files/replacement_set.h"
 #include "engine/run_warnings.h"
-#include "engine/sima_reader.h"
-#include "engine/system_calls.h"
-#include "engine/text_encoding.h"
-#include "engine/unique_fd.h"
+#include "engine/sima/sima_reader.h"
+#include "engine/files/system_calls.h"
+#include "engine/sima/text_encoding.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/output_lock.h"
+#include "engine/files/output_lock.h"
 #include "engine/progress.h"
-#include "engine/text_encoding.h"
+#include "engine/sima/text_encoding.h"
 
 namespace vastrel {
 

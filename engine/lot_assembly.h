@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/output_layers.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
-#include "engine/shape_object.h"
+#include "engine/shapefile/shape_object.h"
 
 namespace vastrel {
 

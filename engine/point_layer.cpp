@@ -1,7 +1,7 @@
 #include "engine/point_layer.h"
 
-#include "engine/fields.h"
-#include "engine/point_record.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/point_record.h"
 
 namespace vastrel {
 

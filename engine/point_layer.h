@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/output_layers.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/run_warnings.h"
-#include "engine/shape_object.h"
+#include "engine/shapefile/shape_object.h"
 
 namespace vastrel {
 

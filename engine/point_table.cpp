@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/failures.h"
-#include "engine/point_record.h"
+#include "engine/sima/point_record.h"
 
 namespace vastrel {
 namespace {

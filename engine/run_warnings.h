@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/progress.h"
-#include "engine/table_row.h"
+#include "engine/shapefile/table_row.h"
 
 namespace vastrel {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/buffered_file.h"
+#include "engine/shapefile/buffered_file.h"
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/progress.h"

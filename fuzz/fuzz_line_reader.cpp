@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/sima_reader.h"
+#include "engine/sima/sima_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vastrel::fuzz {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 
 namespace vastrel::fuzz {
 

@@ -1,4 +1,4 @@
-#include "engine/buffered_file.h"
+#include "engine/shapefile/buffered_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/failures.h"
 #include "engine/lot_assembly.h"
-#include "engine/output_layers.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
 #include "tests/test_support.h"

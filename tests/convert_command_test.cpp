@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
-#include "engine/system_calls.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "engine/files/system_calls.h"
 #include "tests/test_support.h"
 
 namespace vastrel {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
+#include "engine/shapefile/esri_wkt.h"
 #include "engine/failures.h"
 #include "tests/test_support.h"
 

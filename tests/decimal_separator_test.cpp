@@ -8,7 +8,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/numbers.h"
+#include "engine/sima/numbers.h"
 #include "tests/test_support.h"
 
 namespace vastrel {

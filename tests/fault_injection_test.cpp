@@ -21,7 +21,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 #include "tests/test_support.h"
 
 namespace vastrel {

@@ -1,4 +1,4 @@
-#include "engine/sima_reader.h"
+#include "engine/sima/sima_reader.h"
 
 #include <gtest/gtest.h>
 

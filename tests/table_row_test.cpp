@@ -1,4 +1,4 @@
-#include "engine/table_row.h"
+#include "engine/shapefile/table_row.h"
 
 #include <gtest/gtest.h>
 

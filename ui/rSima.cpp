@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/change_extension.h"
+#include "engine/files/change_extension.h"
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
 #include "ui/settings_file.h"

@@ -26,7 +26,7 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
+#include "engine/shapefile/esri_wkt.h"
 #include "tests/test_support.h"
 #include "ui/command_line.h"
 #include "ui/rSima.h"

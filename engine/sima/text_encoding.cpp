@@ -1,4 +1,4 @@
-#include "engine/text_encoding.h"
+#include "engine/sima/text_encoding.h"
 
 #include <cerrno>
 #include <cstdint>

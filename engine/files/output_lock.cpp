@@ -1,4 +1,4 @@
-#include "engine/output_lock.h"
+#include "engine/files/output_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "engine/failures.h"
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 
 namespace vastrel {
 

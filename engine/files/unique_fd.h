@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 
 namespace vastrel {
 

@@ -1,4 +1,4 @@
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 
 #include <fcntl.h>
 #include <stdio.h>

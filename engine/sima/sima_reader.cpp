@@ -1,4 +1,4 @@
-#include "engine/sima_reader.h"
+#include "engine/sima/sima_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
-#include "engine/system_calls.h"
+#include "engine/files/system_calls.h"
 
 namespace vastrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/buffered_file.h"
+#include "engine/shapefile/buffered_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "engine/failures.h"
-#include "engine/replacement_set.h"
-#include "engine/system_calls.h"
-#include "engine/unique_fd.h"
+#include "engine/files/replacement_set.h"
+#include "engine/files/system_calls.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {

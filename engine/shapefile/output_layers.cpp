@@ -1,9 +1,9 @@
-#include "engine/output_layers.h"
+#include "engine/shapefile/output_layers.h"
 
 #include <cerrno>
 #include <ctime>
 
-#include "engine/change_extension.h"
+#include "engine/files/change_extension.h"
 #include "engine/failures.h"
 
 namespace vastrel {

@@ -1,6 +1,6 @@
-#include "engine/change_extension.h"
+#include "engine/files/change_extension.h"
 
-#include "engine/shift_jis.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 

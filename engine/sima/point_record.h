@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/fields.h"
-#include "engine/numbers.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/numbers.h"
 #include "engine/point_table.h"
 
 namespace vastrel {

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/unique_fd.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 

@@ -1,4 +1,4 @@
-#include "engine/polygon_ring.h"
+#include "engine/shapefile/polygon_ring.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/esri_wkt.h"
+#include "engine/shapefile/esri_wkt.h"
 
 #include <proj.h>
 

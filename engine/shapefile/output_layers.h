@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/buffered_file.h"
+#include "engine/shapefile/buffered_file.h"
 #include "engine/progress.h"
-#include "engine/replacement_set.h"
-#include "engine/table_row.h"
+#include "engine/files/replacement_set.h"
+#include "engine/shapefile/table_row.h"
 
 namespace vastrel {
 

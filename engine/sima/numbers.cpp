@@ -1,4 +1,4 @@
-#include "engine/numbers.h"
+#include "engine/sima/numbers.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -12,8 +12,8 @@
 #include <string>
 
 #include "engine/failures.h"
-#include "engine/fields.h"
-#include "engine/shift_jis.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/interrupt_cleanup.h"
+#include "engine/files/interrupt_cleanup.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "engine/table_row.h"
+#include "engine/shapefile/table_row.h"
 
 #include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-#include "engine/shift_jis.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/replacement_set.h"
+#include "engine/files/replacement_set.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cerrno>
 
 #include "engine/failures.h"
-#include "engine/interrupt_cleanup.h"
-#include "engine/system_calls.h"
-#include "engine/unique_fd.h"
+#include "engine/files/interrupt_cleanup.h"
+#include "engine/files/system_calls.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {

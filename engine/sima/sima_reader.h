@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/unique_fd.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 
