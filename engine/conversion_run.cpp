@@ -9,21 +9,21 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/files/change_extension.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/sima/fields.h"
+#include "engine/files/change_extension.h"
+#include "engine/files/replacement_set.h"
+#include "engine/files/system_calls.h"
+#include "engine/files/unique_fd.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
-#include "engine/shapefile/output_layers.h"
 #include "engine/point_layer.h"
 #include "engine/point_table.h"
-#include "engine/files/replacement_set.h"
 #include "engine/run_warnings.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "engine/shapefile/output_layers.h"
+#include "engine/sima/fields.h"
 #include "engine/sima/sima_reader.h"
-#include "engine/files/system_calls.h"
 #include "engine/sima/text_encoding.h"
-#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -49,29 +49,34 @@ void CheckOutputFolder(const std::string& output_name) {
   const std::string folder = output_name.substr(0, slash);
   struct stat status;
   if (CurrentSystemCalls().stat(folder.c_str(), &status) != 0) {
-    if (errno == ENOENT) throw EInOutError(3, "出力先のフォルダ " + folder + " がありません");
-    if (errno == ENOTDIR) throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+    if (errno == ENOENT)
+      throw EInOutError(IoErrorKind::kInvalidName, "出力先のフォルダ " + folder + " がありません");
+    if (errno == ENOTDIR)
+      throw EInOutError(IoErrorKind::kInvalidName,
+                        "出力先 " + folder + " はフォルダではありません");
     return;  // met again, and told, when the layers are created
   }
   if (!S_ISDIR(status.st_mode)) {
-    throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+    throw EInOutError(IoErrorKind::kInvalidName, "出力先 " + folder + " はフォルダではありません");
   }
 }
 
 // Names that name no file fail before anything is read or written.
 void CheckNames(const std::string& input_name, const std::string& output_name) {
-  if (input_name.empty()) throw EInOutError(3, "入力ファイル名が空です");
-  if (output_name.empty()) throw EInOutError(3, "出力ファイル名が空です");
+  if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
+  if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
   const std::string base = ChangeExtension(output_name, "");
   if (base.empty() || base.back() == '/') {
-    throw EInOutError(3, "出力ファイル名 '" + output_name + "' はファイルを指していません");
+    throw EInOutError(IoErrorKind::kInvalidName,
+                      "出力ファイル名 '" + output_name + "' はファイルを指していません");
   }
   CheckOutputFolder(output_name);
 }
 
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
-  if (errno == EISDIR) throw EInOutError(5, "入力 " + name + " はフォルダです");
+  if (errno == EISDIR)
+    throw EInOutError(IoErrorKind::kAccessDenied, "入力 " + name + " はフォルダです");
   throw FileError(name, " を開けません", errno);
 }
 
@@ -84,7 +89,8 @@ void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_nam
     if (CurrentSystemCalls().stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
       throw EInOutError(
-          5, "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
+          IoErrorKind::kAccessDenied,
+          "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
     }
   }
 }
@@ -249,7 +255,7 @@ void WriteShapes(const std::string& input_name, InputSnapshot input, const std::
     CheckUnchanged(input, now, input_name);
     // Linux releases the descriptor even when close is interrupted.
     if (file.Close() != 0 && errno != EINTR) {
-      throw EInOutError(EInOutError::NumberForErrno(errno), EInOutError::DescribeErrno(errno));
+      throw EInOutError::ForErrno(errno);
     }
   } else {
     reader.Close();

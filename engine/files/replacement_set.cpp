@@ -188,7 +188,7 @@ void ReplacementSet::Commit() {
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
     if (stranded.empty()) throw;
-    throw EInOutError(failure.ErrorNumber(), failure.what() + stranded);
+    throw failure.Extended(stranded);
   }
   // Everything is in place, also after a power cut: the old contents go. A
   // power cut before their removal reaches the disk leaves them as stale

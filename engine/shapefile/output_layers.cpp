@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "engine/files/change_extension.h"
 #include "engine/failures.h"
+#include "engine/files/change_extension.h"
 
 namespace vastrel {
 namespace {
@@ -71,7 +71,7 @@ void WriteWholeFile(const std::string& path, std::string_view content, SAHooks& 
       hooks.FWrite(const_cast<char*>(content.data()), 1, content.size(), file) == content.size();
   if (hooks.FClose(file) != 0 || !written) {
     watch.ThrowIfFailed();
-    throw EInOutError(29, path + " に書き込めません");
+    throw EInOutError(IoErrorKind::kWriteFault, path + " に書き込めません");
   }
 }
 
@@ -145,9 +145,10 @@ void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
         128 + 8 * uint64_t(shape->nParts) + 32 * uint64_t(shape->nVertices);
     if (layer.ShapeHandle->nFileSize + most_shape_bytes > UINT32_MAX) {
       throw EInOutError(
-          101, layer.ShapePath + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+          IoErrorKind::kDiskFull,
+          layer.ShapePath + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
     }
-    throw EInOutError(29, layer.ShapePath + " に書き込めません");
+    throw EInOutError(IoErrorKind::kWriteFault, layer.ShapePath + " に書き込めません");
   }
 }
 

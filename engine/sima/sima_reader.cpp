@@ -21,9 +21,7 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-[[noreturn]] void ThrowForErrno(int error) {
-  throw EInOutError(EInOutError::NumberForErrno(error), EInOutError::DescribeErrno(error));
-}
+[[noreturn]] void ThrowForErrno(int error) { throw EInOutError::ForErrno(error); }
 
 constexpr bool IsLineStop(char byte) {
   return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
@@ -182,9 +180,7 @@ void SimaLineReader::WriteCopy(const char* data, size_t size) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       const int error = written < 0 ? errno : ENOSPC;
-      throw EInOutError(
-          EInOutError::NumberForErrno(error),
-          "入力の写しを一時ファイルに書き込めません: " + EInOutError::DescribeErrno(error));
+      throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
     }
     data += written;
     size -= static_cast<size_t>(written);
