@@ -1,7 +1,6 @@
 #include "engine/conversion_run.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,8 +10,8 @@
 
 #include "engine/failures.h"
 #include "engine/files/change_extension.h"
+#include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
-#include "engine/files/system_calls.h"
 #include "engine/files/unique_fd.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
@@ -28,27 +27,29 @@
 namespace vastrel {
 namespace {
 
-bool run_under_way = false;
+// Program-wide by design: a run that the event pump starts during another
+// run is refused, whatever Env either of them has.
+bool program_wide_run_under_way = false;
 
 // Marks the run under way for its lifetime.
 class RunMark {
  public:
   RunMark() {
-    if (run_under_way) throw Failure("変換を実行中です");
-    run_under_way = true;
+    if (program_wide_run_under_way) throw Failure("変換を実行中です");
+    program_wide_run_under_way = true;
   }
-  ~RunMark() { run_under_way = false; }
+  ~RunMark() { program_wide_run_under_way = false; }
   RunMark(const RunMark&) = delete;
   RunMark& operator=(const RunMark&) = delete;
 };
 
 // The folder that the output name names must exist.
-void CheckOutputFolder(const std::string& output_name) {
+void CheckOutputFolder(Env& env, const std::string& output_name) {
   const size_t slash = output_name.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
   const std::string folder = output_name.substr(0, slash);
   struct stat status;
-  if (CurrentSystemCalls().stat(folder.c_str(), &status) != 0) {
+  if (env.Stat(folder.c_str(), &status) != 0) {
     if (errno == ENOENT)
       throw EInOutError(IoErrorKind::kInvalidName, "出力先のフォルダ " + folder + " がありません");
     if (errno == ENOTDIR)
@@ -62,7 +63,7 @@ void CheckOutputFolder(const std::string& output_name) {
 }
 
 // Names that name no file fail before anything is read or written.
-void CheckNames(const std::string& input_name, const std::string& output_name) {
+void CheckNames(Env& env, const std::string& input_name, const std::string& output_name) {
   if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
   if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
   const std::string base = ChangeExtension(output_name, "");
@@ -70,7 +71,7 @@ void CheckNames(const std::string& input_name, const std::string& output_name) {
     throw EInOutError(IoErrorKind::kInvalidName,
                       "出力ファイル名 '" + output_name + "' はファイルを指していません");
   }
-  CheckOutputFolder(output_name);
+  CheckOutputFolder(env, output_name);
 }
 
 void OpenInput(SimaLineReader& reader, const std::string& name) {
@@ -81,12 +82,12 @@ void OpenInput(SimaLineReader& reader, const std::string& name) {
 }
 
 // The input must not be one of the files that the run replaces.
-void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_name,
+void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string& input_name,
                       const std::string& output_name) {
   const struct stat& input = reader.Status();
   for (const std::string& name : LayerFileNames(output_name)) {
     struct stat output;
-    if (CurrentSystemCalls().stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+    if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
       throw EInOutError(
           IoErrorKind::kAccessDenied,
@@ -96,10 +97,10 @@ void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_nam
 }
 
 // A layer name that is a folder fails before anything is read or written.
-void CheckNoLayerIsAFolder(const std::string& output_name) {
+void CheckNoLayerIsAFolder(Env& env, const std::string& output_name) {
   for (const std::string& name : LayerFileNames(output_name)) {
     struct stat status;
-    if (CurrentSystemCalls().stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (env.Stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       const bool removed = name.ends_with(".prj");
       throw FileError(name, removed ? " を削除できません" : " を作成できません", EISDIR);
     }
@@ -108,12 +109,13 @@ void CheckNoLayerIsAFolder(const std::string& output_name) {
 
 // An unnamed file in the temporary folder, for the copy of an input that
 // can be read only once; /tmp when $TMPDIR is unset or cannot hold one.
-UniqueFd CreateUnnamedTemporary() {
-  const char* folder = getenv("TMPDIR");
+UniqueFd CreateUnnamedTemporary(Env& env) {
+  const std::string chosen = env.TemporaryFolder();
+  const char* folder = chosen.c_str();
   for (const char* candidate : {folder, "/tmp"}) {
-    if (candidate == nullptr || *candidate == '\0') continue;
+    if (*candidate == '\0') continue;
     folder = candidate;
-    UniqueFd file(CurrentSystemCalls().open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd file(env, env.Open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
     if (file.IsOpen()) return file;
   }
   throw FileError(folder, " に入力の写しを作成できません", errno);
@@ -162,24 +164,23 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
 // quotes them right. It gives back the input for the second pass: a regular
 // file rewound to where the pass began; a copy of what it read of any other
 // (a pipe, a socket, a terminal), which can be read only once.
-InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor,
+InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
                              const std::string& output_name, PointTable& table, InputCheck& check,
                              std::optional<TextEncoding> encoding, RunWarnings& warnings,
                              EventPump& pump) {
-  const SystemCalls& calls = CurrentSystemCalls();
-  SimaLineReader reader;
+  SimaLineReader reader(env);
   off_t start = 0;
   if (input_descriptor >= 0) {
-    start = calls.lseek(input_descriptor, 0, SEEK_CUR);
-    reader.Open(UniqueFd(input_descriptor));
+    start = env.Lseek(input_descriptor, 0, SEEK_CUR);
+    reader.Open(UniqueFd(env, input_descriptor));
   } else {
     OpenInput(reader, input_name);
   }
-  CheckNotAnOutput(reader, input_name, output_name);
+  CheckNotAnOutput(env, reader, input_name, output_name);
   InputSnapshot snapshot;
   snapshot.status = reader.Status();
   snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
-  if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary());
+  if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary(env));
   std::optional<LineRecoder> recoder;
   std::string replaced;
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
@@ -197,7 +198,7 @@ InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor
   });
   if (snapshot.regular) {
     snapshot.file = reader.ReleaseFile();
-    if (calls.lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
+    if (env.Lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
       throw FileError(input_name, " を読み直せません", errno);
     }
   } else {
@@ -214,14 +215,14 @@ InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor
 // are written under temporary names and put in place only once all of them
 // are complete and the input has proved unchanged; the warnings are told
 // only then.
-void WriteShapes(const std::string& input_name, InputSnapshot input, const std::string& output_name,
-                 const std::optional<std::string>& projection, const PointTable& table,
-                 TextEncoding encoding, RunWarnings& warnings, ProgressLog& log,
-                 WarningLog& warning_log, EventPump& pump) {
-  SimaLineReader reader;
+void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
+                 const std::string& output_name, const std::optional<std::string>& projection,
+                 const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
+                 ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
+  SimaLineReader reader(env);
   reader.Open(std::move(input.file));
-  ReplacementSet files;
-  OutputLayerSet layers(output_name, projection, files);
+  ReplacementSet files(env);
+  OutputLayerSet layers(env, output_name, projection, files);
   PointWriter points(layers, warnings);
   LotAssembly lots(table, layers, warnings);
   std::optional<LineRecoder> recoder;
@@ -249,7 +250,7 @@ void WriteShapes(const std::string& input_name, InputSnapshot input, const std::
   if (input.regular) {
     UniqueFd file = reader.ReleaseFile();
     struct stat now;
-    if (CurrentSystemCalls().fstat(file.Get(), &now) != 0) {
+    if (env.Fstat(file.Get(), &now) != 0) {
       throw FileError(input_name, " を読み直せません", errno);
     }
     CheckUnchanged(input, now, input_name);
@@ -268,32 +269,33 @@ void WriteShapes(const std::string& input_name, InputSnapshot input, const std::
 
 }  // namespace
 
-bool ConversionRunning() { return run_under_way; }
+bool ConversionRunning() { return program_wide_run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
                    WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code,
                    std::optional<TextEncoding> encoding, const RunEnvironment& environment) {
   // The run owns the caller's descriptor from here on, also when it fails.
-  UniqueFd caller_input(environment.input_descriptor);
+  Env& env = environment.env;
+  UniqueFd caller_input(env, environment.input_descriptor);
   RunMark mark;
   // The names are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
-  CheckNames(input, output);
+  CheckNames(env, input, output);
   // An unknown coordinate system stops the run before anything is read or
   // written.
   std::optional<std::string> projection;
   if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
   const std::vector<std::string> layer_files = LayerFileNames(output);
-  const OutputFolderLock lock(layer_files.front(), environment.wait_for_lock);
-  RemoveStaleTemporaries(layer_files, lock.TakenAt());
-  CheckNoLayerIsAFolder(output);
+  const OutputFolderLock lock(env, layer_files.front(), environment.wait_for_lock);
+  RemoveStaleTemporaries(env, layer_files, lock.TakenAt());
+  CheckNoLayerIsAFolder(env, output);
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
-  InputSnapshot input_snapshot = LoadPointTable(input, caller_input.Release(), output, table, check,
-                                                encoding, run_warnings, pump);
-  WriteShapes(input, std::move(input_snapshot), output, projection, table,
+  InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), output, table,
+                                                check, encoding, run_warnings, pump);
+  WriteShapes(env, input, std::move(input_snapshot), output, projection, table,
               encoding.value_or(check.GuessedEncoding()), run_warnings, log, warnings, pump);
 }
 

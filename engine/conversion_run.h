@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/files/env.h"
 #include "engine/files/output_lock.h"
 #include "engine/progress.h"
 #include "engine/sima/text_encoding.h"
@@ -47,6 +48,8 @@ namespace vastrel {
 // taken fails at once, or waits when `environment` says so. Under the lock,
 // it first removes the temporaries that killed runs left of its layer names.
 struct RunEnvironment {
+  // What the run reads, writes and asks of the system through.
+  Env& env = Env::Default();
   // An input the caller opened (the standard input), read from where it
   // stands; `input_name` then only names it in messages. The run closes it.
   // -1: the run opens `input_name`.

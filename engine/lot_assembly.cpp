@@ -1,9 +1,9 @@
 #include "engine/lot_assembly.h"
 
 #include "engine/failures.h"
+#include "engine/shapefile/polygon_ring.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
-#include "engine/shapefile/polygon_ring.h"
 
 namespace vastrel {
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/shapefile/output_layers.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/shapefile/shape_object.h"
 
 namespace vastrel {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/shapefile/output_layers.h"
 #include "engine/run_warnings.h"
+#include "engine/shapefile/output_layers.h"
 #include "engine/shapefile/shape_object.h"
 
 namespace vastrel {

@@ -13,7 +13,7 @@ set(vastrel_engine_sources
   files/interrupt_cleanup.cpp
   files/output_lock.cpp
   files/replacement_set.cpp
-  files/system_calls.cpp
+  files/env.cpp
   shapefile/buffered_file.cpp
   shapefile/esri_wkt.cpp
   shapefile/output_layers.cpp

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/conversion_run.h"
+#include "engine/files/env.h"
 #include "engine/shapefile/esri_wkt.h"
-#include "engine/files/system_calls.h"
 #include "tests/test_support.h"
 
 namespace vastrel {
@@ -445,14 +445,16 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
   static const TempFolder* shared_folder = &folder;
   static bool started = false;
   started = false;
-  SystemCalls calls = RealSystemCalls();
-  calls.rename = [](const char* from, const char* to, unsigned flags) {
-    if (!started) {
-      started = true;
-      during_commit = RunConvert(*shared_folder, "--no-wait in.sim out.shp");
+  struct SecondRunOnFirstRename final : EnvWrapper {
+    SecondRunOnFirstRename() : EnvWrapper(Env::Default()) {}
+    int Rename(const char* from, const char* to, unsigned flags) override {
+      if (!started) {
+        started = true;
+        during_commit = RunConvert(*shared_folder, "--no-wait in.sim out.shp");
+      }
+      return EnvWrapper::Rename(from, to, flags);
     }
-    return RealSystemCalls().rename(from, to, flags);
-  };
+  } env;
   testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,0,0,3\r\n");
   const std::map<std::string, std::string> undisturbed = [&] {
     TempFolder other;
@@ -464,11 +466,11 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     return testing::FolderContent(other.Root());
   }();
   {
-    const ScopedSystemCalls scope(calls);
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump, std::nullopt,
+                  std::nullopt, {.env = env});
   }
   EXPECT_TRUE(started);
   EXPECT_EQ(during_commit.exit_code, 1);

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "engine/failures.h"
+#include "engine/shapefile/esri_wkt.h"
 #include "tests/test_support.h"
 
 namespace vastrel {

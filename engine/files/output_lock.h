@@ -27,7 +27,8 @@ class OutputFolderLock {
   // Locks the folder that holds `layer_path`, a file the run writes. When
   // another run holds it: without `on_wait`, raises Failure ("出力先のフォルダ
   // X は別の変換が使用中です"); with it, tells it and waits.
-  OutputFolderLock(const std::string& layer_path, const LockWaitNotice& on_wait);
+  // Locks through `env`, which must outlive the lock.
+  OutputFolderLock(Env& env, const std::string& layer_path, const LockWaitNotice& on_wait);
 
   // The moment the lock was taken: temporaries older than it belong to no
   // live run.

@@ -11,14 +11,12 @@
 #include <cerrno>
 
 #include "engine/failures.h"
+#include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
-#include "engine/files/system_calls.h"
 #include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
-
-thread_local ReplacementSet* current_set = nullptr;
 
 constexpr std::string_view kTemporaryMark = ".vastrel-";
 constexpr size_t kRandomLength = 6;
@@ -91,13 +89,12 @@ struct ReplacementSet::Entry {
   ino_t inode = 0;
 };
 
-ReplacementSet::ReplacementSet() = default;
+ReplacementSet::ReplacementSet(Env& env) : env_(env) {}
 
 ReplacementSet::~ReplacementSet() {
-  const SystemCalls& calls = CurrentSystemCalls();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->temporary != nullptr && !entry->temporary_holds_old) {
-      calls.unlink(entry->temporary->Path().c_str());
+      env_.Unlink(entry->temporary->Path().c_str());
     }
   }
 }
@@ -115,9 +112,8 @@ const std::string& ReplacementSet::Add(const std::string& final_path) {
     entry->wish = Entry::Wish::kReplace;
     return entry->temporary->Path();
   }
-  const SystemCalls& calls = CurrentSystemCalls();
   struct stat status;
-  if (calls.stat(final_path.c_str(), &status) == 0) {
+  if (env_.Stat(final_path.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) throw FileError(final_path, kCannotCreate, EISDIR);
   } else if (errno != ENOENT) {
     throw FileError(final_path, kCannotCreate, errno);
@@ -127,12 +123,12 @@ const std::string& ReplacementSet::Add(const std::string& final_path) {
   for (int attempt = 0;; ++attempt) {
     temporary = std::make_unique<CleanupEntry>(TemporaryName(final_path));
     const int fd =
-        calls.open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        env_.Open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
-      const int error = calls.fstat(fd, &status) != 0 ? errno : 0;
-      calls.close(fd);
+      const int error = env_.Fstat(fd, &status) != 0 ? errno : 0;
+      env_.Close(fd);
       if (error != 0) {
-        calls.unlink(temporary->Path().c_str());
+        env_.Unlink(temporary->Path().c_str());
         throw FileError(final_path, kCannotCreate, error);
       }
       break;
@@ -160,7 +156,7 @@ const std::string* ReplacementSet::TemporaryOf(std::string_view final_path) cons
 
 void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
   struct stat status;
-  if (CurrentSystemCalls().stat(final_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (env_.Stat(final_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     throw FileError(final_path, kCannotRemove, EISDIR);
   }
   Entry* entry = Find(final_path);
@@ -193,12 +189,11 @@ void ReplacementSet::Commit() {
   // Everything is in place, also after a power cut: the old contents go. A
   // power cut before their removal reaches the disk leaves them as stale
   // temporaries, which the next run removes.
-  const SystemCalls& calls = CurrentSystemCalls();
   for (const std::unique_ptr<Entry>& entry : entries_) {
-    if (!entry->aside.empty()) calls.unlink(entry->aside.c_str());
+    if (!entry->aside.empty()) env_.Unlink(entry->aside.c_str());
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
-    if (temporary_left) calls.unlink(entry->temporary->Path().c_str());
+    if (temporary_left) env_.Unlink(entry->temporary->Path().c_str());
   }
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
@@ -210,32 +205,30 @@ void ReplacementSet::Commit() {
 }
 
 void ReplacementSet::Prepare(Entry& entry) {
-  const SystemCalls& calls = CurrentSystemCalls();
-  UniqueFd file(calls.open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
+  UniqueFd file(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
   // file always takes. The owner goes first, since a change of owner clears
   // the set-user-ID bit.
   struct stat old_file;
-  if (calls.stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-    calls.fchown(file.Get(), old_file.st_uid, old_file.st_gid);
-    if (calls.fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
+  if (env_.Stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
+    env_.Fchown(file.Get(), old_file.st_uid, old_file.st_gid);
+    if (env_.Fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
       throw FileError(entry.final_path, kCannotReplace, errno);
     }
   }
-  if (calls.fdatasync(file.Get()) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (env_.Fdatasync(file.Get()) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
   if (file.Close() != 0) throw FileError(entry.final_path, kCannotWrite, errno);
 }
 
 void ReplacementSet::SyncFolders() const {
-  const SystemCalls& calls = CurrentSystemCalls();
   std::vector<std::string> synced;
   for (const std::unique_ptr<Entry>& entry : entries_) {
     std::string folder = FolderOf(entry->final_path);
     if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
-    UniqueFd handle(calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (!handle.IsOpen() || calls.fsync(handle.Get()) != 0 || handle.Close() != 0) {
+    UniqueFd handle(env_, env_.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!handle.IsOpen() || env_.Fsync(handle.Get()) != 0 || handle.Close() != 0) {
       throw FileError(folder, kCannotSyncFolder, errno);
     }
     synced.push_back(std::move(folder));
@@ -243,11 +236,10 @@ void ReplacementSet::SyncFolders() const {
 }
 
 void ReplacementSet::Apply(Entry& entry) {
-  const SystemCalls& calls = CurrentSystemCalls();
   const char* final_path = entry.final_path.c_str();
   if (entry.wish == Entry::Wish::kRemove) {
     entry.aside = TemporaryName(entry.final_path);
-    if (calls.rename(final_path, entry.aside.c_str(), 0) == 0) {
+    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kRemoved;
       return;
     }
@@ -257,7 +249,7 @@ void ReplacementSet::Apply(Entry& entry) {
     throw FileError(entry.final_path, kCannotRemove, error);
   }
   const char* temporary = entry.temporary->Path().c_str();
-  if (calls.rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
+  if (env_.Rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
   }
@@ -266,21 +258,21 @@ void ReplacementSet::Apply(Entry& entry) {
     // This file system cannot exchange two names: the old file, if there is
     // one, steps aside first.
     entry.aside = TemporaryName(entry.final_path);
-    if (calls.rename(final_path, entry.aside.c_str(), 0) == 0) {
+    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kMovedAside;
     } else {
       entry.aside.clear();
       if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
     }
-    if (calls.rename(temporary, final_path, 0) == 0) {
+    if (env_.Rename(temporary, final_path, 0) == 0) {
       entry.step = entry.aside.empty() ? Entry::Step::kCreated : Entry::Step::kNewInPlace;
       return;
     }
     error = errno;
   } else if (error == ENOENT) {
     // No file of that name yet.
-    if (calls.rename(temporary, final_path, RENAME_NOREPLACE) == 0 ||
-        (errno == EINVAL && calls.rename(temporary, final_path, 0) == 0)) {
+    if (env_.Rename(temporary, final_path, RENAME_NOREPLACE) == 0 ||
+        (errno == EINVAL && env_.Rename(temporary, final_path, 0) == 0)) {
       entry.step = Entry::Step::kCreated;
       return;
     }
@@ -290,7 +282,6 @@ void ReplacementSet::Apply(Entry& entry) {
 }
 
 void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
-  const SystemCalls& calls = CurrentSystemCalls();
   const char* final_path = entry.final_path.c_str();
   const auto strand = [&](const std::string& where) {
     stranded += "; 元の " + entry.final_path + " は " + where + " に残っています";
@@ -300,13 +291,13 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       return;
     case Entry::Step::kExchanged:
       if (!HoldsTemporary(entry) ||
-          calls.rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+          env_.Rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
         entry.temporary_holds_old = true;
         strand(entry.temporary->Path());
       }
       break;
     case Entry::Step::kCreated:
-      if (HoldsTemporary(entry)) calls.unlink(final_path);
+      if (HoldsTemporary(entry)) env_.Unlink(final_path);
       break;
     case Entry::Step::kNewInPlace:
       if (!HoldsTemporary(entry)) {
@@ -316,7 +307,7 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       [[fallthrough]];
     case Entry::Step::kMovedAside:
     case Entry::Step::kRemoved:
-      if (calls.rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
+      if (env_.Rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
       break;
   }
   entry.aside.clear();
@@ -325,11 +316,11 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
 
 bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
   struct stat status;
-  return CurrentSystemCalls().stat(entry.final_path.c_str(), &status) == 0 &&
+  return env_.Stat(entry.final_path.c_str(), &status) == 0 &&
          SameFile(status, entry.device, entry.inode);
 }
 
-void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
+void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
                             const struct timespec& before) {
   if (final_paths.empty()) return;
   const std::string folder = FolderOf(final_paths.front());
@@ -342,7 +333,6 @@ void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
   }
   const std::string_view letters = kLetters;
   const std::string in_folder = folder == "." ? std::string() : folder;
-  const SystemCalls& calls = CurrentSystemCalls();
   while (const dirent* item = readdir(listing.get())) {
     const std::string_view name = item->d_name;
     for (const std::string& prefix : prefixes) {
@@ -352,21 +342,13 @@ void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
       }
       const std::string path = in_folder + std::string(name);
       struct stat status;
-      if (calls.stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      if (env.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
           (status.st_mtim.tv_sec < before.tv_sec ||
            (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
-        calls.unlink(path.c_str());
+        env.Unlink(path.c_str());
       }
     }
   }
 }
-
-ReplacementSet* CurrentReplacementSet() { return current_set; }
-
-ScopedReplacementSet::ScopedReplacementSet(ReplacementSet& set) : previous_(current_set) {
-  current_set = &set;
-}
-
-ScopedReplacementSet::~ScopedReplacementSet() { current_set = previous_; }
 
 }  // namespace vastrel

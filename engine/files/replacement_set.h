@@ -21,11 +21,7 @@
 //
 // The temporaries are listed for removal on the interrupting signals (see
 // interrupt_cleanup.h); the commit holds those signals back. Every file
-// operation goes through the system-call seam.
-//
-// While a ScopedReplacementSet lives, the buffered file hooks open a final
-// name of the current set as its temporary, refuse to create any other file,
-// and turn the removal of a name into RemoveOnCommit().
+// operation goes through the set's Env, which must outlive it.
 #pragma once
 
 #include <time.h>
@@ -35,11 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/files/env.h"
+
 namespace vastrel {
 
 class ReplacementSet {
  public:
-  ReplacementSet();
+  explicit ReplacementSet(Env& env);
   ~ReplacementSet();
   ReplacementSet(const ReplacementSet&) = delete;
   ReplacementSet& operator=(const ReplacementSet&) = delete;
@@ -70,6 +68,7 @@ class ReplacementSet {
   void Undo(Entry& entry, std::string& stranded);
   Entry* Find(std::string_view final_path) const;
 
+  Env& env_;
   std::vector<std::unique_ptr<Entry>> entries_;
 };
 
@@ -77,22 +76,7 @@ class ReplacementSet {
 // `final_paths`, which share one folder: files named as the temporaries of
 // those paths, last changed before `before`. Call it only while holding the
 // folder's output lock, so that no live run owns them.
-void RemoveStaleTemporaries(const std::vector<std::string>& final_paths,
+void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
                             const struct timespec& before);
-
-// The set whose files the buffered file hooks open, or null.
-ReplacementSet* CurrentReplacementSet();
-
-// Makes `set` the current one of this thread until it is destroyed.
-class ScopedReplacementSet {
- public:
-  explicit ScopedReplacementSet(ReplacementSet& set);
-  ~ScopedReplacementSet();
-  ScopedReplacementSet(const ScopedReplacementSet&) = delete;
-  ScopedReplacementSet& operator=(const ScopedReplacementSet&) = delete;
-
- private:
-  ReplacementSet* previous_;
-};
 
 }  // namespace vastrel

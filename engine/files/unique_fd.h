@@ -1,22 +1,24 @@
-// Owns one file descriptor and closes it, quietly, through the system-call
-// seam when it goes. Close() is for callers that want to see the failure.
+// Owns one file descriptor and closes it, quietly, through the Env that
+// opened it when it goes. Close() is for callers that want to see the
+// failure. The Env must outlive the owner.
 #pragma once
 
 #include <utility>
 
-#include "engine/files/system_calls.h"
+#include "engine/files/env.h"
 
 namespace vastrel {
 
 class UniqueFd {
  public:
   UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(Env& env, int fd) : env_(&env), fd_(fd) {}
   ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd(UniqueFd&& other) noexcept : env_(other.env_), fd_(other.Release()) {}
   UniqueFd& operator=(UniqueFd&& other) noexcept {
     if (this != &other) {
       Reset();
+      env_ = other.env_;
       fd_ = other.Release();
     }
     return *this;
@@ -32,14 +34,15 @@ class UniqueFd {
   // was open). Linux releases the descriptor even when close fails.
   int Close() {
     if (fd_ < 0) return 0;
-    return CurrentSystemCalls().close(Release());
+    return env_->Close(Release());
   }
 
  private:
   void Reset() {
-    if (fd_ >= 0) CurrentSystemCalls().close(Release());
+    if (fd_ >= 0) env_->Close(Release());
   }
 
+  Env* env_ = nullptr;
   int fd_ = -1;
 };
 

@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "engine/failures.h"
+#include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
-#include "engine/files/system_calls.h"
 #include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
 
-thread_local FileFailureWatch* current_watch = nullptr;
+thread_local ShapelibFiles* current_files = nullptr;
 
 // A window starts small and doubles as the file grows, up to its largest.
 constexpr size_t kFirstWindowCapacity = size_t{4} << 10;
@@ -27,10 +27,11 @@ constexpr size_t kWindowCapacity = size_t{1} << 20;
 // One open file with its window. Positions are absolute file offsets.
 class BufferedFile {
  public:
-  BufferedFile(UniqueFd fd, std::string path)
-      : fd_(std::move(fd)),
+  BufferedFile(Env& env, UniqueFd fd, std::string path, FileFailureWatch* watch)
+      : env_(env),
+        fd_(std::move(fd)),
         path_(std::move(path)),
-        watch_(FileFailureWatch::Current()),
+        watch_(watch),
         window_(new char[kFirstWindowCapacity]) {}
 
   size_t Read(void* data, size_t size) {
@@ -90,7 +91,7 @@ class BufferedFile {
       case SEEK_END: {
         if (!FlushWindow()) return -1;
         struct stat status;
-        if (CurrentSystemCalls().fstat(fd_.Get(), &status) != 0) {
+        if (env_.Fstat(fd_.Get(), &status) != 0) {
           Fail(errno);
           return -1;
         }
@@ -140,8 +141,8 @@ class BufferedFile {
     // The disk starts on the block now, so that the sync before the commit
     // finds little left to wait for; a hint, whose failure changes nothing.
     if (ok) {
-      CurrentSystemCalls().sync_file_range(fd_.Get(), static_cast<off_t>(offset),
-                                           static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+      env_.SyncFileRange(fd_.Get(), static_cast<off_t>(offset), static_cast<off_t>(size),
+                         SYNC_FILE_RANGE_WRITE);
     }
     dirty_begin_ = kWindowCapacity;
     dirty_end_ = 0;
@@ -150,8 +151,7 @@ class BufferedFile {
 
   bool WriteAt(const char* data, size_t size, size_t offset) {
     while (size > 0) {
-      const ssize_t written =
-          CurrentSystemCalls().pwrite(fd_.Get(), data, size, static_cast<off_t>(offset));
+      const ssize_t written = env_.Pwrite(fd_.Get(), data, size, static_cast<off_t>(offset));
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
         Fail(written < 0 ? errno : ENOSPC);
@@ -167,8 +167,8 @@ class BufferedFile {
   size_t ReadAt(char* data, size_t size, size_t offset) {
     size_t total = 0;
     while (total < size) {
-      const ssize_t got = CurrentSystemCalls().pread(fd_.Get(), data + total, size - total,
-                                                     static_cast<off_t>(offset + total));
+      const ssize_t got =
+          env_.Pread(fd_.Get(), data + total, size - total, static_cast<off_t>(offset + total));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         Fail(errno);
@@ -187,6 +187,7 @@ class BufferedFile {
     }
   }
 
+  Env& env_;
   UniqueFd fd_;
   std::string path_;  // the name shapelib knows the file by
   FileFailureWatch* watch_;
@@ -203,8 +204,8 @@ class BufferedFile {
 BufferedFile* FromHandle(SAFile file) { return reinterpret_cast<BufferedFile*>(file); }
 
 void RecordCreateFailure(const char* name, int errno_value) {
-  if (FileFailureWatch* watch = FileFailureWatch::Current()) {
-    watch->Record(FileFailureWatch::Operation::kCreate, name, errno_value);
+  if (ShapelibFiles* scope = ShapelibFiles::Current()) {
+    scope->watch.Record(FileFailureWatch::Operation::kCreate, name, errno_value);
   }
 }
 
@@ -219,8 +220,9 @@ SAFile OpenFile(const char* name, const char* access) {
   }
   // The files of a replacement set live under their temporaries; no other
   // file may be made while one is being written.
+  ShapelibFiles* scope = ShapelibFiles::Current();
   const char* path = name;
-  if (const ReplacementSet* set = CurrentReplacementSet()) {
+  if (const ReplacementSet* set = scope != nullptr ? scope->files : nullptr) {
     const std::string* temporary = set->TemporaryOf(name);
     if (temporary != nullptr) {
       path = temporary->c_str();
@@ -229,12 +231,14 @@ SAFile OpenFile(const char* name, const char* access) {
       return nullptr;
     }
   }
-  UniqueFd fd(CurrentSystemCalls().open(path, flags, 0666));
+  Env& env = scope != nullptr ? scope->env : Env::Default();
+  UniqueFd fd(env, env.Open(path, flags, 0666));
   if (!fd.IsOpen()) {
     RecordCreateFailure(name, errno);
     return nullptr;
   }
-  return reinterpret_cast<SAFile>(new BufferedFile(std::move(fd), name));
+  return reinterpret_cast<SAFile>(
+      new BufferedFile(env, std::move(fd), name, scope != nullptr ? &scope->watch : nullptr));
 }
 
 SAOffset ReadFile(void* data, SAOffset size, SAOffset count, SAFile file) {
@@ -261,11 +265,12 @@ int CloseFile(SAFile file) {
 }
 
 int RemoveFile(const char* name) {
-  if (ReplacementSet* set = CurrentReplacementSet()) {
-    set->RemoveOnCommit(name);
+  ShapelibFiles* scope = ShapelibFiles::Current();
+  if (scope != nullptr && scope->files != nullptr) {
+    scope->files->RemoveOnCommit(name);
     return 0;
   }
-  return CurrentSystemCalls().unlink(name);
+  return (scope != nullptr ? scope->env : Env::Default()).Unlink(name);
 }
 
 // shapelib's own messages repeat what the watch records; they are not shown.
@@ -275,11 +280,14 @@ double ParseDouble(const char* text) { return std::strtod(text, nullptr); }
 
 }  // namespace
 
-FileFailureWatch::FileFailureWatch() : previous_(current_watch) { current_watch = this; }
+ShapelibFiles::ShapelibFiles(Env& env, FileFailureWatch& watch, ReplacementSet* files)
+    : env(env), watch(watch), files(files), previous_(current_files) {
+  current_files = this;
+}
 
-FileFailureWatch::~FileFailureWatch() { current_watch = previous_; }
+ShapelibFiles::~ShapelibFiles() { current_files = previous_; }
 
-FileFailureWatch* FileFailureWatch::Current() { return current_watch; }
+ShapelibFiles* ShapelibFiles::Current() { return current_files; }
 
 void FileFailureWatch::Record(Operation operation, const std::string& path, int errno_value) {
   if (Failed()) return;

@@ -1,7 +1,6 @@
 #include "engine/shapefile/output_layers.h"
 
 #include <cerrno>
-#include <ctime>
 
 #include "engine/failures.h"
 #include "engine/files/change_extension.h"
@@ -36,18 +35,6 @@ constexpr Column kPointColumns[] = {
     {"Y", FTDouble, 11, 3},
     {"Z", FTDouble, 8, 2},
 };
-
-// The date a table's header carries: the day of the run, local time.
-struct TableDate {
-  int years_since_1900, month, day;
-};
-
-TableDate Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year, local.tm_mon + 1, local.tm_mday};
-}
 
 [[noreturn]] void ThrowCannotCreate(const std::string& path) {
   throw FileError(path, " を作成できません", errno != 0 ? errno : EIO);
@@ -95,8 +82,8 @@ void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::s
 // file is handed its full name: a layer name with dots keeps them.
 template <size_t N>
 void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_type,
-                 const Column (&columns)[N], TableDate date, ReplacementSet& files, SAHooks& hooks,
-                 const FileFailureWatch& watch) {
+                 const Column (&columns)[N], CalendarDate date, ReplacementSet& files,
+                 SAHooks& hooks, const FileFailureWatch& watch) {
   for (const char* extension : kFileExtensions) files.Add(layer_name + extension);
   layer.ShapePath = layer_name + ".shp";
   errno = 0;
@@ -112,7 +99,7 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
     watch.ThrowIfFailed();
     ThrowCannotCreate(table_path);
   }
-  DBFSetLastModifiedDate(layer.TableHandle, date.years_since_1900, date.month, date.day);
+  DBFSetLastModifiedDate(layer.TableHandle, date.year - 1900, date.month, date.day);
   for (const Column& column : columns) {
     DBFAddField(layer.TableHandle, column.name, column.type, column.width, column.decimals);
   }
@@ -152,13 +139,12 @@ void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
   }
 }
 
-OutputLayerSet::OutputLayerSet(std::string_view output_name,
+OutputLayerSet::OutputLayerSet(Env& env, std::string_view output_name,
                                const std::optional<std::string>& projection, ReplacementSet& files,
                                const SAHooks& hooks)
-    : hooks_(hooks) {
+    : shapelib_files_(env, watch_, &files), hooks_(hooks) {
   const std::string base = ChangeExtension(output_name, "");
-  const ScopedReplacementSet scope(files);
-  const TableDate today = Today();
+  const CalendarDate today = env.Today();
   try {
     CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, today, files,
                 hooks_, watch_);

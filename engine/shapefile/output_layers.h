@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/shapefile/buffered_file.h"
-#include "engine/progress.h"
 #include "engine/files/replacement_set.h"
+#include "engine/progress.h"
+#include "engine/shapefile/buffered_file.h"
 #include "engine/shapefile/table_row.h"
 
 namespace vastrel {
@@ -50,9 +50,13 @@ class OutputLayerSet {
   // file that cannot be created. `hooks` are the file functions every file
   // is written through; they must open the files of the current replacement
   // set by their temporaries, as the buffered ones do. `files` must outlive
-  // the layer set.
-  OutputLayerSet(std::string_view output_name, const std::optional<std::string>& projection,
-                 ReplacementSet& files, const SAHooks& hooks = BufferedFileHooks());
+  // the layer set. The files are written through `env`, whose date the
+  // tables carry; it must outlive the layer set, which keeps `env`, `files`
+  // and its watch in force for shapelib's file functions (ShapelibFiles)
+  // for its lifetime.
+  OutputLayerSet(Env& env, std::string_view output_name,
+                 const std::optional<std::string>& projection, ReplacementSet& files,
+                 const SAHooks& hooks = BufferedFileHooks());
 
   // Closes files still open as they stand, quietly: the walk ended early.
   ~OutputLayerSet();
@@ -81,6 +85,7 @@ class OutputLayerSet {
   void CloseFiles();
 
   FileFailureWatch watch_;
+  ShapelibFiles shapelib_files_;
   SAHooks hooks_;
 };
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "engine/failures.h"
+#include "engine/point_table.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
-#include "engine/point_table.h"
 
 namespace vastrel {
 

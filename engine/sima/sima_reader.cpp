@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
-#include "engine/files/system_calls.h"
+#include "engine/files/env.h"
 
 namespace vastrel {
 namespace {
@@ -56,7 +56,7 @@ size_t FindLineStop(const char* data, size_t from, size_t to) {
 
 }  // namespace
 
-SimaLineReader::SimaLineReader() = default;
+SimaLineReader::SimaLineReader(Env& env) : env_(env) {}
 
 SimaLineReader::~SimaLineReader() = default;
 
@@ -67,12 +67,11 @@ bool SimaLineReader::Open(const std::string& name) {
     errno = ENOENT;
     return false;
   }
-  const SystemCalls& calls = CurrentSystemCalls();
-  UniqueFd file(calls.open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  UniqueFd file(env_, env_.Open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!file.IsOpen()) return false;
-  const int error = calls.fstat(file.Get(), &status_) != 0 ? errno
-                    : S_ISDIR(status_.st_mode)             ? EISDIR
-                                                           : 0;
+  const int error = env_.Fstat(file.Get(), &status_) != 0 ? errno
+                    : S_ISDIR(status_.st_mode)            ? EISDIR
+                                                          : 0;
   if (error != 0) {
     file.Close();
     errno = error;
@@ -84,7 +83,7 @@ bool SimaLineReader::Open(const std::string& name) {
 
 void SimaLineReader::Open(UniqueFd file) {
   status_ = {};
-  CurrentSystemCalls().fstat(file.Get(), &status_);
+  env_.Fstat(file.Get(), &status_);
   Start(std::move(file));
 }
 
@@ -165,7 +164,7 @@ void SimaLineReader::ReadMore() {
   }
   ssize_t count;
   do {
-    count = CurrentSystemCalls().read(fd_.Get(), buffer_.get() + end_, capacity_ - end_);
+    count = env_.Read(fd_.Get(), buffer_.get() + end_, capacity_ - end_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) ThrowForErrno(errno);
   if (count == 0) eof_ = true;
@@ -175,8 +174,7 @@ void SimaLineReader::ReadMore() {
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t written =
-        CurrentSystemCalls().pwrite(copy_.Get(), data, size, static_cast<off_t>(copied_));
+    const ssize_t written = env_.Pwrite(copy_.Get(), data, size, static_cast<off_t>(copied_));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       const int error = written < 0 ? errno : ENOSPC;

@@ -21,7 +21,8 @@ namespace vastrel {
 
 class SimaLineReader {
  public:
-  SimaLineReader();
+  // Reads through `env`, which must outlive the reader.
+  explicit SimaLineReader(Env& env);
   ~SimaLineReader();
   SimaLineReader(const SimaLineReader&) = delete;
   SimaLineReader& operator=(const SimaLineReader&) = delete;
@@ -80,6 +81,7 @@ class SimaLineReader {
   // at_start_.
   void SkipByteOrderMark();
 
+  Env& env_;
   UniqueFd fd_;
   struct stat status_ = {};
   UniqueFd copy_;
