@@ -271,12 +271,11 @@ void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
 
 bool ConversionRunning() { return program_wide_run_under_way; }
 
-void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code,
-                   std::optional<TextEncoding> encoding, const RunEnvironment& environment) {
+void RunConversion(const std::string& input_name, const std::string& output_name,
+                   const ConversionHost& host, const ConversionOptions& options) {
   // The run owns the caller's descriptor from here on, also when it fails.
-  Env& env = environment.env;
-  UniqueFd caller_input(env, environment.input_descriptor);
+  Env& env = options.env;
+  UniqueFd caller_input(env, options.input_descriptor);
   RunMark mark;
   // The names are fixed for the whole run.
   const std::string input = input_name;
@@ -285,18 +284,19 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   // An unknown coordinate system stops the run before anything is read or
   // written.
   std::optional<std::string> projection;
-  if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
+  if (options.epsg_code) projection = EsriWktForEpsg(*options.epsg_code);
   const std::vector<std::string> layer_files = LayerFileNames(output);
-  const OutputFolderLock lock(env, layer_files.front(), environment.wait_for_lock);
+  const OutputFolderLock lock(env, layer_files.front(), options.wait_for_lock);
   RemoveStaleTemporaries(env, layer_files, lock.TakenAt());
   CheckNoLayerIsAFolder(env, output);
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
   InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), output, table,
-                                                check, encoding, run_warnings, pump);
+                                                check, options.encoding, run_warnings, host.pump);
   WriteShapes(env, input, std::move(input_snapshot), output, projection, table,
-              encoding.value_or(check.GuessedEncoding()), run_warnings, log, warnings, pump);
+              options.encoding.value_or(check.GuessedEncoding()), run_warnings, host.log,
+              host.warnings, host.pump);
 }
 
 }  // namespace vastrel

@@ -118,8 +118,7 @@ struct Fixture {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion("/survey/earlier.sim", kOutput, log, warnings, pump, std::nullopt, std::nullopt,
-                  {.env = files});
+    RunConversion("/survey/earlier.sim", kOutput, {log, warnings, pump}, {.env = files});
     earlier = files.Content();
   }
   MemoryFiles files;
@@ -153,8 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vastrel::NoEventPump pump;
   bool finished = false;
   try {
-    vastrel::RunConversion(kInput, kOutput, log, warnings, pump, std::nullopt, std::nullopt,
-                           {.env = fixture.files});
+    vastrel::RunConversion(kInput, kOutput, {log, warnings, pump}, {.env = fixture.files});
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");

@@ -62,7 +62,7 @@ class ConversionTest : public ::testing::Test {
     return path;
   }
   void Run(const std::string& input, EventPump& pump) {
-    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
+    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
   }
   void Run(const std::string& input) {
     NoEventPump pump;
@@ -324,7 +324,7 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
     NoEventPump pump;
     testing::WriteBytes(folder.Path("in.sim"), c.survey);
     try {
-      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings_, pump);
+      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings_, pump});
       ADD_FAILURE() << "no failure for " << c.survey;
     } catch (const Failure& failure) {
       std::string message = c.message;
@@ -457,7 +457,7 @@ TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
 TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   NoEventPump pump;
   RunConversion(Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n"),
-                folder_.Path("lots.new.shp"), log_, warnings_, pump);
+                folder_.Path("lots.new.shp"), {log_, warnings_, pump});
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
@@ -554,7 +554,8 @@ TEST_F(ConversionTest, MissingOutputFolderIsNamed) {
   const std::string input = Input("A01,1,P,1,2,3\r\n");
   for (const std::string& folder : {folder_.Path("out"), folder_.Path("survey.sim")}) {
     try {
-      RunConversion(input, folder + "/site.shp", log_, warnings_, *std::make_unique<NoEventPump>());
+      RunConversion(input, folder + "/site.shp",
+                    {log_, warnings_, *std::make_unique<NoEventPump>()});
       ADD_FAILURE() << "no failure";
     } catch (const EInOutError& failure) {
       EXPECT_EQ(failure.what(), folder.ends_with("out")
@@ -573,7 +574,7 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
     RecordingLog other_log;
     NoEventPump inner;
     try {
-      RunConversion(input, folder_.Path("other.shp"), other_log, warnings_, inner);
+      RunConversion(input, folder_.Path("other.shp"), {other_log, warnings_, inner});
     } catch (const Failure&) {
       refused = true;
     }

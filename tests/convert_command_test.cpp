@@ -462,15 +462,15 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(other.Path("in.sim"), other.Path("out.shp"), log, warnings, pump);
+    RunConversion(other.Path("in.sim"), other.Path("out.shp"), {log, warnings, pump});
     return testing::FolderContent(other.Root());
   }();
   {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump, std::nullopt,
-                  std::nullopt, {.env = env});
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                  {.env = env});
   }
   EXPECT_TRUE(started);
   EXPECT_EQ(during_commit.exit_code, 1);

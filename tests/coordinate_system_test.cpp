@@ -32,7 +32,8 @@ void Convert(const TempFolder& folder, const std::string& output,
   RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("site.sim"), folder.Path(output), log, warnings, pump, epsg_code);
+  RunConversion(folder.Path("site.sim"), folder.Path(output), {log, warnings, pump},
+                {.epsg_code = epsg_code});
 }
 
 std::vector<std::string> OutputFiles(const TempFolder& folder) {

@@ -56,7 +56,7 @@ TEST(DecimalSeparator, PointWhateverTheLocale) {
   NoEventPump pump;
   testing::WriteBytes(folder.Path("point.sim"),
                       "A01,1,P,-35363.238,1.5,3\r\nA01,2,Q,1.5E2,20,3.25\r\n");
-  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), log, warnings, pump);
+  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), {log, warnings, pump});
   EXPECT_EQ(log.lines[2], "座標データ数:2");
   const testing::Layer points = testing::ReadLayer(folder.Path("point_sym"));
   ASSERT_EQ(points.shapes.size(), 2u);

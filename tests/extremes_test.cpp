@@ -41,7 +41,7 @@ class ExtremesTest : public ::testing::Test {
   }
   void Run(const std::string& input) {
     NoEventPump pump;
-    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
+    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
   }
   ShapeFile OpenShapes(const char* layer) const {
     return {SHPOpen(folder_.Path(std::string(layer) + ".shp").c_str(), "rb"), SHPClose};

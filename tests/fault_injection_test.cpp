@@ -499,7 +499,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
   }
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
@@ -512,7 +512,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), {log, warnings, pump});
       }
       testing::WriteBytes(folder.Path("in.sim"), survey + c.survey_end);
       if (c.prepare) c.prepare(folder);
@@ -530,10 +530,10 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
           injector.emplace(fault);
         }
         try {
-          const RunEnvironment environment{.env = injector ? static_cast<Env&>(*injector)
-                                                           : Env::Default()};
-          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), log, warnings, pump,
-                        std::nullopt, std::nullopt, environment);
+          const ConversionOptions options{.env = injector ? static_cast<Env&>(*injector)
+                                                          : Env::Default()};
+          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), {log, warnings, pump},
+                        options);
           EXPECT_EQ(c.message, "") << "no failure";
         } catch (const Failure& failure) {
           EXPECT_EQ(failure.what(),
@@ -613,7 +613,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
   }
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
@@ -626,7 +626,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
       }
       testing::WriteBytes(input, kSurvey);
       const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
@@ -635,7 +635,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
       RecordingWarnings warnings;
       const int descriptors = OpenDescriptorCount();
       try {
-        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
         EXPECT_FALSE(c.fails) << "no failure";
       } catch (const Failure& failure) {
         EXPECT_TRUE(c.fails) << failure.what();
@@ -668,7 +668,7 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   ASSERT_EQ(chmod(folder.Path("out.dbf").c_str(), 0600), 0);
   ASSERT_EQ(chmod(folder.Path("out_sym.shp").c_str(), 0640), 0);
   std::filesystem::remove(folder.Path("out_lin.shp"));
@@ -677,7 +677,7 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   const uid_t owner = privileged ? 65534 : geteuid();
   ASSERT_EQ(chown(folder.Path("out_sym.shp").c_str(), owner, getegid()), 0);
   const mode_t umask_before = umask(027);
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   umask(umask_before);
   const auto status_of = [&](const char* name) {
     struct stat status = {};
@@ -709,7 +709,7 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   std::vector<std::string> expected = testing::OutputFileNames("out");
   expected.push_back("in.sim");
   expected.insert(expected.end(), kept.begin(), kept.end());
