@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/failures.h"
-#include "engine/files/change_extension.h"
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
 #include "engine/files/unique_fd.h"
@@ -19,6 +18,7 @@
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
 #include "engine/shapefile/esri_wkt.h"
+#include "engine/shapefile/layer_names.h"
 #include "engine/shapefile/output_layers.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/sima_reader.h"
@@ -63,10 +63,11 @@ void CheckOutputFolder(Env& env, const std::string& output_name) {
 }
 
 // Names that name no file fail before anything is read or written.
-void CheckNames(Env& env, const std::string& input_name, const std::string& output_name) {
+void CheckNames(Env& env, const std::string& input_name, const std::string& output_name,
+                const LayerNames& names) {
   if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
   if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
-  const std::string base = ChangeExtension(output_name, "");
+  const std::string& base = names.Base();
   if (base.empty() || base.back() == '/') {
     throw EInOutError(IoErrorKind::kInvalidName,
                       "出力ファイル名 '" + output_name + "' はファイルを指していません");
@@ -83,9 +84,9 @@ void OpenInput(SimaLineReader& reader, const std::string& name) {
 
 // The input must not be one of the files that the run replaces.
 void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string& input_name,
-                      const std::string& output_name) {
+                      const LayerNames& names) {
   const struct stat& input = reader.Status();
-  for (const std::string& name : LayerFileNames(output_name)) {
+  for (const std::string& name : names.Files()) {
     struct stat output;
     if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
@@ -97,8 +98,8 @@ void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string&
 }
 
 // A layer name that is a folder fails before anything is read or written.
-void CheckNoLayerIsAFolder(Env& env, const std::string& output_name) {
-  for (const std::string& name : LayerFileNames(output_name)) {
+void CheckNoLayerIsAFolder(Env& env, const LayerNames& names) {
+  for (const std::string& name : names.Files()) {
     struct stat status;
     if (env.Stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       const bool removed = name.ends_with(".prj");
@@ -165,7 +166,7 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
 // file rewound to where the pass began; a copy of what it read of any other
 // (a pipe, a socket, a terminal), which can be read only once.
 InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
-                             const std::string& output_name, PointTable& table, InputCheck& check,
+                             const LayerNames& names, PointTable& table, InputCheck& check,
                              std::optional<TextEncoding> encoding, RunWarnings& warnings,
                              EventPump& pump) {
   SimaLineReader reader(env);
@@ -176,7 +177,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
   } else {
     OpenInput(reader, input_name);
   }
-  CheckNotAnOutput(env, reader, input_name, output_name);
+  CheckNotAnOutput(env, reader, input_name, names);
   InputSnapshot snapshot;
   snapshot.status = reader.Status();
   snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
@@ -216,14 +217,14 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
 // are complete and the input has proved unchanged; the warnings are told
 // only then.
 void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
-                 const std::string& output_name, const std::optional<std::string>& projection,
+                 const LayerNames& names, const std::optional<std::string>& projection,
                  const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
                  ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
   SimaLineReader reader(env);
   reader.Open(std::move(input.file));
   ReplacementSet files(env);
-  OutputLayerSet layers(env, output_name, projection, files);
-  PointWriter points(layers, warnings);
+  OutputLayerSet layers(env, names, projection, files, warnings);
+  PointWriter points(layers);
   LotAssembly lots(table, layers, warnings);
   std::optional<LineRecoder> recoder;
   if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
@@ -280,21 +281,21 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   // The names are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
-  CheckNames(env, input, output);
+  const LayerNames names(output);
+  CheckNames(env, input, output, names);
   // An unknown coordinate system stops the run before anything is read or
   // written.
   std::optional<std::string> projection;
   if (options.epsg_code) projection = EsriWktForEpsg(*options.epsg_code);
-  const std::vector<std::string> layer_files = LayerFileNames(output);
-  const OutputFolderLock lock(env, layer_files.front(), options.wait_for_lock);
-  RemoveStaleTemporaries(env, layer_files, lock.TakenAt());
-  CheckNoLayerIsAFolder(env, output);
+  const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
+  RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
+  CheckNoLayerIsAFolder(env, names);
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
-  InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), output, table,
+  InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), names, table,
                                                 check, options.encoding, run_warnings, host.pump);
-  WriteShapes(env, input, std::move(input_snapshot), output, projection, table,
+  WriteShapes(env, input, std::move(input_snapshot), names, projection, table,
               options.encoding.value_or(check.GuessedEncoding()), run_warnings, host.log,
               host.warnings, host.pump);
 }

@@ -16,6 +16,7 @@ set(vastrel_engine_sources
   files/env.cpp
   shapefile/buffered_file.cpp
   shapefile/esri_wkt.cpp
+  shapefile/layer_names.cpp
   shapefile/output_layers.cpp
   shapefile/polygon_ring.cpp
   shapefile/table_row.cpp

@@ -87,9 +87,9 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
 void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
   ReplacementSet files(Env::Default());
-  OutputLayerSet layers(Env::Default(), output, std::nullopt, files, hooks);
   RunWarnings warnings;
-  PointWriter points(layers, warnings);
+  OutputLayerSet layers(Env::Default(), LayerNames(output), std::nullopt, files, warnings, hooks);
+  PointWriter points(layers);
   LotAssembly lots(table, layers, warnings);
   std::mt19937 random(11);
   const int kPoints = 40'000;

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "engine/failures.h"
-#include "engine/files/change_extension.h"
 
 namespace vastrel {
 namespace {
@@ -40,11 +39,6 @@ constexpr Column kPointColumns[] = {
   throw FileError(path, " を作成できません", errno != 0 ? errno : EIO);
 }
 
-constexpr const char* kLayerSuffixes[] = {"", "_lin", "_sym"};
-constexpr const char* kFileExtensions[] = {".shp", ".shx", ".dbf"};
-constexpr const char* kCodePageExtension = ".cpg";
-constexpr const char* kProjectionExtension = ".prj";
-
 // Writes `content` as the whole file `path`, through `hooks`.
 void WriteWholeFile(const std::string& path, std::string_view content, SAHooks& hooks,
                     const FileFailureWatch& watch) {
@@ -66,10 +60,10 @@ void WriteWholeFile(const std::string& path, std::string_view content, SAHooks& 
 // describe these layers wrongly: without a projection it goes.
 void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::string>& projection,
                        ReplacementSet& files, SAHooks& hooks, const FileFailureWatch& watch) {
-  const std::string code_page_path = layer_name + kCodePageExtension;
+  const std::string code_page_path = layer_name + LayerNames::kCodePageExtension;
   files.Add(code_page_path);
   WriteWholeFile(code_page_path, kCodePageFileText, hooks, watch);
-  const std::string projection_path = layer_name + kProjectionExtension;
+  const std::string projection_path = layer_name + LayerNames::kProjectionExtension;
   if (projection) {
     files.Add(projection_path);
     WriteWholeFile(projection_path, *projection, hooks, watch);
@@ -81,30 +75,30 @@ void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::s
 // shapelib strips any extension from a name before it adds its own, so each
 // file is handed its full name: a layer name with dots keeps them.
 template <size_t N>
-void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_type,
+void CreateLayer(ShapefileLayer& layer, const std::string& layer_name, int shape_type,
                  const Column (&columns)[N], CalendarDate date, ReplacementSet& files,
                  SAHooks& hooks, const FileFailureWatch& watch) {
-  for (const char* extension : kFileExtensions) files.Add(layer_name + extension);
-  layer.ShapePath = layer_name + ".shp";
+  for (const char* extension : LayerNames::kShapelibExtensions) files.Add(layer_name + extension);
+  layer.shape_path = layer_name + ".shp";
   errno = 0;
-  layer.ShapeHandle = SHPCreateLL(layer.ShapePath.c_str(), shape_type, &hooks);
-  if (layer.ShapeHandle == nullptr) {
+  layer.shapes = SHPCreateLL(layer.shape_path.c_str(), shape_type, &hooks);
+  if (layer.shapes == nullptr) {
     watch.ThrowIfFailed();
-    ThrowCannotCreate(layer.ShapePath);
+    ThrowCannotCreate(layer.shape_path);
   }
   const std::string table_path = layer_name + ".dbf";
   errno = 0;
-  layer.TableHandle = DBFCreateLL(table_path.c_str(), kShiftJisCodePage, &hooks);
-  if (layer.TableHandle == nullptr) {
+  layer.table = DBFCreateLL(table_path.c_str(), kShiftJisCodePage, &hooks);
+  if (layer.table == nullptr) {
     watch.ThrowIfFailed();
     ThrowCannotCreate(table_path);
   }
-  DBFSetLastModifiedDate(layer.TableHandle, date.year - 1900, date.month, date.day);
+  DBFSetLastModifiedDate(layer.table, date.year - 1900, date.month, date.day);
   for (const Column& column : columns) {
-    DBFAddField(layer.TableHandle, column.name, column.type, column.width, column.decimals);
+    DBFAddField(layer.table, column.name, column.type, column.width, column.decimals);
   }
-  layer.Row = TableRow(layer.TableHandle);
-  layer.RowCount = 0;
+  layer.row = TableRow(layer.table);
+  layer.count = 0;
   // shapelib does not look at the results of the writes that make a new
   // file; stop before the next layer replaces files of its own.
   watch.ThrowIfFailed();
@@ -112,63 +106,97 @@ void CreateLayer(OutputLayer& layer, const std::string& layer_name, int shape_ty
 
 }  // namespace
 
-std::vector<std::string> LayerFileNames(std::string_view output_name) {
-  const std::string base = ChangeExtension(output_name, "");
-  std::vector<std::string> names;
-  for (const char* suffix : kLayerSuffixes) {
-    for (const char* extension : kFileExtensions) names.push_back(base + suffix + extension);
-    names.push_back(base + suffix + kCodePageExtension);
-    names.push_back(base + suffix + kProjectionExtension);
-  }
-  return names;
-}
-
-void OutputLayerSet::AppendShape(OutputLayer& layer, SHPObject* shape) const {
-  if (SHPWriteObject(layer.ShapeHandle, -1, shape) < 0) {
+void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape, int64_t line_number,
+                            std::initializer_list<std::string_view> as_read) {
+  if (SHPWriteObject(layer.shapes, -1, shape) < 0) {
     watch_.ThrowIfFailed();
     // shapelib refuses, without a write, a shape that would take the file
     // past the 4 GiB its offsets can address.
     const uint64_t most_shape_bytes =
         128 + 8 * uint64_t(shape->nParts) + 32 * uint64_t(shape->nVertices);
-    if (layer.ShapeHandle->nFileSize + most_shape_bytes > UINT32_MAX) {
+    if (layer.shapes->nFileSize + most_shape_bytes > UINT32_MAX) {
       throw EInOutError(
           IoErrorKind::kDiskFull,
-          layer.ShapePath + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+          layer.shape_path + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
     }
-    throw EInOutError(IoErrorKind::kWriteFault, layer.ShapePath + " に書き込めません");
+    throw EInOutError(IoErrorKind::kWriteFault, layer.shape_path + " に書き込めません");
   }
+  TableRow& row = layer.row;
+  if (row.AnyCut()) {
+    int column = 0;
+    for (const std::string_view value : as_read) {
+      if (row.WasCut(column))
+        cuts_.ValueCut(line_number, row.ColumnName(column), row.Width(column), value);
+      ++column;
+    }
+  }
+  row.WriteTo(layer.table, layer.count);
+  ++layer.count;
+  watch_.ThrowIfFailed();
 }
 
-OutputLayerSet::OutputLayerSet(Env& env, std::string_view output_name,
+void OutputLayerSet::AddPoint(const PointFeature& point) {
+  SHPObject& shape = *point_shape_;
+  shape.padfX[0] = point.y;
+  shape.padfY[0] = point.x;
+  shape.padfZ[0] = point.z;
+  shape.padfM[0] = 0.0;
+  SHPComputeExtents(&shape);
+  TableRow& row = points_.row;
+  row.SetInteger(0, point.number);
+  row.SetString(1, point.name);
+  row.SetDouble(2, point.x);
+  row.SetDouble(3, point.y);
+  row.SetDouble(4, point.z);
+  Append(points_, &shape, point.line_number,
+         {point.number_text, point.name, point.x_text, point.y_text, point.z_text});
+}
+
+void OutputLayerSet::AddLot(const LotFeature& lot) {
+  const bool ring = lot.shape == LotShape::kClosedRing;
+  // A lot without vertices still gets its row; a null shape keeps rows and
+  // shapes matched by index.
+  const int shape_type = lot.vertex_count == 0 ? SHPT_NULL : (ring ? SHPT_POLYGON : SHPT_ARC);
+  const ShapeObjectPtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, lot.vertex_count,
+                                             lot.x, lot.y, lot.z, nullptr));
+  ShapefileLayer& layer = ring ? polygons_ : lines_;
+  TableRow& row = layer.row;
+  row.SetInteger(0, lot.number);
+  row.SetString(1, lot.name);
+  row.SetInteger(2, lot.type);
+  Append(layer, shape.get(), lot.line_number, {lot.number_text, lot.name, lot.type_text});
+}
+
+OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
                                const std::optional<std::string>& projection, ReplacementSet& files,
-                               const SAHooks& hooks)
-    : shapelib_files_(env, watch_, &files), hooks_(hooks) {
-  const std::string base = ChangeExtension(output_name, "");
+                               CutValueReport& cuts, const SAHooks& hooks)
+    : shapelib_files_(env, watch_, &files), hooks_(hooks), cuts_(cuts) {
   const CalendarDate today = env.Today();
   try {
-    CreateLayer(LotPolygonLayer, base + kLayerSuffixes[0], SHPT_POLYGON, kLotColumns, today, files,
-                hooks_, watch_);
-    WriteSidecarFiles(base + kLayerSuffixes[0], projection, files, hooks_, watch_);
-    CreateLayer(LotLineLayer, base + kLayerSuffixes[1], SHPT_ARC, kLotColumns, today, files, hooks_,
+    CreateLayer(polygons_, names.Polygons(), SHPT_POLYGON, kLotColumns, today, files, hooks_,
                 watch_);
-    WriteSidecarFiles(base + kLayerSuffixes[1], projection, files, hooks_, watch_);
-    CreateLayer(PointLayer, base + kLayerSuffixes[2], SHPT_POINTZ, kPointColumns, today, files,
-                hooks_, watch_);
-    WriteSidecarFiles(base + kLayerSuffixes[2], projection, files, hooks_, watch_);
+    WriteSidecarFiles(names.Polygons(), projection, files, hooks_, watch_);
+    CreateLayer(lines_, names.Lines(), SHPT_ARC, kLotColumns, today, files, hooks_, watch_);
+    WriteSidecarFiles(names.Lines(), projection, files, hooks_, watch_);
+    CreateLayer(points_, names.Points(), SHPT_POINTZ, kPointColumns, today, files, hooks_, watch_);
+    WriteSidecarFiles(names.Points(), projection, files, hooks_, watch_);
   } catch (...) {
     CloseFiles();
     throw;
   }
+  double zero = 0.0;
+  point_shape_.reset(
+      SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &zero, &zero, &zero, &zero));
 }
 
 OutputLayerSet::~OutputLayerSet() { CloseFiles(); }
 
 void OutputLayerSet::CloseFiles() {
-  for (OutputLayer* layer : {&LotPolygonLayer, &LotLineLayer, &PointLayer}) {
-    if (layer->ShapeHandle != nullptr) SHPClose(layer->ShapeHandle);
-    if (layer->TableHandle != nullptr) DBFClose(layer->TableHandle);
-    layer->ShapeHandle = nullptr;
-    layer->TableHandle = nullptr;
+  for (ShapefileLayer* layer : {&polygons_, &lines_, &points_}) {
+    if (layer->shapes != nullptr) SHPClose(layer->shapes);
+    if (layer->table != nullptr) DBFClose(layer->table);
+    layer->shapes = nullptr;
+    layer->table = nullptr;
   }
 }
 
@@ -178,9 +206,9 @@ void OutputLayerSet::Close() {
 }
 
 void OutputLayerSet::ReportCounts(ProgressLog& log) const {
-  log.Append("画地面数:" + std::to_string(LotPolygonLayer.RowCount));
-  log.Append("画地線数:" + std::to_string(LotLineLayer.RowCount));
-  log.Append("座標データ数:" + std::to_string(PointLayer.RowCount));
+  log.Append("画地面数:" + std::to_string(polygons_.count));
+  log.Append("画地線数:" + std::to_string(lines_.count));
+  log.Append("座標データ数:" + std::to_string(points_.count));
   log.Append("終了");
 }
 
