@@ -15,6 +15,7 @@
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_layer.h"
+#include "engine/point_store.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
 #include "engine/shapefile/esri_wkt.h"

@@ -4,6 +4,7 @@
 #include "engine/shapefile/polygon_ring.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
+#include "engine/sima/point_number.h"
 
 namespace vastrel {
 namespace {
@@ -71,7 +72,7 @@ void LotAssembly::AddLotVertex(std::string_view rest, int64_t line_number) {
   if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
   const int32_t number = ReadField("B01 の点番号", [&] {
     const int32_t number = ParseInteger(SplitField(rest));
-    PointTable::CheckNumber(number);
+    CheckPointNumber(number);
     return number;
   });
   if (!points_.Holds(number)) {

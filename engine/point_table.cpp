@@ -2,16 +2,13 @@
 
 #include <sys/mman.h>
 
-#include <string>
-
 #include "engine/failures.h"
-#include "engine/sima/point_record.h"
 
 namespace vastrel {
 namespace {
 
 size_t IndexOf(int32_t number) {
-  PointTable::CheckNumber(number);
+  CheckPointNumber(number);
   return static_cast<size_t>(number - 1);
 }
 
@@ -35,11 +32,6 @@ PointTable::PointTable() {
   stored_ = reinterpret_cast<uint64_t*>(static_cast<char*>(block) + kEntryBytes);
 }
 
-void PointTable::ThrowOutOfRange(int32_t number) {
-  throw EConvertError("点番号 " + std::to_string(number) + " は範囲外です (1 から " +
-                      std::to_string(kCapacity) + " まで)");
-}
-
 void PointTable::Store(int32_t number, const PointEntry& entry) {
   const size_t index = IndexOf(number);
   entries_[index] = entry;
@@ -51,13 +43,6 @@ const PointEntry& PointTable::Lookup(int32_t number) const { return entries_[Ind
 bool PointTable::Holds(int32_t number) const {
   const size_t index = IndexOf(number);
   return (stored_[index / 64] >> (index % 64) & 1) != 0;
-}
-
-StoredPoint StorePoint(std::string_view rest, PointTable& table) {
-  const PointRecord record = ReadPointRecord(rest);
-  const bool replaced = table.Holds(record.Number);
-  table.Store(record.Number, {.MapX = record.Y, .MapY = record.X, .Height = record.Height});
-  return {record.Number, replaced};
 }
 
 }  // namespace vastrel

@@ -7,6 +7,7 @@ set(vastrel_engine_sources
   input_check.cpp
   lot_assembly.cpp
   point_layer.cpp
+  point_store.cpp
   point_table.cpp
   run_warnings.cpp
   files/change_extension.cpp
@@ -21,6 +22,7 @@ set(vastrel_engine_sources
   shapefile/polygon_ring.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
+  sima/point_number.cpp
   sima/shift_jis.cpp
   sima/sima_reader.cpp
   sima/text_encoding.cpp

@@ -9,6 +9,7 @@
 #include "engine/failures.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_layer.h"
+#include "engine/point_store.h"
 #include "engine/point_table.h"
 #include "engine/shapefile/output_layers.h"
 #include "tests/test_support.h"

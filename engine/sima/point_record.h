@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/point_table.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
+#include "engine/sima/point_number.h"
 
 namespace vastrel {
 
@@ -31,7 +31,7 @@ inline PointRecord ReadPointRecord(std::string_view rest) {
   record.NumberField = SplitField(rest);
   record.Number = ReadField("A01 の点番号", [&] {
     const int32_t number = ParseInteger(record.NumberField);
-    PointTable::CheckNumber(number);
+    CheckPointNumber(number);
     return number;
   });
   record.Name = SplitField(rest);
