@@ -31,7 +31,7 @@
 #include "engine/shapefile/buffered_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
-#include "tests/test_support.h"
+#include "testing/recording.h"
 
 namespace vastrel::fuzz {
 namespace {

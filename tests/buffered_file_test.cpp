@@ -12,7 +12,7 @@
 #include "engine/point_store.h"
 #include "engine/point_table.h"
 #include "engine/shapefile/output_layers.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {

@@ -19,7 +19,7 @@
 #include "engine/conversion_run.h"
 #include "engine/files/env.h"
 #include "engine/shapefile/esri_wkt.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -42,9 +42,7 @@ constexpr char kSurvey[] =
     "D00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n";
 
 std::vector<std::string> FilesBesidesTheInput(const TempFolder& folder) {
-  std::vector<std::string> files = testing::ListFiles(folder.Root());
-  std::erase(files, "in.sim");
-  return files;
+  return testing::ListFilesBesides(folder.Root(), "in.sim");
 }
 
 TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {

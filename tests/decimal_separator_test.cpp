@@ -9,7 +9,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/sima/numbers.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -43,12 +43,8 @@ TEST(DecimalSeparator, PointWhateverTheLocale) {
   ScopedVariable all("LC_ALL", locale);
 
   EXPECT_EQ(ParseCoordinate(" -12.345 "), -12.345);
-  try {
-    ParseCoordinate("1,5");
-    ADD_FAILURE() << "1,5 was read";
-  } catch (const EConvertError& failure) {
-    EXPECT_STREQ(failure.what(), "'1,5' は浮動小数点数ではありません");
-  }
+  EXPECT_EQ(testing::FailureMessage<EConvertError>([] { ParseCoordinate("1,5"); }),
+            "'1,5' は浮動小数点数ではありません");
 
   // A valid file converts under the locale, with every value as written.
   testing::RecordingLog log;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {

@@ -22,7 +22,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 #include "tests/ui/fake_clock.h"
 #include "ui/rSima.h"
 #include "ui/settings_file.h"

@@ -1,51 +1,22 @@
-// Fixtures shared by the engine tests: a recording log, pumps and shapelib
-// read-back helpers, besides the scratch files.
+// What the GoogleTest suites share: shapelib read-back helpers, a compiled
+// locale and the message of an expected failure, besides what the fuzz
+// targets share with them (scratch files, commands, recording hosts).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <exception>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/progress.h"
-#include "tests/scratch_files.h"
+#include "testing/command.h"
+#include "testing/recording.h"
+#include "testing/scratch_files.h"
 
 namespace vastrel::testing {
-
-class RecordingLog final : public ProgressLog {
- public:
-  void Append(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
-
-class RecordingWarnings final : public WarningLog {
- public:
-  void Report(const std::vector<std::string>& warnings) override {
-    lines.insert(lines.end(), warnings.begin(), warnings.end());
-    ++reports;
-  }
-  std::vector<std::string> lines;
-  int reports = 0;
-};
-
-// A pump that runs a callback on a chosen call (counting from 1).
-class CallbackPump final : public EventPump {
- public:
-  CallbackPump(int on_call, std::function<void()> action)
-      : on_call_(on_call), action_(std::move(action)) {}
-  void PumpWindowEvents() override {
-    if (++calls_ == on_call_) action_();
-  }
-  int Calls() const { return calls_; }
-
- private:
-  int on_call_;
-  std::function<void()> action_;
-  int calls_ = 0;
-};
 
 struct Vertex {
   double x, y, z, m;
@@ -79,20 +50,26 @@ std::string Trimmed(const std::string& cell);
 // .prj.
 std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj = false);
 
-// What a shell command printed and how it ended.
-struct CommandResult {
-  int exit_code;  // -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs `command` through the shell.
-CommandResult RunCommand(const std::string& command);
-
 // Compiles a German locale, whose decimal separator is ',', from the
 // system's locale sources into `folder` with localedef, installing nothing;
 // gives its name. It is found with LOCPATH set to the folder. Fails the test
 // when localedef fails.
 std::string CompileCommaLocale(const TempFolder& folder);
+
+// The message of the failure that `call` raises, which must be of `Kind`;
+// "" and a failed test when it raises none or another kind.
+template <typename Kind, typename Call>
+std::string FailureMessage(Call call) {
+  try {
+    call();
+  } catch (const Kind& failure) {
+    return failure.what();
+  } catch (const std::exception& failure) {
+    ADD_FAILURE() << "wrong kind of failure: " << failure.what();
+    return {};
+  }
+  ADD_FAILURE() << "no failure";
+  return {};
+}
 
 }  // namespace vastrel::testing

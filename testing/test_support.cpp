@@ -1,10 +1,8 @@
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace vastrel::testing {
@@ -59,16 +57,9 @@ Layer ReadLayer(const std::string& base) {
 std::string CompileCommaLocale(const TempFolder& folder) {
   // A single-byte character set compiles in a fraction of UTF-8's time.
   const std::string name = "de_DE.ISO-8859-1";
-  const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder.Path(name) + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run localedef";
-    return name;
-  }
-  std::string report;
-  char chunk[1024];
-  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) report.append(chunk, got);
-  EXPECT_EQ(pclose(pipe), 0) << command << ": " << report;
+  const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder.Path(name);
+  const CommandResult result = RunCommand(command);
+  EXPECT_EQ(result.exit_code, 0) << command << ": " << result.out << result.err;
   return name;
 }
 
@@ -90,20 +81,6 @@ std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-CommandResult RunCommand(const std::string& command) {
-  const TempFolder folder;
-  const std::string err_path = folder.Path("stderr");
-  CommandResult result{-1, "", ""};
-  FILE* pipe = popen((command + " 2>" + err_path).c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) result.out.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.err = ReadBytes(err_path);
-  return result;
 }
 
 }  // namespace vastrel::testing

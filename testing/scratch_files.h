@@ -1,5 +1,6 @@
-// Scratch files for the tests and the fuzz targets: a temporary folder and
-// whole-file reads and writes. Failures throw std::runtime_error.
+// Scratch files for the tests and the fuzz targets: a temporary folder,
+// whole-file reads and writes and the files of a folder. Failures throw
+// std::runtime_error.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +31,10 @@ std::string ReadBytes(const std::string& path);
 
 // Names of the regular files in `folder`, sorted.
 std::vector<std::string> ListFiles(const std::filesystem::path& folder);
+
+// The same without `input`: what a run left beside its input.
+std::vector<std::string> ListFilesBesides(const std::filesystem::path& folder,
+                                          std::string_view input);
 
 // Every entry of `folder` by name, with a file's bytes, "<folder>" for a
 // folder and "<other>" for anything else.

@@ -1,4 +1,4 @@
-#include "tests/scratch_files.h"
+#include "testing/scratch_files.h"
 
 #include <stdlib.h>
 
@@ -44,6 +44,13 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> ListFilesBesides(const std::filesystem::path& folder,
+                                          std::string_view input) {
+  std::vector<std::string> files = ListFiles(folder);
+  std::erase(files, input);
+  return files;
 }
 
 std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder) {
