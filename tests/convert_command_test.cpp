@@ -439,20 +439,20 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     EXPECT_EQ(FilesBesidesTheInput(folder), testing::OutputFileNames("out"));
   }
   // A run of this process renames its files; a second run starts then.
-  static CommandResult during_commit;
-  static const TempFolder* shared_folder = &folder;
-  static bool started = false;
-  started = false;
   struct SecondRunOnFirstRename final : EnvWrapper {
-    SecondRunOnFirstRename() : EnvWrapper(Env::Default()) {}
+    explicit SecondRunOnFirstRename(const TempFolder& folder)
+        : EnvWrapper(Env::Default()), folder(folder) {}
     int Rename(const char* from, const char* to, unsigned flags) override {
       if (!started) {
         started = true;
-        during_commit = RunConvert(*shared_folder, "--no-wait in.sim out.shp");
+        during_commit = RunConvert(folder, "--no-wait in.sim out.shp");
       }
       return EnvWrapper::Rename(from, to, flags);
     }
-  } env;
+    const TempFolder& folder;
+    bool started = false;
+    CommandResult during_commit;
+  } env(folder);
   testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,0,0,3\r\n");
   const std::map<std::string, std::string> undisturbed = [&] {
     TempFolder other;
@@ -470,9 +470,9 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
                   {.env = env});
   }
-  EXPECT_TRUE(started);
-  EXPECT_EQ(during_commit.exit_code, 1);
-  EXPECT_EQ(during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
+  EXPECT_TRUE(env.started);
+  EXPECT_EQ(env.during_commit.exit_code, 1);
+  EXPECT_EQ(env.during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
   EXPECT_TRUE(testing::FolderContent(folder.Root()) == undisturbed);
 }
 
