@@ -5,15 +5,6 @@
 #include "engine/failures.h"
 
 namespace vastrel {
-namespace {
-
-size_t IndexOf(int32_t number) {
-  CheckPointNumber(number);
-  return static_cast<size_t>(number - 1);
-}
-
-}  // namespace
-
 constexpr size_t kEntryBytes = size_t{PointTable::kCapacity} * sizeof(PointEntry);
 constexpr size_t kStoredWords = (size_t{PointTable::kCapacity} + 63) / 64;
 constexpr size_t kTableBytes = kEntryBytes + kStoredWords * sizeof(uint64_t);
@@ -30,19 +21,6 @@ PointTable::PointTable() {
   ::madvise(block, kTableBytes, MADV_HUGEPAGE);
   entries_.reset(static_cast<PointEntry*>(block));
   stored_ = reinterpret_cast<uint64_t*>(static_cast<char*>(block) + kEntryBytes);
-}
-
-void PointTable::Store(int32_t number, const PointEntry& entry) {
-  const size_t index = IndexOf(number);
-  entries_[index] = entry;
-  stored_[index / 64] |= uint64_t{1} << (index % 64);
-}
-
-const PointEntry& PointTable::Lookup(int32_t number) const { return entries_[IndexOf(number)]; }
-
-bool PointTable::Holds(int32_t number) const {
-  const size_t index = IndexOf(number);
-  return (stored_[index / 64] >> (index % 64) & 1) != 0;
 }
 
 }  // namespace vastrel

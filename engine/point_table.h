@@ -5,6 +5,7 @@
 // 999,999 (point_number.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -26,13 +27,26 @@ class PointTable {
   // record stored reads as 0, 0, 0. Raises EOutOfMemory.
   PointTable();
 
-  // Each raises EConvertError for a number outside 1 to 999,999.
-  void Store(int32_t number, const PointEntry& entry);
-  const PointEntry& Lookup(int32_t number) const;
+  // Each raises EConvertError for a number outside 1 to 999,999. Inline:
+  // each pass calls them for every point or vertex.
+  void Store(int32_t number, const PointEntry& entry) {
+    const size_t index = IndexOf(number);
+    entries_[index] = entry;
+    stored_[index / 64] |= uint64_t{1} << (index % 64);
+  }
+  const PointEntry& Lookup(int32_t number) const { return entries_[IndexOf(number)]; }
   // True when a record stored the point.
-  bool Holds(int32_t number) const;
+  bool Holds(int32_t number) const {
+    const size_t index = IndexOf(number);
+    return (stored_[index / 64] >> (index % 64) & 1) != 0;
+  }
 
  private:
+  static size_t IndexOf(int32_t number) {
+    CheckPointNumber(number);
+    return static_cast<size_t>(number - 1);
+  }
+
   struct Release {
     void operator()(PointEntry* block) const;
   };

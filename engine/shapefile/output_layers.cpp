@@ -106,8 +106,18 @@ void CreateLayer(ShapefileLayer& layer, const std::string& layer_name, int shape
 
 }  // namespace
 
-void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape, int64_t line_number,
-                            std::initializer_list<std::string_view> as_read) {
+void OutputLayerSet::ReportCuts(const TableRow& row, int64_t line_number,
+                                std::initializer_list<std::string_view> as_read) {
+  int column = 0;
+  for (const std::string_view value : as_read) {
+    if (row.WasCut(column)) {
+      cuts_.ValueCut(line_number, row.ColumnName(column), row.Width(column), value);
+    }
+    ++column;
+  }
+}
+
+void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape) {
   if (SHPWriteObject(layer.shapes, -1, shape) < 0) {
     watch_.ThrowIfFailed();
     // shapelib refuses, without a write, a shape that would take the file
@@ -121,16 +131,7 @@ void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape, int64_t lin
     }
     throw EInOutError(IoErrorKind::kWriteFault, layer.shape_path + " に書き込めません");
   }
-  TableRow& row = layer.row;
-  if (row.AnyCut()) {
-    int column = 0;
-    for (const std::string_view value : as_read) {
-      if (row.WasCut(column))
-        cuts_.ValueCut(line_number, row.ColumnName(column), row.Width(column), value);
-      ++column;
-    }
-  }
-  row.WriteTo(layer.table, layer.count);
+  layer.row.WriteTo(layer.table, layer.count);
   ++layer.count;
   watch_.ThrowIfFailed();
 }
@@ -148,8 +149,11 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
   row.SetDouble(2, point.x);
   row.SetDouble(3, point.y);
   row.SetDouble(4, point.z);
-  Append(points_, &shape, point.line_number,
-         {point.number_text, point.name, point.x_text, point.y_text, point.z_text});
+  if (row.AnyCut()) {
+    ReportCuts(row, point.line_number,
+               {point.number_text, point.name, point.x_text, point.y_text, point.z_text});
+  }
+  Append(points_, &shape);
 }
 
 void OutputLayerSet::AddLot(const LotFeature& lot) {
@@ -164,7 +168,8 @@ void OutputLayerSet::AddLot(const LotFeature& lot) {
   row.SetInteger(0, lot.number);
   row.SetString(1, lot.name);
   row.SetInteger(2, lot.type);
-  Append(layer, shape.get(), lot.line_number, {lot.number_text, lot.name, lot.type_text});
+  if (row.AnyCut()) ReportCuts(row, lot.line_number, {lot.number_text, lot.name, lot.type_text});
+  Append(layer, shape.get());
 }
 
 OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,

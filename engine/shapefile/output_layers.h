@@ -77,10 +77,12 @@ class OutputLayerSet final : public LayerSink {
   void ReportCounts(ProgressLog& log) const;
 
  private:
-  // Writes `shape` and the row filled in `layer`: shape k and row k. The
-  // values of the row as the file gave them are `as_read`, for the cuts.
-  void Append(ShapefileLayer& layer, SHPObject* shape, int64_t line_number,
-              std::initializer_list<std::string_view> as_read);
+  // Tells the CutValueReport of each value of `row` that was cut; `as_read`
+  // holds the row's values as the file gave them.
+  void ReportCuts(const TableRow& row, int64_t line_number,
+                  std::initializer_list<std::string_view> as_read);
+  // Writes `shape` and the row filled in `layer`: shape k and row k.
+  void Append(ShapefileLayer& layer, SHPObject* shape);
   void CloseFiles();
 
   FileFailureWatch watch_;
