@@ -17,15 +17,15 @@ struct ConversionOptions {
   Env& env = Env::Default();
   // The coordinate system the layers' .prj files hold; without it the run
   // writes none and removes those of the layer names.
-  std::optional<int> epsg_code;
+  std::optional<int> epsg_code = std::nullopt;
   // The input's encoding; without it the run guesses.
-  std::optional<TextEncoding> encoding;
+  std::optional<TextEncoding> encoding = std::nullopt;
   // An input the caller opened (the standard input), read from where it
   // stands; the input name then only names it in messages. The run closes
   // it. -1: the run opens the input name.
   int input_descriptor = -1;
   // Told when the run waits for another; without it the run fails at once.
-  LockWaitNotice wait_for_lock;
+  LockWaitNotice wait_for_lock = nullptr;
 };
 
 }  // namespace vastrel
