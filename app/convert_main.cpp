@@ -21,7 +21,7 @@
 #include "app/convert_options.h"
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/interrupt_cleanup.h"
+#include "engine/files/interrupt_cleanup.h"
 
 namespace {
 
@@ -86,21 +86,20 @@ int main(int argc, char** argv) {
   vastrel::InstallInterruptCleanup();
   // A log that cannot be written is reported, not a reason to die.
   signal(SIGPIPE, SIG_IGN);
-  vastrel::RunEnvironment environment;
+  vastrel::ConversionOptions options{.epsg_code = command.epsg_code, .encoding = command.encoding};
   std::string input = command.input;
   if (input == "-") {
     input = "/dev/stdin";
-    environment.input_descriptor = STDIN_FILENO;
+    options.input_descriptor = STDIN_FILENO;
   }
   if (command.wait_for_lock) {
-    environment.wait_for_lock = [](const std::string& line) { std::cerr << line << std::endl; };
+    options.wait_for_lock = [](const std::string& line) { std::cerr << line << std::endl; };
   }
   StdoutLog log;
   StderrWarnings warnings;
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(input, command.output, log, warnings, pump, command.epsg_code,
-                           command.encoding, environment);
+    vastrel::RunConversion(input, command.output, {log, warnings, pump}, options);
   } catch (const std::exception& failure) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';

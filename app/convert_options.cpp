@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/coordinate_system.h"
-#include "engine/esri_wkt.h"
+#include "engine/shapefile/esri_wkt.h"
 
 namespace vastrel {
 namespace {

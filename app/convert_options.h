@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/text_encoding.h"
+#include "engine/sima/text_encoding.h"
 
 namespace vastrel {
 

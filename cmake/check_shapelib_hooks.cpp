@@ -1,5 +1,5 @@
 // Compiles only against a shapelib whose file hooks have the shape that
-// engine/buffered_file.cpp fills in, and that creates layers through them.
+// engine/shapefile/buffered_file.cpp fills in, and that creates layers through them.
 #include <shapefil.h>
 
 namespace {

@@ -1,7 +1,6 @@
 #include "engine/conversion_run.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,91 +8,101 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/change_extension.h"
-#include "engine/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/fields.h"
+#include "engine/files/env.h"
+#include "engine/files/replacement_set.h"
+#include "engine/files/unique_fd.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
-#include "engine/output_layers.h"
 #include "engine/point_layer.h"
+#include "engine/point_store.h"
 #include "engine/point_table.h"
-#include "engine/replacement_set.h"
 #include "engine/run_warnings.h"
-#include "engine/sima_reader.h"
-#include "engine/system_calls.h"
-#include "engine/text_encoding.h"
-#include "engine/unique_fd.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "engine/shapefile/layer_names.h"
+#include "engine/shapefile/output_layers.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/sima_reader.h"
+#include "engine/sima/text_encoding.h"
 
 namespace vastrel {
 namespace {
 
-bool run_under_way = false;
+// Program-wide by design: a run that the event pump starts during another
+// run is refused, whatever Env either of them has.
+bool program_wide_run_under_way = false;
 
 // Marks the run under way for its lifetime.
 class RunMark {
  public:
   RunMark() {
-    if (run_under_way) throw Failure("変換を実行中です");
-    run_under_way = true;
+    if (program_wide_run_under_way) throw Failure("変換を実行中です");
+    program_wide_run_under_way = true;
   }
-  ~RunMark() { run_under_way = false; }
+  ~RunMark() { program_wide_run_under_way = false; }
   RunMark(const RunMark&) = delete;
   RunMark& operator=(const RunMark&) = delete;
 };
 
 // The folder that the output name names must exist.
-void CheckOutputFolder(const std::string& output_name) {
+void CheckOutputFolder(Env& env, const std::string& output_name) {
   const size_t slash = output_name.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
   const std::string folder = output_name.substr(0, slash);
   struct stat status;
-  if (CurrentSystemCalls().stat(folder.c_str(), &status) != 0) {
-    if (errno == ENOENT) throw EInOutError(3, "出力先のフォルダ " + folder + " がありません");
-    if (errno == ENOTDIR) throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+  if (env.Stat(folder.c_str(), &status) != 0) {
+    if (errno == ENOENT)
+      throw EInOutError(IoErrorKind::kInvalidName, "出力先のフォルダ " + folder + " がありません");
+    if (errno == ENOTDIR)
+      throw EInOutError(IoErrorKind::kInvalidName,
+                        "出力先 " + folder + " はフォルダではありません");
     return;  // met again, and told, when the layers are created
   }
   if (!S_ISDIR(status.st_mode)) {
-    throw EInOutError(3, "出力先 " + folder + " はフォルダではありません");
+    throw EInOutError(IoErrorKind::kInvalidName, "出力先 " + folder + " はフォルダではありません");
   }
 }
 
 // Names that name no file fail before anything is read or written.
-void CheckNames(const std::string& input_name, const std::string& output_name) {
-  if (input_name.empty()) throw EInOutError(3, "入力ファイル名が空です");
-  if (output_name.empty()) throw EInOutError(3, "出力ファイル名が空です");
-  const std::string base = ChangeExtension(output_name, "");
+void CheckNames(Env& env, const std::string& input_name, const std::string& output_name,
+                const LayerNames& names) {
+  if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
+  if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
+  const std::string& base = names.Base();
   if (base.empty() || base.back() == '/') {
-    throw EInOutError(3, "出力ファイル名 '" + output_name + "' はファイルを指していません");
+    throw EInOutError(IoErrorKind::kInvalidName,
+                      "出力ファイル名 '" + output_name + "' はファイルを指していません");
   }
-  CheckOutputFolder(output_name);
+  CheckOutputFolder(env, output_name);
 }
 
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
-  if (errno == EISDIR) throw EInOutError(5, "入力 " + name + " はフォルダです");
+  if (errno == EISDIR)
+    throw EInOutError(IoErrorKind::kAccessDenied, "入力 " + name + " はフォルダです");
   throw FileError(name, " を開けません", errno);
 }
 
 // The input must not be one of the files that the run replaces.
-void CheckNotAnOutput(const SimaLineReader& reader, const std::string& input_name,
-                      const std::string& output_name) {
+void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string& input_name,
+                      const LayerNames& names) {
   const struct stat& input = reader.Status();
-  for (const std::string& name : LayerFileNames(output_name)) {
+  for (const std::string& name : names.Files()) {
     struct stat output;
-    if (CurrentSystemCalls().stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
+    if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
       throw EInOutError(
-          5, "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
+          IoErrorKind::kAccessDenied,
+          "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
     }
   }
 }
 
 // A layer name that is a folder fails before anything is read or written.
-void CheckNoLayerIsAFolder(const std::string& output_name) {
-  for (const std::string& name : LayerFileNames(output_name)) {
+void CheckNoLayerIsAFolder(Env& env, const LayerNames& names) {
+  for (const std::string& name : names.Files()) {
     struct stat status;
-    if (CurrentSystemCalls().stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (env.Stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
       const bool removed = name.ends_with(".prj");
       throw FileError(name, removed ? " を削除できません" : " を作成できません", EISDIR);
     }
@@ -102,12 +111,13 @@ void CheckNoLayerIsAFolder(const std::string& output_name) {
 
 // An unnamed file in the temporary folder, for the copy of an input that
 // can be read only once; /tmp when $TMPDIR is unset or cannot hold one.
-UniqueFd CreateUnnamedTemporary() {
-  const char* folder = getenv("TMPDIR");
+UniqueFd CreateUnnamedTemporary(Env& env) {
+  const std::string chosen = env.TemporaryFolder();
+  const char* folder = chosen.c_str();
   for (const char* candidate : {folder, "/tmp"}) {
-    if (candidate == nullptr || *candidate == '\0') continue;
+    if (*candidate == '\0') continue;
     folder = candidate;
-    UniqueFd file(CurrentSystemCalls().open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+    UniqueFd file(env, env.Open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
     if (file.IsOpen()) return file;
   }
   throw FileError(folder, " に入力の写しを作成できません", errno);
@@ -156,24 +166,23 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
 // quotes them right. It gives back the input for the second pass: a regular
 // file rewound to where the pass began; a copy of what it read of any other
 // (a pipe, a socket, a terminal), which can be read only once.
-InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor,
-                             const std::string& output_name, PointTable& table, InputCheck& check,
+InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
+                             const LayerNames& names, PointTable& table, InputCheck& check,
                              std::optional<TextEncoding> encoding, RunWarnings& warnings,
                              EventPump& pump) {
-  const SystemCalls& calls = CurrentSystemCalls();
-  SimaLineReader reader;
+  SimaLineReader reader(env);
   off_t start = 0;
   if (input_descriptor >= 0) {
-    start = calls.lseek(input_descriptor, 0, SEEK_CUR);
-    reader.Open(UniqueFd(input_descriptor));
+    start = env.Lseek(input_descriptor, 0, SEEK_CUR);
+    reader.Open(UniqueFd(env, input_descriptor));
   } else {
     OpenInput(reader, input_name);
   }
-  CheckNotAnOutput(reader, input_name, output_name);
+  CheckNotAnOutput(env, reader, input_name, names);
   InputSnapshot snapshot;
   snapshot.status = reader.Status();
   snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
-  if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary());
+  if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary(env));
   std::optional<LineRecoder> recoder;
   std::string replaced;
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
@@ -191,7 +200,7 @@ InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor
   });
   if (snapshot.regular) {
     snapshot.file = reader.ReleaseFile();
-    if (calls.lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
+    if (env.Lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
       throw FileError(input_name, " を読み直せません", errno);
     }
   } else {
@@ -208,15 +217,15 @@ InputSnapshot LoadPointTable(const std::string& input_name, int input_descriptor
 // are written under temporary names and put in place only once all of them
 // are complete and the input has proved unchanged; the warnings are told
 // only then.
-void WriteShapes(const std::string& input_name, InputSnapshot input, const std::string& output_name,
-                 const std::optional<std::string>& projection, const PointTable& table,
-                 TextEncoding encoding, RunWarnings& warnings, ProgressLog& log,
-                 WarningLog& warning_log, EventPump& pump) {
-  SimaLineReader reader;
+void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
+                 const LayerNames& names, const std::optional<std::string>& projection,
+                 const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
+                 ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
+  SimaLineReader reader(env);
   reader.Open(std::move(input.file));
-  ReplacementSet files;
-  OutputLayerSet layers(output_name, projection, files);
-  PointWriter points(layers, warnings);
+  ReplacementSet files(env);
+  OutputLayerSet layers(env, names, projection, files, warnings);
+  PointWriter points(layers);
   LotAssembly lots(table, layers, warnings);
   std::optional<LineRecoder> recoder;
   if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
@@ -243,13 +252,13 @@ void WriteShapes(const std::string& input_name, InputSnapshot input, const std::
   if (input.regular) {
     UniqueFd file = reader.ReleaseFile();
     struct stat now;
-    if (CurrentSystemCalls().fstat(file.Get(), &now) != 0) {
+    if (env.Fstat(file.Get(), &now) != 0) {
       throw FileError(input_name, " を読み直せません", errno);
     }
     CheckUnchanged(input, now, input_name);
     // Linux releases the descriptor even when close is interrupted.
     if (file.Close() != 0 && errno != EINTR) {
-      throw EInOutError(EInOutError::NumberForErrno(errno), EInOutError::DescribeErrno(errno));
+      throw EInOutError::ForErrno(errno);
     }
   } else {
     reader.Close();
@@ -262,33 +271,34 @@ void WriteShapes(const std::string& input_name, InputSnapshot input, const std::
 
 }  // namespace
 
-bool ConversionRunning() { return run_under_way; }
+bool ConversionRunning() { return program_wide_run_under_way; }
 
-void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   WarningLog& warnings, EventPump& pump, std::optional<int> epsg_code,
-                   std::optional<TextEncoding> encoding, const RunEnvironment& environment) {
+void RunConversion(const std::string& input_name, const std::string& output_name,
+                   const ConversionHost& host, const ConversionOptions& options) {
   // The run owns the caller's descriptor from here on, also when it fails.
-  UniqueFd caller_input(environment.input_descriptor);
+  Env& env = options.env;
+  UniqueFd caller_input(env, options.input_descriptor);
   RunMark mark;
   // The names are fixed for the whole run.
   const std::string input = input_name;
   const std::string output = output_name;
-  CheckNames(input, output);
+  const LayerNames names(output);
+  CheckNames(env, input, output, names);
   // An unknown coordinate system stops the run before anything is read or
   // written.
   std::optional<std::string> projection;
-  if (epsg_code) projection = EsriWktForEpsg(*epsg_code);
-  const std::vector<std::string> layer_files = LayerFileNames(output);
-  const OutputFolderLock lock(layer_files.front(), environment.wait_for_lock);
-  RemoveStaleTemporaries(layer_files, lock.TakenAt());
-  CheckNoLayerIsAFolder(output);
+  if (options.epsg_code) projection = EsriWktForEpsg(*options.epsg_code);
+  const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
+  RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
+  CheckNoLayerIsAFolder(env, names);
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
-  InputSnapshot input_snapshot = LoadPointTable(input, caller_input.Release(), output, table, check,
-                                                encoding, run_warnings, pump);
-  WriteShapes(input, std::move(input_snapshot), output, projection, table,
-              encoding.value_or(check.GuessedEncoding()), run_warnings, log, warnings, pump);
+  InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), names, table,
+                                                check, options.encoding, run_warnings, host.pump);
+  WriteShapes(env, input, std::move(input_snapshot), names, projection, table,
+              options.encoding.value_or(check.GuessedEncoding()), run_warnings, host.log,
+              host.warnings, host.pump);
 }
 
 }  // namespace vastrel

@@ -5,19 +5,19 @@
 // After every line the caller's pump lets the window handle its events.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "engine/output_lock.h"
+#include "engine/conversion_options.h"
 #include "engine/progress.h"
-#include "engine/text_encoding.h"
 
 namespace vastrel {
 
-// Converts `input_name` into the layers named after `output_name`. When it
-// succeeds, it hands its warnings, if any, to `warnings` and then appends
-// the three counts and "終了" to `log`. The layer files (with their .cpg
-// files and, given `epsg_code`, .prj files holding that coordinate system)
+// Converts `input_name` into the layers named after `output_name`, with the
+// settings of `options`. When it succeeds, it hands its warnings, if any, to
+// the host's warnings and then appends the three counts and "終了" to its
+// log; it lets the host's pump run after every line. The layer files (with
+// their .cpg files and, given `epsg_code`, .prj files holding that
+// coordinate system)
 // are written under temporary names and replace the files of their names
 // only once all of them are complete; without `epsg_code`, .prj files of the
 // layer names are removed then.
@@ -44,22 +44,10 @@ namespace vastrel {
 // first opened, never the name again, and a regular input whose size or
 // modification time changes during the run fails it. One run at a time
 // writes into an output folder (output_lock.h); a run that finds the folder
-// taken fails at once, or waits when `environment` says so. Under the lock,
-// it first removes the temporaries that killed runs left of its layer names.
-struct RunEnvironment {
-  // An input the caller opened (the standard input), read from where it
-  // stands; `input_name` then only names it in messages. The run closes it.
-  // -1: the run opens `input_name`.
-  int input_descriptor = -1;
-  // Told when the run waits for another; without it the run fails at once.
-  LockWaitNotice wait_for_lock;
-};
-
-void RunConversion(const std::string& input_name, const std::string& output_name, ProgressLog& log,
-                   WarningLog& warnings, EventPump& pump,
-                   std::optional<int> epsg_code = std::nullopt,
-                   std::optional<TextEncoding> encoding = std::nullopt,
-                   const RunEnvironment& environment = {});
+// taken fails at once, or waits when `options` says so. Under the lock, it
+// first removes the temporaries that killed runs left of its layer names.
+void RunConversion(const std::string& input_name, const std::string& output_name,
+                   const ConversionHost& host, const ConversionOptions& options = {});
 
 // True while a run is under way.
 bool ConversionRunning();

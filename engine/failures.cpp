@@ -1,6 +1,7 @@
 #include "engine/failures.h"
 
 #include <cerrno>
+#include <optional>
 
 namespace vastrel {
 
@@ -21,82 +22,93 @@ EOverflow::EOverflow() : Failure("浮動小数点数のオーバーフロー") {
 
 EOutOfMemory::EOutOfMemory() : Failure("メモリが足りません") {}
 
-EInOutError::EInOutError(int error_number)
-    : Failure(MessageFor(error_number)), error_number_(error_number) {}
+EInOutError::EInOutError(IoErrorKind kind) : EInOutError(kind, MessageFor(kind)) {}
+
+EInOutError::EInOutError(IoErrorKind kind, const std::string& message)
+    : EInOutError(static_cast<int>(kind), message) {}
 
 EInOutError::EInOutError(int error_number, const std::string& message)
     : Failure(message), error_number_(error_number) {}
 
-std::string EInOutError::MessageFor(int error_number) {
-  switch (error_number) {
-    case 2:
+EInOutError EInOutError::ForErrno(int errno_value, std::string_view context) {
+  return EInOutError(NumberForErrno(errno_value),
+                     std::string(context) + DescribeErrno(errno_value));
+}
+
+EInOutError EInOutError::Extended(std::string_view more) const {
+  return EInOutError(error_number_, what() + std::string(more));
+}
+
+std::string EInOutError::MessageFor(IoErrorKind kind) {
+  switch (kind) {
+    case IoErrorKind::kFileNotFound:
       return "ファイルが見つかりません";
-    case 3:
+    case IoErrorKind::kInvalidName:
       return "不正なファイル名です";
-    case 4:
+    case IoErrorKind::kTooManyOpenFiles:
       return "オープンしたファイルが多すぎます";
-    case 5:
+    case IoErrorKind::kAccessDenied:
       return "ファイルへのアクセスが拒否されました";
-    case 100:
+    case IoErrorKind::kWriteFault:
+      return "書き込みに失敗しました";
+    case IoErrorKind::kReadPastEnd:
       return "ファイルの末尾以降を読み込みました";
-    case 101:
+    case IoErrorKind::kDiskFull:
       return "ディスクがいっぱいです";
-    case 106:
+    case IoErrorKind::kNotANumber:
       return "入力値が数値ではありません";
-    default:
-      return "I/O エラー (" + std::to_string(error_number) + ")";
   }
+  return "I/O エラー (" + std::to_string(static_cast<int>(kind)) + ")";
 }
 
 namespace {
 
-// The table entry that stands for a POSIX errno value, or 0 when none does.
-int TableNumberForErrno(int errno_value) {
+// The kind that stands for a POSIX errno value, if one does.
+std::optional<IoErrorKind> KindForErrno(int errno_value) {
   switch (errno_value) {
     case ENOENT:
-      return 2;
+      return IoErrorKind::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-      return 3;
+      return IoErrorKind::kInvalidName;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return IoErrorKind::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return 5;
+      return IoErrorKind::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return IoErrorKind::kDiskFull;
     default:
-      return 0;
+      return std::nullopt;
   }
 }
 
 }  // namespace
 
 int EInOutError::NumberForErrno(int errno_value) {
-  const int number = TableNumberForErrno(errno_value);
-  return number != 0 ? number : errno_value;
+  const std::optional<IoErrorKind> kind = KindForErrno(errno_value);
+  return kind ? static_cast<int>(*kind) : errno_value;
 }
 
 std::string EInOutError::DescribeErrno(int errno_value) {
   // An errno without an entry of its own must not borrow the text of the
   // entry that happens to share its value (EIO is 5, for instance).
   if (errno_value == EFBIG) return "ファイルの大きさの上限を超えます";
-  const int number = TableNumberForErrno(errno_value);
-  return number != 0 ? MessageFor(number) : "I/O エラー (" + std::to_string(errno_value) + ")";
+  const std::optional<IoErrorKind> kind = KindForErrno(errno_value);
+  return kind ? MessageFor(*kind) : "I/O エラー (" + std::to_string(errno_value) + ")";
 }
 
 EInOutError FileError(const std::string& path, std::string_view what, int errno_value) {
-  std::string message = path;
-  message += what;
-  message += ": ";
-  message += EInOutError::DescribeErrno(errno_value);
-  return EInOutError(EInOutError::NumberForErrno(errno_value), message);
+  std::string context = path;
+  context += what;
+  context += ": ";
+  return EInOutError::ForErrno(errno_value, context);
 }
 
 }  // namespace vastrel

@@ -54,19 +54,39 @@ class EOverflow : public Failure {
   EOverflow();
 };
 
-// A failed file operation. `ErrorNumber` uses the classic DOS numbering of
-// the message table (2 file not found, 5 access denied, 101 disk full, ...).
+// The kinds of a failed file operation, numbered after the classic DOS
+// numbering of the message table.
+enum class IoErrorKind : int {
+  kFileNotFound = 2,
+  kInvalidName = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kWriteFault = 29,
+  kReadPastEnd = 100,
+  kDiskFull = 101,
+  kNotANumber = 106,
+};
+
+// A failed file operation. `ErrorNumber` is its kind's number, or, for a
+// failure of the system that no kind stands for, the POSIX errno value.
 class EInOutError : public Failure {
  public:
-  // The message of the table for `error_number`.
-  explicit EInOutError(int error_number);
-  // A message of the caller's own, with the number it stands for.
-  EInOutError(int error_number, const std::string& message);
+  // The message of the table for `kind`.
+  explicit EInOutError(IoErrorKind kind);
+  // A message of the caller's own, of the kind it stands for.
+  EInOutError(IoErrorKind kind, const std::string& message);
+
+  // The failure of the system that `errno_value` describes: `context`, then
+  // DescribeErrno's text.
+  static EInOutError ForErrno(int errno_value, std::string_view context = {});
+
+  // The same failure with `more` after its message.
+  EInOutError Extended(std::string_view more) const;
 
   int ErrorNumber() const { return error_number_; }
 
-  // The table's message for an error number, e.g. "ファイルが見つかりません".
-  static std::string MessageFor(int error_number);
+  // The table's message for a kind, e.g. "ファイルが見つかりません".
+  static std::string MessageFor(IoErrorKind kind);
   // The error number that stands for a POSIX errno value: ENOENT is 2,
   // EACCES 5, ENOSPC 101 and so on; any other errno keeps its own value.
   static int NumberForErrno(int errno_value);
@@ -74,6 +94,8 @@ class EInOutError : public Failure {
   static std::string DescribeErrno(int errno_value);
 
  private:
+  EInOutError(int error_number, const std::string& message);
+
   int error_number_;
 };
 

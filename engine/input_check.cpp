@@ -1,7 +1,7 @@
 #include "engine/input_check.h"
 
 #include "engine/failures.h"
-#include "engine/shift_jis.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/run_warnings.h"
-#include "engine/text_encoding.h"
+#include "engine/sima/text_encoding.h"
 
 namespace vastrel {
 

@@ -1,9 +1,10 @@
 #include "engine/lot_assembly.h"
 
 #include "engine/failures.h"
-#include "engine/fields.h"
-#include "engine/numbers.h"
-#include "engine/polygon_ring.h"
+#include "engine/shapefile/polygon_ring.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/numbers.h"
+#include "engine/sima/point_number.h"
 
 namespace vastrel {
 namespace {
@@ -16,13 +17,12 @@ VertexBuffer::VertexBuffer()
     : numbers_(kInitialCapacity),
       x_(kInitialCapacity),
       y_(kInitialCapacity),
-      z_(kInitialCapacity),
-      m_(kInitialCapacity) {}
+      z_(kInitialCapacity) {}
 
 void VertexBuffer::Grow() {
   const size_t grown = x_.size() * 2;
   numbers_.resize(grown);
-  for (std::vector<double>* array : {&x_, &y_, &z_, &m_}) array->resize(grown);
+  for (std::vector<double>* array : {&x_, &y_, &z_}) array->resize(grown);
 }
 
 void VertexBuffer::AppendPoint(int32_t number) {
@@ -36,7 +36,6 @@ void VertexBuffer::Resolve(const PointTable& points) {
     x_[resolved_] = point.MapX;
     y_[resolved_] = point.MapY;
     z_[resolved_] = point.Height;
-    m_[resolved_] = 0.0;
   }
 }
 
@@ -48,13 +47,12 @@ void VertexBuffer::CloseRing() {
   x_[count_] = x_[0];
   y_[count_] = y_[0];
   z_[count_] = z_[0];
-  m_[count_] = m_[0];
   numbers_[count_] = numbers_[0];
   resolved_ = ++count_;
 }
 
-LotAssembly::LotAssembly(const PointTable& points, OutputLayerSet& layers, RunWarnings& warnings)
-    : points_(points), layers_(layers), warnings_(warnings) {}
+LotAssembly::LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings)
+    : points_(points), sink_(sink), warnings_(warnings) {}
 
 void LotAssembly::StartLot(std::string_view rest, int64_t line_number) {
   if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/false);
@@ -74,7 +72,7 @@ void LotAssembly::AddLotVertex(std::string_view rest, int64_t line_number) {
   if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
   const int32_t number = ReadField("B01 の点番号", [&] {
     const int32_t number = ParseInteger(SplitField(rest));
-    PointTable::CheckNumber(number);
+    CheckPointNumber(number);
     return number;
   });
   if (!points_.Holds(number)) {
@@ -96,34 +94,34 @@ void LotAssembly::EndLot(int64_t line_number) {
   if (!lot_open_) warnings_.OutsideLot(line_number, "D99");
   lot_open_ = false;
   const bool closed = header_.LotType == kClosedLotType;
-  OutputLayer& layer = closed ? layers_.LotPolygonLayer : layers_.LotLineLayer;
   vertices_.Resolve(points_);
-  if (closed) vertices_.CloseRing();
-
-  // A lot without vertices still gets its row; a null shape keeps rows and
-  // shapes matched by index.
-  const int shape_type = vertices_.Count() == 0 ? SHPT_NULL : (closed ? SHPT_POLYGON : SHPT_ARC);
-  ShapeObjectPtr shape(SHPCreateObject(shape_type, -1, 0, nullptr, nullptr, vertices_.Count(),
-                                       vertices_.X(), vertices_.Y(), vertices_.Z(), vertices_.M()));
+  LotFeature lot = {.number = header_.LotNumber,
+                    .name = header_.LotName,
+                    .type = header_.LotType,
+                    .shape = closed ? LotShape::kClosedRing : LotShape::kPolyline,
+                    .x = vertices_.X(),
+                    .y = vertices_.Y(),
+                    .z = vertices_.Z(),
+                    .vertex_count = vertices_.Count(),
+                    .line_number = header_.LineNumber,
+                    .number_text = header_.LotNumberField,
+                    .type_text = header_.LotTypeField};
   if (closed) {
-    // The shape holds copies: the lot's own vertices keep the file's order
-    // for a later "B01" or "D99".
-    OrientClockwise(*shape);
-    if (!HasThreeDistinctVertices(*shape)) warnings_.FewVertices(line_number, header_.LotNumber);
+    vertices_.CloseRing();
+    const int count = vertices_.Count();
+    ring_x_.assign(vertices_.X(), vertices_.X() + count);
+    ring_y_.assign(vertices_.Y(), vertices_.Y() + count);
+    ring_z_.assign(vertices_.Z(), vertices_.Z() + count);
+    OrientClockwise(ring_x_.data(), ring_y_.data(), ring_z_.data(), count);
+    if (!HasThreeDistinctVertices(ring_x_.data(), ring_y_.data(), count)) {
+      warnings_.FewVertices(line_number, header_.LotNumber);
+    }
+    lot.x = ring_x_.data();
+    lot.y = ring_y_.data();
+    lot.z = ring_z_.data();
+    lot.vertex_count = count;
   }
-
-  TableRow& row = layer.Row;
-  row.SetInteger(0, header_.LotNumber);
-  row.SetString(1, header_.LotName);
-  row.SetInteger(2, header_.LotType);
-  if (row.AnyCut()) {
-    warnings_.CutCells(header_.LineNumber, row,
-                       {header_.LotNumberField, header_.LotName, header_.LotTypeField});
-  }
-  row.WriteTo(layer.TableHandle, layer.RowCount);
-  ++layer.RowCount;
-  layers_.AppendShape(layer, shape.get());
-  layers_.ThrowIfWriteFailed();
+  sink_.AddLot(lot);
 }
 
 }  // namespace vastrel

@@ -16,10 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/output_layers.h"
+#include "engine/layer_sink.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
-#include "engine/shape_object.h"
 
 namespace vastrel {
 
@@ -59,20 +58,20 @@ class VertexBuffer {
   double* X() { return x_.data(); }
   double* Y() { return y_.data(); }
   double* Z() { return z_.data(); }
-  double* M() { return m_.data(); }
 
  private:
   void Grow();
 
   std::vector<int32_t> numbers_;
-  std::vector<double> x_, y_, z_, m_;
+  std::vector<double> x_, y_, z_;
   size_t count_ = 0;
   size_t resolved_ = 0;
 };
 
 class LotAssembly {
  public:
-  LotAssembly(const PointTable& points, OutputLayerSet& layers, RunWarnings& warnings);
+  // Hands every lot to `sink`. All three must outlive the assembly.
+  LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings);
 
   // Each takes the line behind its record code and the line's number.
   void StartLot(std::string_view rest, int64_t line_number);      // "D00"
@@ -85,10 +84,13 @@ class LotAssembly {
   void WarnLotNotEnded(bool at_end_of_input);
 
   const PointTable& points_;
-  OutputLayerSet& layers_;
+  LayerSink& sink_;
   RunWarnings& warnings_;
   LotHeader header_;
   VertexBuffer vertices_;
+  // A closed lot's ring, turned clockwise: the lot's own vertices keep the
+  // file's order for a later "B01" or "D99".
+  std::vector<double> ring_x_, ring_y_, ring_z_;
   bool lot_open_ = false;  // a "D00" came, and no "D99" since
 };
 

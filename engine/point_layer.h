@@ -1,30 +1,25 @@
-// Writes the survey points of the second pass to the point layer.
+// Writes the survey points of the second pass to the layer sink.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "engine/output_layers.h"
-#include "engine/run_warnings.h"
-#include "engine/shape_object.h"
+#include "engine/layer_sink.h"
 
 namespace vastrel {
 
 class PointWriter {
  public:
-  PointWriter(OutputLayerSet& layers, RunWarnings& warnings);
+  // `sink` must outlive the writer.
+  explicit PointWriter(LayerSink& sink) : sink_(sink) {}
 
-  // Writes one "A01" record (`rest` is line `line_number` behind its record
-  // code) as a 3-D point (x = the file's Y, y = its X, z = height, m = 0)
-  // and its row of number, name, X, Y and Z. Every field converts before
-  // anything is written; a value cut to fit its column is a warning.
+  // Hands one "A01" record (`rest` is line `line_number` behind its record
+  // code) to the sink as a point. Every field converts before anything is
+  // handed over.
   void WritePoint(std::string_view rest, int64_t line_number);
 
  private:
-  OutputLayerSet& layers_;
-  RunWarnings& warnings_;
-  // One point object serves every record: only its coordinates change.
-  ShapeObjectPtr shape_;
+  LayerSink& sink_;
 };
 
 }  // namespace vastrel

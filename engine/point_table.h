@@ -1,12 +1,15 @@
 // The coordinates of every survey point of one run, found by point number.
 //
-// The first pass stores each "A01" record; lots look their vertices up in
-// the second pass. Numbers index the table directly: 1 to 999,999.
+// The first pass stores each point (point_store.h); lots look their
+// vertices up in the second pass. Numbers index the table directly: 1 to
+// 999,999 (point_number.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string_view>
+
+#include "engine/sima/point_number.h"
 
 namespace vastrel {
 
@@ -18,23 +21,31 @@ struct PointEntry {
 
 class PointTable {
  public:
-  static constexpr int32_t kCapacity = 999'999;
+  static constexpr int32_t kCapacity = kLargestPointNumber;
 
   // Reserves the whole table in one zero-filled block, so a point that no
   // record stored reads as 0, 0, 0. Raises EOutOfMemory.
   PointTable();
 
-  // Each raises EConvertError for a number outside 1 to 999,999.
-  static void CheckNumber(int32_t number) {
-    if (number < 1 || number > kCapacity) ThrowOutOfRange(number);
+  // Each raises EConvertError for a number outside 1 to 999,999. Inline:
+  // each pass calls them for every point or vertex.
+  void Store(int32_t number, const PointEntry& entry) {
+    const size_t index = IndexOf(number);
+    entries_[index] = entry;
+    stored_[index / 64] |= uint64_t{1} << (index % 64);
   }
-  void Store(int32_t number, const PointEntry& entry);
-  const PointEntry& Lookup(int32_t number) const;
+  const PointEntry& Lookup(int32_t number) const { return entries_[IndexOf(number)]; }
   // True when a record stored the point.
-  bool Holds(int32_t number) const;
+  bool Holds(int32_t number) const {
+    const size_t index = IndexOf(number);
+    return (stored_[index / 64] >> (index % 64) & 1) != 0;
+  }
 
  private:
-  [[noreturn]] static void ThrowOutOfRange(int32_t number);
+  static size_t IndexOf(int32_t number) {
+    CheckPointNumber(number);
+    return static_cast<size_t>(number - 1);
+  }
 
   struct Release {
     void operator()(PointEntry* block) const;
@@ -42,14 +53,5 @@ class PointTable {
   std::unique_ptr<PointEntry[], Release> entries_;
   uint64_t* stored_;  // one bit a point, in the same block after the entries
 };
-
-struct StoredPoint {
-  int32_t number;
-  bool replaced;  // an earlier record stored the same number
-};
-
-// Stores the point of one "A01" record (ReadPointRecord); the entry changes
-// only when every field converted.
-StoredPoint StorePoint(std::string_view rest, PointTable& table);
 
 }  // namespace vastrel

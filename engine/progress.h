@@ -39,4 +39,11 @@ class NoEventPump final : public EventPump {
   void PumpWindowEvents() override {}
 };
 
+// Whoever runs a conversion, as the run sees it; all three outlive the run.
+struct ConversionHost {
+  ProgressLog& log;
+  WarningLog& warnings;
+  EventPump& pump;
+};
+
 }  // namespace vastrel

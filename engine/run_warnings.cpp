@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
-#include "engine/shift_jis.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 namespace {
@@ -26,17 +26,10 @@ void RunWarnings::Add(int64_t line_number, std::string_view text) {
   warnings_.push_back({line_number, std::move(line)});
 }
 
-void RunWarnings::CutCells(int64_t line_number, const TableRow& row,
-                           std::initializer_list<std::string_view> as_read) {
-  int column = 0;
-  for (const std::string_view value : as_read) {
-    if (row.WasCut(column)) {
-      Add(line_number, "列「" + DecodeShiftJis(row.ColumnName(column)) + "」(幅 " +
-                           std::to_string(row.Width(column)) + ") に収まらない値 '" + Quote(value) +
-                           "' を切り詰めました");
-    }
-    ++column;
-  }
+void RunWarnings::ValueCut(int64_t line_number, std::string_view column_name, int width,
+                           std::string_view as_read) {
+  Add(line_number, "列「" + DecodeShiftJis(column_name) + "」(幅 " + std::to_string(width) +
+                       ") に収まらない値 '" + Quote(as_read) + "' を切り詰めました");
 }
 
 void RunWarnings::UndefinedPoint(int64_t line_number, int32_t point_number) {

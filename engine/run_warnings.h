@@ -5,23 +5,20 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/layer_sink.h"
 #include "engine/progress.h"
-#include "engine/table_row.h"
 
 namespace vastrel {
 
-class RunWarnings {
+class RunWarnings final : public CutValueReport {
  public:
-  // One warning for each column of `row` whose value was cut to fit;
-  // `as_read` holds the value of every column as the file gave it, in
-  // column order (Shift_JIS bytes).
-  void CutCells(int64_t line_number, const TableRow& row,
-                std::initializer_list<std::string_view> as_read);
+  // A value cut to fit its column (the name and `as_read` in Shift_JIS).
+  void ValueCut(int64_t line_number, std::string_view column_name, int width,
+                std::string_view as_read) override;
   // A lot vertex names a point that no "A01" record defines; it is left out.
   void UndefinedPoint(int64_t line_number, int32_t point_number);
   // A closed lot whose ring has fewer than three distinct vertices.

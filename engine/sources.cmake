@@ -1,26 +1,29 @@
 # The engine's sources, relative to engine/: one list for the program's build
 # and for the fuzzing build, which compiles them with its own flags.
 set(vastrel_engine_sources
-  buffered_file.cpp
-  change_extension.cpp
   conversion_run.cpp
   coordinate_system.cpp
-  esri_wkt.cpp
   failures.cpp
   input_check.cpp
-  interrupt_cleanup.cpp
   lot_assembly.cpp
-  numbers.cpp
-  output_layers.cpp
-  output_lock.cpp
   point_layer.cpp
+  point_store.cpp
   point_table.cpp
-  polygon_ring.cpp
-  replacement_set.cpp
   run_warnings.cpp
-  shift_jis.cpp
-  sima_reader.cpp
-  system_calls.cpp
-  table_row.cpp
-  text_encoding.cpp
+  files/change_extension.cpp
+  files/interrupt_cleanup.cpp
+  files/output_lock.cpp
+  files/replacement_set.cpp
+  files/env.cpp
+  shapefile/buffered_file.cpp
+  shapefile/esri_wkt.cpp
+  shapefile/layer_names.cpp
+  shapefile/output_layers.cpp
+  shapefile/polygon_ring.cpp
+  shapefile/table_row.cpp
+  sima/numbers.cpp
+  sima/point_number.cpp
+  sima/shift_jis.cpp
+  sima/sima_reader.cpp
+  sima/text_encoding.cpp
 )

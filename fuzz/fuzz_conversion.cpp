@@ -25,13 +25,13 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/buffered_file.h"
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/progress.h"
+#include "engine/shapefile/buffered_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
-#include "tests/test_support.h"
+#include "testing/recording.h"
 
 namespace vastrel::fuzz {
 namespace {
@@ -57,7 +57,9 @@ struct LayerCounts {
   int rows = -1;
 };
 
-LayerCounts ReadBack(const std::string& base) {
+LayerCounts ReadBack(vastrel::Env& env, const std::string& base) {
+  vastrel::FileFailureWatch watch;
+  const vastrel::ShapelibFiles scope(env, watch);
   SAHooks hooks = BufferedFileHooks();
   LayerCounts counts;
   if (SHPHandle shapes = SHPOpenLL((base + ".shp").c_str(), "rb", &hooks)) {
@@ -71,7 +73,7 @@ LayerCounts ReadBack(const std::string& base) {
   return counts;
 }
 
-void CheckLayers(std::string_view input, const RecordingLog& log) {
+void CheckLayers(vastrel::Env& env, std::string_view input, const RecordingLog& log) {
   struct Expected {
     std::string_view label;
     std::string base;
@@ -85,7 +87,7 @@ void CheckLayers(std::string_view input, const RecordingLog& log) {
   for (size_t i = 0; i < 3; ++i) {
     const long reported = CountOf(log.lines[i], layers[i].label);
     if (reported < 0) ReportFinding(input, "log line " + log.lines[i] + " is no count");
-    const LayerCounts found = ReadBack(layers[i].base);
+    const LayerCounts found = ReadBack(env, layers[i].base);
     if (found.shapes != reported || found.rows != reported) {
       ReportFinding(input, layers[i].base + ": " + std::to_string(found.shapes) + " shapes and " +
                                std::to_string(found.rows) + " rows, the log says " + log.lines[i]);
@@ -116,7 +118,7 @@ struct Fixture {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion("/survey/earlier.sim", kOutput, log, warnings, pump);
+    RunConversion("/survey/earlier.sim", kOutput, {log, warnings, pump}, {.env = files});
     earlier = files.Content();
   }
   MemoryFiles files;
@@ -150,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vastrel::NoEventPump pump;
   bool finished = false;
   try {
-    vastrel::RunConversion(kInput, kOutput, log, warnings, pump);
+    vastrel::RunConversion(kInput, kOutput, {log, warnings, pump}, {.env = fixture.files});
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");
@@ -180,6 +182,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (expected != before) {
     ReportFinding(input, "a run changed more than its layers:" + Difference(before, expected));
   }
-  CheckLayers(input, log);
+  CheckLayers(fixture.files, input, log);
   return 0;
 }

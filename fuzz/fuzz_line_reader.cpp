@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/sima_reader.h"
+#include "engine/sima/sima_reader.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vastrel::fuzz {
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteBytes(path, content);
 
   ReferenceSplitter reference(content);
-  vastrel::SimaLineReader reader;
+  vastrel::SimaLineReader reader(vastrel::Env::Default());
   if (!reader.Open(path)) ReportFinding(input, "the reader cannot open the file");
   const std::string where = " of a file of " + std::to_string(content.size()) + " bytes";
   for (size_t count = 0;; ++count) {

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/numbers.h"
-#include "engine/shift_jis.h"
+#include "engine/sima/numbers.h"
+#include "engine/sima/shift_jis.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vastrel::fuzz {

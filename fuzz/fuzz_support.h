@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/scratch_files.h"
+#include "testing/scratch_files.h"
 
 namespace vastrel::fuzz {
 

@@ -9,14 +9,6 @@
 
 namespace vastrel::fuzz {
 
-const SystemCalls MemoryFiles::kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
-                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
-                                         Flock, Fchmod, Fchown, SyncFileRange};
-
-MemoryFiles::MemoryFiles() : scope_(kCalls) { active_ = this; }
-
-MemoryFiles::~MemoryFiles() { active_ = nullptr; }
-
 std::map<std::string, std::string> MemoryFiles::Content() const {
   std::map<std::string, std::string> content;
   for (const auto& [path, file] : names_) content[path] = file->bytes;
@@ -60,22 +52,21 @@ void MemoryFiles::Describe(const File& file, struct stat* status) {
 }
 
 int MemoryFiles::Open(const char* path, int flags, mode_t) {
-  MemoryFiles& self = *active_;
   std::shared_ptr<File> file;
   if ((flags & O_TMPFILE) == O_TMPFILE) {
-    if (self.ChangeFails()) return -1;
-    file = self.NewFile();
+    if (ChangeFails()) return -1;
+    file = NewFile();
   } else if ((flags & O_DIRECTORY) != 0) {
-    file = self.NewFile();  // a folder to lock or sync: any path names one
+    file = NewFile();  // a folder to lock or sync: any path names one
   } else {
-    const auto found = self.names_.find(path);
-    if (found == self.names_.end()) {
+    const auto found = names_.find(path);
+    if (found == names_.end()) {
       if ((flags & O_CREAT) == 0) {
         errno = ENOENT;
         return -1;
       }
-      if (self.ChangeFails()) return -1;
-      file = self.names_[path] = self.NewFile();
+      if (ChangeFails()) return -1;
+      file = names_[path] = NewFile();
     } else {
       if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL)) {
         errno = EEXIST;
@@ -83,18 +74,18 @@ int MemoryFiles::Open(const char* path, int flags, mode_t) {
       }
       file = found->second;
       if ((flags & O_TRUNC) != 0) {
-        if (self.ChangeFails()) return -1;
+        if (ChangeFails()) return -1;
         file->bytes.clear();
       }
     }
   }
-  const int fd = self.next_descriptor_++;
-  self.descriptors_[fd] = Descriptor{std::move(file)};
+  const int fd = next_descriptor_++;
+  descriptors_[fd] = Descriptor{std::move(file)};
   return fd;
 }
 
 ssize_t MemoryFiles::Pread(int fd, void* data, size_t size, off_t offset) {
-  Descriptor* descriptor = active_->Find(fd);
+  Descriptor* descriptor = Find(fd);
   if (descriptor == nullptr) return -1;
   const std::string& bytes = descriptor->file->bytes;
   const size_t from = std::min(bytes.size(), static_cast<size_t>(offset));
@@ -104,7 +95,7 @@ ssize_t MemoryFiles::Pread(int fd, void* data, size_t size, off_t offset) {
 }
 
 ssize_t MemoryFiles::Read(int fd, void* data, size_t size) {
-  Descriptor* descriptor = active_->Find(fd);
+  Descriptor* descriptor = Find(fd);
   if (descriptor == nullptr) return -1;
   const ssize_t count = Pread(fd, data, size, descriptor->offset);
   descriptor->offset += count;
@@ -112,9 +103,8 @@ ssize_t MemoryFiles::Read(int fd, void* data, size_t size) {
 }
 
 ssize_t MemoryFiles::Pwrite(int fd, const void* data, size_t size, off_t offset) {
-  MemoryFiles& self = *active_;
-  Descriptor* descriptor = self.Find(fd);
-  if (descriptor == nullptr || self.ChangeFails()) return -1;
+  Descriptor* descriptor = Find(fd);
+  if (descriptor == nullptr || ChangeFails()) return -1;
   std::string& bytes = descriptor->file->bytes;
   const size_t end = static_cast<size_t>(offset) + size;
   if (bytes.size() < end) bytes.resize(end);
@@ -123,20 +113,20 @@ ssize_t MemoryFiles::Pwrite(int fd, const void* data, size_t size, off_t offset)
 }
 
 int MemoryFiles::Fstat(int fd, struct stat* status) {
-  Descriptor* descriptor = active_->Find(fd);
+  Descriptor* descriptor = Find(fd);
   if (descriptor == nullptr) return -1;
   Describe(*descriptor->file, status);
   return 0;
 }
 
 int MemoryFiles::Close(int fd) {
-  if (active_->descriptors_.erase(fd) == 1) return 0;
+  if (descriptors_.erase(fd) == 1) return 0;
   errno = EBADF;
   return -1;
 }
 
 int MemoryFiles::Stat(const char* path, struct stat* status) {
-  const auto& names = active_->names_;
+  const auto& names = names_;
   const auto found = names.find(path);
   if (found != names.end()) {
     Describe(*found->second, status);
@@ -154,8 +144,7 @@ int MemoryFiles::Stat(const char* path, struct stat* status) {
 }
 
 int MemoryFiles::Rename(const char* from, const char* to, unsigned flags) {
-  MemoryFiles& self = *active_;
-  auto& names = self.names_;
+  auto& names = names_;
   const auto source = names.find(from);
   const auto target = names.find(to);
   if (source == names.end() || (target == names.end() && (flags & RENAME_EXCHANGE) != 0)) {
@@ -166,7 +155,7 @@ int MemoryFiles::Rename(const char* from, const char* to, unsigned flags) {
     errno = EEXIST;
     return -1;
   }
-  if (self.ChangeFails()) return -1;
+  if (ChangeFails()) return -1;
   if ((flags & RENAME_EXCHANGE) != 0) {
     std::swap(source->second, target->second);
     return 0;
@@ -178,7 +167,7 @@ int MemoryFiles::Rename(const char* from, const char* to, unsigned flags) {
 }
 
 off_t MemoryFiles::Lseek(int fd, off_t offset, int whence) {
-  Descriptor* descriptor = active_->Find(fd);
+  Descriptor* descriptor = Find(fd);
   if (descriptor == nullptr) return -1;
   if (whence == SEEK_END) offset += static_cast<off_t>(descriptor->file->bytes.size());
   if (whence == SEEK_CUR) offset += descriptor->offset;
@@ -186,17 +175,17 @@ off_t MemoryFiles::Lseek(int fd, off_t offset, int whence) {
 }
 
 // The files are always on the disk, alone and private.
-int MemoryFiles::Fdatasync(int fd) { return active_->Find(fd) != nullptr ? 0 : -1; }
-int MemoryFiles::Fsync(int fd) { return active_->Find(fd) != nullptr ? 0 : -1; }
-int MemoryFiles::Flock(int fd, int) { return active_->Find(fd) != nullptr ? 0 : -1; }
-int MemoryFiles::Fchmod(int fd, mode_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
-int MemoryFiles::Fchown(int fd, uid_t, gid_t) { return active_->Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fdatasync(int fd) { return Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fsync(int fd) { return Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Flock(int fd, int) { return Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fchmod(int fd, mode_t) { return Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fchown(int fd, uid_t, gid_t) { return Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::SyncFileRange(int fd, off_t, off_t, unsigned) {
-  return active_->Find(fd) != nullptr ? 0 : -1;
+  return Find(fd) != nullptr ? 0 : -1;
 }
 
 int MemoryFiles::Unlink(const char* path) {
-  if (active_->names_.erase(path) == 1) return 0;
+  if (names_.erase(path) == 1) return 0;
   errno = ENOENT;
   return -1;
 }

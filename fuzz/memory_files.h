@@ -1,11 +1,12 @@
-// Files in memory behind the system-call seam, so that a whole conversion
-// runs without touching the disk: the same reader, buffered files and
-// replacement of the outputs, a thousand times faster than on a disk.
+// An Env whose files are in memory, so that a whole conversion runs without
+// touching the disk: the same reader, buffered files and replacement of the
+// outputs, a thousand times faster than on a disk. The date and the
+// temporary folder are the system's.
 //
 // Paths are plain keys: every path may hold a file, and a folder is only
-// implied by the files under it, which Stat reports as a folder. A file keeps its identity (its
-// inode) across renames and lives on while a descriptor holds it, as on a disk. One MemoryFiles may
-// be in force at a time; it puts its calls in force for its lifetime.
+// implied by the files under it, which Stat reports as a folder. A file
+// keeps its identity (its inode) across renames and lives on while a
+// descriptor holds it, as on a disk.
 #pragma once
 
 #include <sys/stat.h>
@@ -16,14 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/system_calls.h"
+#include "engine/files/env.h"
 
 namespace vastrel::fuzz {
 
-class MemoryFiles {
+class MemoryFiles final : public EnvWrapper {
  public:
-  MemoryFiles();
-  ~MemoryFiles();
+  MemoryFiles() : EnvWrapper(Env::Default()) {}
   MemoryFiles(const MemoryFiles&) = delete;
   MemoryFiles& operator=(const MemoryFiles&) = delete;
 
@@ -48,22 +48,22 @@ class MemoryFiles {
     off_t offset = 0;
   };
 
-  static int Open(const char* path, int flags, mode_t mode);
-  static ssize_t Read(int fd, void* data, size_t size);
-  static ssize_t Pread(int fd, void* data, size_t size, off_t offset);
-  static ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset);
-  static int Fstat(int fd, struct stat* status);
-  static int Close(int fd);
-  static int Stat(const char* path, struct stat* status);
-  static int Rename(const char* from, const char* to, unsigned flags);
-  static int Unlink(const char* path);
-  static off_t Lseek(int fd, off_t offset, int whence);
-  static int Fdatasync(int fd);
-  static int Fsync(int fd);
-  static int Flock(int fd, int operation);
-  static int Fchmod(int fd, mode_t mode);
-  static int Fchown(int fd, uid_t owner, gid_t group);
-  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags);
+  int Open(const char* path, int flags, mode_t mode) override;
+  ssize_t Read(int fd, void* data, size_t size) override;
+  ssize_t Pread(int fd, void* data, size_t size, off_t offset) override;
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override;
+  int Fstat(int fd, struct stat* status) override;
+  int Close(int fd) override;
+  int Stat(const char* path, struct stat* status) override;
+  int Rename(const char* from, const char* to, unsigned flags) override;
+  int Unlink(const char* path) override;
+  off_t Lseek(int fd, off_t offset, int whence) override;
+  int Fdatasync(int fd) override;
+  int Fsync(int fd) override;
+  int Flock(int fd, int operation) override;
+  int Fchmod(int fd, mode_t mode) override;
+  int Fchown(int fd, uid_t owner, gid_t group) override;
+  int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) override;
 
   std::shared_ptr<File> NewFile(std::string bytes = {});
   Descriptor* Find(int fd);
@@ -71,16 +71,12 @@ class MemoryFiles {
   bool ChangeFails();
   static void Describe(const File& file, struct stat* status);
 
-  static inline MemoryFiles* active_ = nullptr;
-  static const SystemCalls kCalls;
-
   std::map<std::string, std::shared_ptr<File>> names_;
   std::map<int, Descriptor> descriptors_;
   int next_descriptor_ = 1000;
   ino_t next_inode_ = 1;
   int changes_until_failure_ = 0;
   int failure_errno_ = 0;
-  ScopedSystemCalls scope_;
 };
 
 }  // namespace vastrel::fuzz

@@ -1,4 +1,4 @@
-#include "engine/buffered_file.h"
+#include "engine/shapefile/buffered_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,11 @@
 
 #include "engine/failures.h"
 #include "engine/lot_assembly.h"
-#include "engine/output_layers.h"
 #include "engine/point_layer.h"
+#include "engine/point_store.h"
 #include "engine/point_table.h"
-#include "tests/test_support.h"
+#include "engine/shapefile/output_layers.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -29,7 +30,7 @@ SAHooks DefaultHooks() {
 SAHooks DefaultHooksInReplacementSet() {
   SAHooks hooks = DefaultHooks();
   hooks.FOpen = [](const char* name, const char* access) {
-    const std::string* temporary = CurrentReplacementSet()->TemporaryOf(name);
+    const std::string* temporary = ShapelibFiles::Current()->files->TemporaryOf(name);
     return DefaultHooks().FOpen(temporary != nullptr ? temporary->c_str() : name, access);
   };
   return hooks;
@@ -42,6 +43,7 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
   SAHooks buffered = BufferedFileHooks();
   SAHooks plain = DefaultHooks();
   FileFailureWatch watch;
+  const ShapelibFiles scope(Env::Default(), watch);
   SAFile a = buffered.FOpen(folder.Path("a").c_str(), "wb+");
   SAFile b = plain.FOpen(folder.Path("b").c_str(), "wb+");
   ASSERT_NE(a, nullptr);
@@ -85,10 +87,10 @@ TEST(BufferedFile, BehavesLikeStdioUnderRandomAccess) {
 // Writes many points and lots through one kind of file functions.
 void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   PointTable table;
-  ReplacementSet files;
-  OutputLayerSet layers(output, std::nullopt, files, hooks);
+  ReplacementSet files(Env::Default());
   RunWarnings warnings;
-  PointWriter points(layers, warnings);
+  OutputLayerSet layers(Env::Default(), LayerNames(output), std::nullopt, files, warnings, hooks);
+  PointWriter points(layers);
   LotAssembly lots(table, layers, warnings);
   std::mt19937 random(11);
   const int kPoints = 40'000;
@@ -131,6 +133,7 @@ TEST(BufferedFile, FailuresReachTheWatch) {
   SAHooks hooks = BufferedFileHooks();
   {
     FileFailureWatch watch;
+    const ShapelibFiles scope(Env::Default(), watch);
     SAFile file = hooks.FOpen("/dev/full", "wb");
     ASSERT_NE(file, nullptr);
     char record[100] = {};
@@ -148,6 +151,7 @@ TEST(BufferedFile, FailuresReachTheWatch) {
   }
   {
     FileFailureWatch watch;
+    const ShapelibFiles scope(Env::Default(), watch);
     EXPECT_EQ(hooks.FOpen("/no/such/folder/x.shp", "wb"), nullptr);
     try {
       watch.ThrowIfFailed();

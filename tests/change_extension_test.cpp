@@ -1,4 +1,4 @@
-#include "engine/change_extension.h"
+#include "engine/files/change_extension.h"
 
 #include <gtest/gtest.h>
 

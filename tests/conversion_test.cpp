@@ -9,7 +9,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -62,7 +62,7 @@ class ConversionTest : public ::testing::Test {
     return path;
   }
   void Run(const std::string& input, EventPump& pump) {
-    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
+    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
   }
   void Run(const std::string& input) {
     NoEventPump pump;
@@ -324,7 +324,7 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
     NoEventPump pump;
     testing::WriteBytes(folder.Path("in.sim"), c.survey);
     try {
-      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings_, pump);
+      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings_, pump});
       ADD_FAILURE() << "no failure for " << c.survey;
     } catch (const Failure& failure) {
       std::string message = c.message;
@@ -457,7 +457,7 @@ TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
 TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   NoEventPump pump;
   RunConversion(Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n"),
-                folder_.Path("lots.new.shp"), log_, warnings_, pump);
+                folder_.Path("lots.new.shp"), {log_, warnings_, pump});
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
@@ -553,14 +553,12 @@ TEST_F(ConversionTest, MissingInputIsAFailureThatWritesNothing) {
 TEST_F(ConversionTest, MissingOutputFolderIsNamed) {
   const std::string input = Input("A01,1,P,1,2,3\r\n");
   for (const std::string& folder : {folder_.Path("out"), folder_.Path("survey.sim")}) {
-    try {
-      RunConversion(input, folder + "/site.shp", log_, warnings_, *std::make_unique<NoEventPump>());
-      ADD_FAILURE() << "no failure";
-    } catch (const EInOutError& failure) {
-      EXPECT_EQ(failure.what(), folder.ends_with("out")
-                                    ? "出力先のフォルダ " + folder + " がありません"
-                                    : "出力先 " + folder + " はフォルダではありません");
-    }
+    NoEventPump pump;
+    EXPECT_EQ(testing::FailureMessage<EInOutError>([&] {
+                RunConversion(input, folder + "/site.shp", {log_, warnings_, pump});
+              }),
+              folder.ends_with("out") ? "出力先のフォルダ " + folder + " がありません"
+                                      : "出力先 " + folder + " はフォルダではありません");
   }
   EXPECT_TRUE(OutputFiles().empty());
 }
@@ -573,7 +571,7 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
     RecordingLog other_log;
     NoEventPump inner;
     try {
-      RunConversion(input, folder_.Path("other.shp"), other_log, warnings_, inner);
+      RunConversion(input, folder_.Path("other.shp"), {other_log, warnings_, inner});
     } catch (const Failure&) {
       refused = true;
     }
@@ -593,15 +591,9 @@ TEST_F(ConversionTest, PumpsAfterEveryLineAndAfterTheFirstPass) {
 
 // What GDAL's ogrinfo reports of a layer; fails the test when it fails.
 std::string OgrInfo(const std::string& arguments) {
-  FILE* pipe = popen(("ogrinfo -ro " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run ogrinfo";
-    return "";
-  }
-  std::string report;
-  char chunk[4096];
-  while (size_t got = fread(chunk, 1, sizeof chunk, pipe)) report.append(chunk, got);
-  EXPECT_EQ(pclose(pipe), 0) << report;
+  const testing::CommandResult result = testing::RunCommand("ogrinfo -ro " + arguments);
+  const std::string report = result.out + result.err;
+  EXPECT_EQ(result.exit_code, 0) << report;
   return report;
 }
 

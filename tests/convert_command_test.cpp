@@ -17,9 +17,9 @@
 #include <string>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
-#include "engine/system_calls.h"
-#include "tests/test_support.h"
+#include "engine/files/env.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -42,9 +42,7 @@ constexpr char kSurvey[] =
     "D00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n";
 
 std::vector<std::string> FilesBesidesTheInput(const TempFolder& folder) {
-  std::vector<std::string> files = testing::ListFiles(folder.Root());
-  std::erase(files, "in.sim");
-  return files;
+  return testing::ListFilesBesides(folder.Root(), "in.sim");
 }
 
 TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {
@@ -441,18 +439,20 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     EXPECT_EQ(FilesBesidesTheInput(folder), testing::OutputFileNames("out"));
   }
   // A run of this process renames its files; a second run starts then.
-  static CommandResult during_commit;
-  static const TempFolder* shared_folder = &folder;
-  static bool started = false;
-  started = false;
-  SystemCalls calls = RealSystemCalls();
-  calls.rename = [](const char* from, const char* to, unsigned flags) {
-    if (!started) {
-      started = true;
-      during_commit = RunConvert(*shared_folder, "--no-wait in.sim out.shp");
+  struct SecondRunOnFirstRename final : EnvWrapper {
+    explicit SecondRunOnFirstRename(const TempFolder& folder)
+        : EnvWrapper(Env::Default()), folder(folder) {}
+    int Rename(const char* from, const char* to, unsigned flags) override {
+      if (!started) {
+        started = true;
+        during_commit = RunConvert(folder, "--no-wait in.sim out.shp");
+      }
+      return EnvWrapper::Rename(from, to, flags);
     }
-    return RealSystemCalls().rename(from, to, flags);
-  };
+    const TempFolder& folder;
+    bool started = false;
+    CommandResult during_commit;
+  } env(folder);
   testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,0,0,3\r\n");
   const std::map<std::string, std::string> undisturbed = [&] {
     TempFolder other;
@@ -460,19 +460,19 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(other.Path("in.sim"), other.Path("out.shp"), log, warnings, pump);
+    RunConversion(other.Path("in.sim"), other.Path("out.shp"), {log, warnings, pump});
     return testing::FolderContent(other.Root());
   }();
   {
-    const ScopedSystemCalls scope(calls);
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                  {.env = env});
   }
-  EXPECT_TRUE(started);
-  EXPECT_EQ(during_commit.exit_code, 1);
-  EXPECT_EQ(during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
+  EXPECT_TRUE(env.started);
+  EXPECT_EQ(env.during_commit.exit_code, 1);
+  EXPECT_EQ(env.during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
   EXPECT_TRUE(testing::FolderContent(folder.Root()) == undisturbed);
 }
 

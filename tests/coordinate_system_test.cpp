@@ -10,9 +10,9 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
 #include "engine/failures.h"
-#include "tests/test_support.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -32,13 +32,12 @@ void Convert(const TempFolder& folder, const std::string& output,
   RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("site.sim"), folder.Path(output), log, warnings, pump, epsg_code);
+  RunConversion(folder.Path("site.sim"), folder.Path(output), {log, warnings, pump},
+                {.epsg_code = epsg_code});
 }
 
 std::vector<std::string> OutputFiles(const TempFolder& folder) {
-  std::vector<std::string> files = testing::ListFiles(folder.Root());
-  std::erase(files, "site.sim");
-  return files;
+  return testing::ListFilesBesides(folder.Root(), "site.sim");
 }
 
 // The EPSG code that GDAL finds for a layer: the last ID of the WKT that
@@ -132,12 +131,8 @@ TEST(CoordinateSystem, UnknownOrNonPlaneEpsgCodeFailsBeforeAnythingIsWritten) {
       {4978, "EPSG:4978 (WGS 84, 地心座標系) は平面直角座標の座標系ではありません"},
   };
   for (const auto& [code, message] : cases) {
-    try {
-      Convert(folder, "out.shp", code);
-      ADD_FAILURE() << "no failure for " << code;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), message);
-    }
+    EXPECT_EQ(testing::FailureMessage<Failure>([&] { Convert(folder, "out.shp", code); }), message)
+        << code;
     EXPECT_EQ(NonPlaneSystem(code).has_value(), code > 0 && code != 99999) << code;
   }
   EXPECT_EQ(NonPlaneSystem(6677), std::nullopt);

@@ -8,8 +8,8 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/numbers.h"
-#include "tests/test_support.h"
+#include "engine/sima/numbers.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -43,12 +43,8 @@ TEST(DecimalSeparator, PointWhateverTheLocale) {
   ScopedVariable all("LC_ALL", locale);
 
   EXPECT_EQ(ParseCoordinate(" -12.345 "), -12.345);
-  try {
-    ParseCoordinate("1,5");
-    ADD_FAILURE() << "1,5 was read";
-  } catch (const EConvertError& failure) {
-    EXPECT_STREQ(failure.what(), "'1,5' は浮動小数点数ではありません");
-  }
+  EXPECT_EQ(testing::FailureMessage<EConvertError>([] { ParseCoordinate("1,5"); }),
+            "'1,5' は浮動小数点数ではありません");
 
   // A valid file converts under the locale, with every value as written.
   testing::RecordingLog log;
@@ -56,7 +52,7 @@ TEST(DecimalSeparator, PointWhateverTheLocale) {
   NoEventPump pump;
   testing::WriteBytes(folder.Path("point.sim"),
                       "A01,1,P,-35363.238,1.5,3\r\nA01,2,Q,1.5E2,20,3.25\r\n");
-  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), log, warnings, pump);
+  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), {log, warnings, pump});
   EXPECT_EQ(log.lines[2], "座標データ数:2");
   const testing::Layer points = testing::ReadLayer(folder.Path("point_sym"));
   ASSERT_EQ(points.shapes.size(), 2u);

@@ -9,7 +9,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -89,8 +89,8 @@ TEST(Encoding, NamesReachTheTablesInCodePage932) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump, std::nullopt,
-                  c.encoding);
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                  {.encoding = c.encoding});
     const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
     const testing::Layer lots = testing::ReadLayer(folder.Path("out_lin"));
     ASSERT_EQ(points.cells.size(), 1u);
@@ -129,12 +129,10 @@ TEST(Encoding, FailuresQuoteFieldsInTheFilesEncoding) {
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  try {
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
-    ADD_FAILURE() << "no failure";
-  } catch (const EConvertError& failure) {
-    EXPECT_STREQ(failure.what(), "2 行目 A01 の点番号: '２' は整数ではありません");
-  }
+  EXPECT_EQ(testing::FailureMessage<EConvertError>([&] {
+              RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+            }),
+            "2 行目 A01 の点番号: '２' は整数ではありません");
 }
 
 }  // namespace

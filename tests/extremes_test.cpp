@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -41,7 +41,7 @@ class ExtremesTest : public ::testing::Test {
   }
   void Run(const std::string& input) {
     NoEventPump pump;
-    RunConversion(input, folder_.Path("out.shp"), log_, warnings_, pump);
+    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
   }
   ShapeFile OpenShapes(const char* layer) const {
     return {SHPOpen(folder_.Path(std::string(layer) + ".shp").c_str(), "rb"), SHPClose};

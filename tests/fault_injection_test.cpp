@@ -21,8 +21,8 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
-#include "engine/system_calls.h"
-#include "tests/test_support.h"
+#include "engine/files/env.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -66,14 +66,13 @@ struct Fault {
   Effect effect = Effect::kFail;
 };
 
-// Puts system calls in force that make `fault` happen once and pass every
-// other call to the system. Keeps track of the descriptors opened meanwhile
-// and of each call made through a dead handle: one that is closed, or whose
-// read or write failed for good.
-class FaultInjector {
+// An Env that makes `fault` happen once and passes every other call to the
+// system. Keeps track of the descriptors opened meanwhile and of each call
+// made through a dead handle: one that is closed, or whose read or write
+// failed for good.
+class FaultInjector final : public EnvWrapper {
  public:
-  explicit FaultInjector(Fault fault) : fault_(std::move(fault)) { active_ = this; }
-  ~FaultInjector() { active_ = nullptr; }
+  explicit FaultInjector(Fault fault) : EnvWrapper(Env::Default()), fault_(std::move(fault)) {}
   FaultInjector(const FaultInjector&) = delete;
   FaultInjector& operator=(const FaultInjector&) = delete;
 
@@ -95,43 +94,41 @@ class FaultInjector {
     return std::string(path.substr(0, path.find(".vastrel-")));
   }
 
-  static int Open(const char* path, int flags, mode_t mode) {
-    FaultInjector& self = *active_;
+  int Open(const char* path, int flags, mode_t mode) override {
     const std::string file = FileOf(path);
-    const int opening = ++self.openings_[file];
-    const bool target = file == self.fault_.file && opening == self.fault_.opening;
-    if (target && self.fault_.call == Call::kOpen) {
-      self.fired_ = true;
-      errno = self.fault_.error;
+    const int opening = ++openings_[file];
+    const bool target = file == fault_.file && opening == fault_.opening;
+    if (target && fault_.call == Call::kOpen) {
+      fired_ = true;
+      errno = fault_.error;
       return -1;
     }
-    const int fd = RealSystemCalls().open(path, flags, mode);
-    if (fd >= 0) self.open_[fd] = {path, target && self.fault_.call != Call::kOpen};
+    const int fd = EnvWrapper::Open(path, flags, mode);
+    if (fd >= 0) open_[fd] = {path, target && fault_.call != Call::kOpen};
     return fd;
   }
 
-  static ssize_t Read(int fd, void* data, size_t size) {
-    Descriptor* descriptor = active_->Use(fd, "read");
-    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kRead)) return -1;
-    return RealSystemCalls().read(fd, data, size);
+  ssize_t Read(int fd, void* data, size_t size) override {
+    Descriptor* descriptor = Use(fd, "read");
+    if (descriptor != nullptr && FailsNow(*descriptor, Call::kRead)) return -1;
+    return EnvWrapper::Read(fd, data, size);
   }
 
-  static ssize_t Pread(int fd, void* data, size_t size, off_t offset) {
-    active_->Use(fd, "pread");
-    return RealSystemCalls().pread(fd, data, size, offset);
+  ssize_t Pread(int fd, void* data, size_t size, off_t offset) override {
+    Use(fd, "pread");
+    return EnvWrapper::Pread(fd, data, size, offset);
   }
 
-  static ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) {
-    FaultInjector& self = *active_;
-    Descriptor* descriptor = self.Use(fd, "pwrite");
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    Descriptor* descriptor = Use(fd, "pwrite");
     if (descriptor != nullptr && descriptor->fails_next_write) {
       descriptor->fails_next_write = false;
       descriptor->dead = true;
-      errno = self.fault_.error;
+      errno = fault_.error;
       return -1;
     }
-    if (descriptor != nullptr && self.FailsNow(*descriptor, Call::kPwrite)) {
-      switch (self.fault_.effect) {
+    if (descriptor != nullptr && FailsNow(*descriptor, Call::kPwrite)) {
+      switch (fault_.effect) {
         case Effect::kFail:
           return -1;
         case Effect::kNoProgress:
@@ -139,99 +136,96 @@ class FaultInjector {
         case Effect::kShort:
         case Effect::kShortThenFail:
           descriptor->dead = false;
-          descriptor->fails_next_write = self.fault_.effect == Effect::kShortThenFail;
-          return RealSystemCalls().pwrite(fd, data, size / 2, offset);
+          descriptor->fails_next_write = fault_.effect == Effect::kShortThenFail;
+          return EnvWrapper::Pwrite(fd, data, size / 2, offset);
       }
     }
-    return RealSystemCalls().pwrite(fd, data, size, offset);
+    return EnvWrapper::Pwrite(fd, data, size, offset);
   }
 
-  static int Fstat(int fd, struct stat* status) {
-    Descriptor* descriptor = active_->Use(fd, "fstat");
-    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFstat)) return -1;
-    return RealSystemCalls().fstat(fd, status);
+  int Fstat(int fd, struct stat* status) override {
+    Descriptor* descriptor = Use(fd, "fstat");
+    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFstat)) return -1;
+    return EnvWrapper::Fstat(fd, status);
   }
 
   // Linux releases the descriptor even when close reports a failure.
-  static int Close(int fd) {
-    FaultInjector& self = *active_;
-    const auto found = self.open_.find(fd);
-    if (found == self.open_.end()) {
-      self.dead_handle_calls_.push_back("close of unknown descriptor " + std::to_string(fd));
-      return RealSystemCalls().close(fd);
+  int Close(int fd) override {
+    const auto found = open_.find(fd);
+    if (found == open_.end()) {
+      dead_handle_calls_.push_back("close of unknown descriptor " + std::to_string(fd));
+      return EnvWrapper::Close(fd);
     }
     Descriptor descriptor = found->second;
-    self.open_.erase(found);
-    const int result = RealSystemCalls().close(fd);
-    if (self.FailsNow(descriptor, Call::kClose)) return -1;
+    open_.erase(found);
+    const int result = EnvWrapper::Close(fd);
+    if (FailsNow(descriptor, Call::kClose)) return -1;
     return result;
   }
 
-  static int Stat(const char* path, struct stat* status) {
-    return RealSystemCalls().stat(path, status);
+  int Stat(const char* path, struct stat* status) override {
+    return EnvWrapper::Stat(path, status);
   }
 
-  static int Rename(const char* from, const char* to, unsigned flags) {
-    FaultInjector& self = *active_;
-    if (self.fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
-      self.fired_ = true;
-      errno = self.fault_.error;
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    if (fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
+      fired_ = true;
+      errno = fault_.error;
       return -1;
     }
-    if (self.fault_.call == Call::kRename &&
-        (FileOf(from) == self.fault_.file || FileOf(to) == self.fault_.file) &&
-        ++self.renames_ == self.fault_.on_call) {
-      self.fired_ = true;
-      errno = self.fault_.error;
+    if (fault_.call == Call::kRename &&
+        (FileOf(from) == fault_.file || FileOf(to) == fault_.file) &&
+        ++renames_ == fault_.on_call) {
+      fired_ = true;
+      errno = fault_.error;
       return -1;
     }
-    return RealSystemCalls().rename(from, to, flags);
+    return EnvWrapper::Rename(from, to, flags);
   }
 
-  static int Unlink(const char* path) { return RealSystemCalls().unlink(path); }
+  int Unlink(const char* path) override { return EnvWrapper::Unlink(path); }
 
-  static off_t Lseek(int fd, off_t offset, int whence) {
-    FaultInjector& self = *active_;
-    Descriptor* descriptor = self.Use(fd, "lseek");
+  off_t Lseek(int fd, off_t offset, int whence) override {
+    Descriptor* descriptor = Use(fd, "lseek");
     if (descriptor != nullptr && whence == SEEK_SET && offset == 0) {
-      const int opening = ++self.openings_[FileOf(descriptor->path)];
-      descriptor->target = FileOf(descriptor->path) == self.fault_.file &&
-                           opening == self.fault_.opening && self.fault_.call != Call::kOpen;
+      const int opening = ++openings_[FileOf(descriptor->path)];
+      descriptor->target = FileOf(descriptor->path) == fault_.file && opening == fault_.opening &&
+                           fault_.call != Call::kOpen;
       descriptor->calls = 0;
     }
-    return RealSystemCalls().lseek(fd, offset, whence);
+    return EnvWrapper::Lseek(fd, offset, whence);
   }
 
-  static int Fdatasync(int fd) {
-    Descriptor* descriptor = active_->Use(fd, "fdatasync");
-    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFdatasync)) return -1;
-    return RealSystemCalls().fdatasync(fd);
+  int Fdatasync(int fd) override {
+    Descriptor* descriptor = Use(fd, "fdatasync");
+    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFdatasync)) return -1;
+    return EnvWrapper::Fdatasync(fd);
   }
 
-  static int Fsync(int fd) {
-    Descriptor* descriptor = active_->Use(fd, "fsync");
-    if (descriptor != nullptr && active_->FailsNow(*descriptor, Call::kFsync)) return -1;
-    return RealSystemCalls().fsync(fd);
+  int Fsync(int fd) override {
+    Descriptor* descriptor = Use(fd, "fsync");
+    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFsync)) return -1;
+    return EnvWrapper::Fsync(fd);
   }
 
-  static int Flock(int fd, int operation) {
-    active_->Use(fd, "flock");
-    return RealSystemCalls().flock(fd, operation);
+  int Flock(int fd, int operation) override {
+    Use(fd, "flock");
+    return EnvWrapper::Flock(fd, operation);
   }
 
-  static int Fchmod(int fd, mode_t mode) {
-    active_->Use(fd, "fchmod");
-    return RealSystemCalls().fchmod(fd, mode);
+  int Fchmod(int fd, mode_t mode) override {
+    Use(fd, "fchmod");
+    return EnvWrapper::Fchmod(fd, mode);
   }
 
-  static int Fchown(int fd, uid_t owner, gid_t group) {
-    active_->Use(fd, "fchown");
-    return RealSystemCalls().fchown(fd, owner, group);
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    Use(fd, "fchown");
+    return EnvWrapper::Fchown(fd, owner, group);
   }
 
-  static int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) {
-    active_->Use(fd, "sync_file_range");
-    return RealSystemCalls().sync_file_range(fd, offset, size, flags);
+  int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) override {
+    Use(fd, "sync_file_range");
+    return EnvWrapper::SyncFileRange(fd, offset, size, flags);
   }
 
   // The descriptor `fd` for a read or write, or null when it is unknown; a
@@ -259,18 +253,12 @@ class FaultInjector {
     return true;
   }
 
-  static inline FaultInjector* active_ = nullptr;
-  static constexpr SystemCalls kCalls = {Open,  Read,   Pread,  Pwrite,       Fstat,     Close,
-                                         Stat,  Rename, Unlink, Lseek,        Fdatasync, Fsync,
-                                         Flock, Fchmod, Fchown, SyncFileRange};
-
   Fault fault_;
   std::map<std::string, int> openings_;
   std::map<int, Descriptor> open_;
   std::vector<std::string> dead_handle_calls_;
   int renames_ = 0;
   bool fired_ = false;
-  ScopedSystemCalls scope_{kCalls};
 };
 
 // 30,000 points and, after every tenth, a lot of 60 vertices, closed and
@@ -511,7 +499,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
   }
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
@@ -524,7 +512,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), {log, warnings, pump});
       }
       testing::WriteBytes(folder.Path("in.sim"), survey + c.survey_end);
       if (c.prepare) c.prepare(folder);
@@ -542,7 +530,10 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
           injector.emplace(fault);
         }
         try {
-          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), log, warnings, pump);
+          const ConversionOptions options{.env = injector ? static_cast<Env&>(*injector)
+                                                          : Env::Default()};
+          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), {log, warnings, pump},
+                        options);
           EXPECT_EQ(c.message, "") << "no failure";
         } catch (const Failure& failure) {
           EXPECT_EQ(failure.what(),
@@ -622,7 +613,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), log, warnings, pump);
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
   }
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
@@ -635,7 +626,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
       }
       testing::WriteBytes(input, kSurvey);
       const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
@@ -644,7 +635,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
       RecordingWarnings warnings;
       const int descriptors = OpenDescriptorCount();
       try {
-        RunConversion(input, folder.Path("out.shp"), log, warnings, pump);
+        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
         EXPECT_FALSE(c.fails) << "no failure";
       } catch (const Failure& failure) {
         EXPECT_TRUE(c.fails) << failure.what();
@@ -677,7 +668,7 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   ASSERT_EQ(chmod(folder.Path("out.dbf").c_str(), 0600), 0);
   ASSERT_EQ(chmod(folder.Path("out_sym.shp").c_str(), 0640), 0);
   std::filesystem::remove(folder.Path("out_lin.shp"));
@@ -686,7 +677,7 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   const uid_t owner = privileged ? 65534 : geteuid();
   ASSERT_EQ(chown(folder.Path("out_sym.shp").c_str(), owner, getegid()), 0);
   const mode_t umask_before = umask(027);
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   umask(umask_before);
   const auto status_of = [&](const char* name) {
     struct stat status = {};
@@ -709,16 +700,21 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
                                           "out_lin.prj.vastrel-zzzzzz"};
   const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
                                          "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
-  for (const std::string& name : stale) testing::WriteBytes(folder.Path(name), "old");
+  const auto now = std::filesystem::file_time_type::clock::now();
+  // Left by a run killed a minute ago: files stamped within the clock tick
+  // of the lock might be a live run's.
+  for (const std::string& name : stale) {
+    testing::WriteBytes(folder.Path(name), "old");
+    std::filesystem::last_write_time(folder.Path(name), now - std::chrono::minutes(1));
+  }
   for (const std::string& name : kept) testing::WriteBytes(folder.Path(name), "keep");
   // Changed after the run begins: a live run's, though none holds the lock.
-  std::filesystem::last_write_time(
-      folder.Path("out.shp.vastrel-fresh1"),
-      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  std::filesystem::last_write_time(folder.Path("out.shp.vastrel-fresh1"),
+                                   now + std::chrono::hours(1));
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), log, warnings, pump);
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
   std::vector<std::string> expected = testing::OutputFileNames("out");
   expected.push_back("in.sim");
   expected.insert(expected.end(), kept.begin(), kept.end());

@@ -1,4 +1,4 @@
-#include "engine/fields.h"
+#include "engine/sima/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/numbers.h"
+#include "engine/sima/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,14 @@
 #include <string_view>
 
 #include "engine/failures.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
 
 using namespace std::string_view_literals;
 
-// The message of the failure `parse` raises, which must be an `Expected`.
-template <typename Expected, typename Parse>
-std::string FailureMessage(Parse parse) {
-  try {
-    parse();
-  } catch (const Expected& failure) {
-    return failure.what();
-  } catch (const std::exception& failure) {
-    ADD_FAILURE() << "wrong kind of failure: " << failure.what();
-    return {};
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
-}
+using testing::FailureMessage;
 
 std::string Printable(std::string_view text) {
   std::string out;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -154,7 +154,7 @@ TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
   testing::RecordingLog log;
   NoEventPump pump;
   testing::RecordingWarnings warnings;
-  RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), log, warnings, pump);
+  RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), {log, warnings, pump});
   WriteReference(folder.Path("reference"), points, lots);
 
   for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf", "_sym.shp",

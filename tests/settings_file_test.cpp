@@ -1,8 +1,7 @@
 #include "ui/settings_file.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,7 +9,8 @@
 #include <vector>
 
 #include "engine/failures.h"
-#include "tests/test_support.h"
+#include "engine/files/env.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {
@@ -41,9 +41,10 @@ mode_t PermissionsOf(const std::string& path) {
 class SettingsFile : public ::testing::Test {
  protected:
   // The message of the failure that SaveSettings raises, "" when it saves.
-  std::string RefusalOf(const std::string& path, const StoredSettings& names) {
+  std::string RefusalOf(const std::string& path, const StoredSettings& names,
+                        Env& env = Env::Default()) {
     try {
-      SaveSettings(path, names);
+      SaveSettings(path, names, env);
     } catch (const Failure& failure) {
       return failure.what();
     }
@@ -205,36 +206,30 @@ TEST_F(SettingsFile, FolderThatCannotBeMadeIsRefused) {
   EXPECT_EQ(ListFiles(folder_.Root()), std::vector<std::string>{"config"});
 }
 
-// Stands for a full disk: writes beyond `limit` bytes fail with EFBIG.
-class FileSizeLimit {
+// Stands for a full disk: a write that would take a file past `limit` bytes
+// fails with ENOSPC.
+class FullDisk final : public EnvWrapper {
  public:
-  explicit FileSizeLimit(rlim_t limit) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_limit_);
-    saved_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit reduced{limit, saved_limit_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &reduced);
+  explicit FullDisk(off_t limit) : EnvWrapper(Env::Default()), limit_(limit) {}
+
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    if (offset + static_cast<off_t>(size) > limit_) {
+      errno = ENOSPC;
+      return -1;
+    }
+    return EnvWrapper::Pwrite(fd, data, size, offset);
   }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_limit_);
-    ::signal(SIGXFSZ, saved_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  rlimit saved_limit_;
-  sighandler_t saved_handler_;
+  off_t limit_;
 };
 
 TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndLeavesNoTempFile) {
   const std::string before = FreshFile("a.sim", "a.shp");
   WriteBytes(path_, before);
 
-  std::string refusal;
-  {
-    FileSizeLimit limit(4096);
-    refusal = RefusalOf(path_, {std::string(10000, 'b'), "b.shp"});
-  }
+  FullDisk full_disk(4096);
+  const std::string refusal = RefusalOf(path_, {std::string(10000, 'b'), "b.shp"}, full_disk);
   EXPECT_EQ(refusal, path_ + " に書き込めません");
   EXPECT_EQ(ReadBytes(path_), before);
   EXPECT_EQ(ListFiles(folder_.Root()), std::vector<std::string>{"vastrel.ini"});

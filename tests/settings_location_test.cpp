@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 
 namespace vastrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/sima_reader.h"
+#include "engine/sima/sima_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class SimaLineReaderTest : public ::testing::Test {
 
   // Every line of the file called `name`, as the reader gives them.
   static Lines ReadAll(const std::string& name) {
-    SimaLineReader reader;
+    SimaLineReader reader(Env::Default());
     EXPECT_TRUE(reader.Open(name));
     Lines lines;
     while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
@@ -116,7 +116,7 @@ TEST_F(SimaLineReaderTest, SplitsLinesAtCrLfCrAndLfAndStopsAtEof) {
 }
 
 TEST_F(SimaLineReaderTest, NothingAfterEofByteIsRead) {
-  SimaLineReader reader;
+  SimaLineReader reader(Env::Default());
   ASSERT_TRUE(
       reader.Open(Write("a\r\n\x1A"
                         "b\r\n")));
@@ -203,7 +203,7 @@ TEST_F(SimaLineReaderTest, OpenRefusesWhatIsNoReadableFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    SimaLineReader reader;
+    SimaLineReader reader(Env::Default());
     errno = 0;
     EXPECT_FALSE(reader.Open(c.name));
     EXPECT_EQ(errno, c.error);
@@ -212,7 +212,7 @@ TEST_F(SimaLineReaderTest, OpenRefusesWhatIsNoReadableFile) {
 }
 
 TEST_F(SimaLineReaderTest, OpenAgainStartsTheNewFileAfresh) {
-  SimaLineReader reader;
+  SimaLineReader reader(Env::Default());
   ASSERT_TRUE(reader.Open(Write("a\r")));
   EXPECT_EQ(reader.ReadLine(), "a");  // the LF check is still pending
   ASSERT_TRUE(reader.Open(Write("\nb\r\n")));
@@ -223,7 +223,7 @@ TEST_F(SimaLineReaderTest, OpenAgainStartsTheNewFileAfresh) {
 
 TEST_F(SimaLineReaderTest, ReadFailureRaisesInOutError) {
   // Reading a process's own memory at address 0 fails with EIO.
-  SimaLineReader reader;
+  SimaLineReader reader(Env::Default());
   if (!reader.Open("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
   try {
     reader.ReadLine();

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-#include "engine/shift_jis.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/change_extension.h"
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
+#include "engine/files/change_extension.h"
 #include "ui/settings_file.h"
 #include "ui/x11_window_name.h"
 
@@ -249,7 +249,8 @@ void TVastrelF::Button3Click() {
   try {
     SaveSettings(settings_path_(), settings);
     const BusyCursor busy;
-    RunConversion(settings.input, settings.output, log_, warnings, pump_, settings.epsg_code);
+    RunConversion(settings.input, settings.output, {log_, warnings, pump_},
+                  {.epsg_code = settings.epsg_code});
   } catch (const std::exception& error) {
     log_.Append("エラー: " + ErrorBoxText(QString::fromUtf8(error.what())).toStdString());
     throw;

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,8 @@
 
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
+#include "engine/files/replacement_set.h"
+#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -28,39 +29,15 @@ constexpr size_t kMaxValueBytes = 2047;
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// A file descriptor, closed when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
-
-  // Closes now, reporting the errors that only show on close.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
 // The whole content of the file at `path`, or nothing (errno set) when it
 // cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
+  UniqueFd file(env, env.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!file.IsOpen()) return std::nullopt;
   std::string content;
   char buffer[8192];
   for (;;) {
-    const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+    const ssize_t count = env.Read(file.Get(), buffer, sizeof buffer);
     if (count == 0) return content;
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -70,60 +47,33 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes `bytes` as the whole content of the empty file at `path`.
+bool WriteWholeFile(Env& env, const std::string& path, std::string_view bytes) {
+  UniqueFd file(env, env.Open(path.c_str(), O_WRONLY | O_CLOEXEC, 0));
+  if (!file.IsOpen()) return false;
+  off_t offset = 0;
   while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t count = env.Pwrite(file.Get(), bytes.data(), bytes.size(), offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(count));
+    offset += count;
   }
-  return true;
+  return file.Close() == 0;
 }
 
-// A new file beside `target`, removed again unless it has replaced `target`.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target)
-      : path_(target + ".tmp-XXXXXX"), file_(::mkstemp(path_.data())) {}
-  ~TempFile() {
-    if (file_.IsOpen()) file_.Close();
-    if (created_ && !renamed_) ::unlink(path_.c_str());
+// Puts `content` in place of the file at `path` in one step, as the layers
+// are put in place (replacement_set.h): the file is either the old one or
+// the new one, never a half-written one, and keeps its mode.
+bool ReplaceFile(Env& env, const std::string& path, std::string_view content) {
+  try {
+    ReplacementSet files(env);
+    if (!WriteWholeFile(env, files.Add(path), content)) return false;
+    files.Commit();
+    return true;
+  } catch (const Failure&) {
+    return false;
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool IsCreated() const { return created_; }
-  bool Write(std::string_view bytes) { return WriteAll(file_.Get(), bytes); }
-  bool SetMode(mode_t mode) { return ::fchmod(file_.Get(), mode) == 0; }
-  bool Close() { return file_.Close(); }
-  bool RenameTo(const std::string& target) {
-    renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
-    return renamed_;
-  }
-
- private:
-  std::string path_;
-  FileDescriptor file_;
-  bool created_ = file_.IsOpen();
-  bool renamed_ = false;
-};
-
-// Puts `content` in place of the file at `path` in one step, so that the file
-// is either the old one or the new one, never a half-written one.
-bool ReplaceFile(const std::string& path, std::string_view content, mode_t mode) {
-  TempFile temp(path);
-  return temp.IsCreated() && temp.Write(content) && temp.SetMode(mode) && temp.Close() &&
-         temp.RenameTo(path);
-}
-
-// The permission bits a file created by open(path, ..., 0666) would get.
-mode_t NewFileMode() {
-  // umask() can only be read by setting it; put it straight back.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 std::string_view TrimSpacesAndTabs(std::string_view text) {
@@ -279,18 +229,18 @@ bool IsWritable(const std::string& path, const struct stat& status) {
 }
 
 // Creates the folders above `path` that are missing, for their owner only.
-bool CreateMissingFolders(const std::string& path) {
+bool CreateMissingFolders(Env& env, const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   struct stat status;
-  if (folder.empty() || ::stat(folder.c_str(), &status) == 0) return true;
-  if (!CreateMissingFolders(folder.string())) return false;
+  if (folder.empty() || env.Stat(folder.c_str(), &status) == 0) return true;
+  if (!CreateMissingFolders(env, folder.string())) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 }  // namespace
 
-StoredSettings LoadSettings(const std::string& path) {
-  const std::optional<std::string> content = ReadWholeFile(path);
+StoredSettings LoadSettings(const std::string& path, Env& env) {
+  const std::optional<std::string> content = ReadWholeFile(env, path);
   if (!content) return {};
   const IniLines ini(*content);
   return {CutToMaxValue(ini.Value(kInputSection, kFileNameKey)),
@@ -298,20 +248,16 @@ StoredSettings LoadSettings(const std::string& path) {
           ParseEpsgName(ini.Value(kOutputSection, kCoordinateSystemKey))};
 }
 
-void SaveSettings(const std::string& path, const StoredSettings& settings) {
+void SaveSettings(const std::string& path, const StoredSettings& settings, Env& env) {
   const Failure refusal(path + " に書き込めません");
   std::string content;
-  mode_t mode = 0;
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0) {
+  if (env.Stat(path.c_str(), &status) == 0) {
     if (!IsWritable(path, status)) throw refusal;
-    std::optional<std::string> old_content = ReadWholeFile(path);
+    std::optional<std::string> old_content = ReadWholeFile(env, path);
     if (!old_content) throw refusal;
     content = std::move(*old_content);
-    mode = status.st_mode & 07777;
-  } else if (errno == ENOENT && CreateMissingFolders(path)) {
-    mode = NewFileMode();
-  } else {
+  } else if (errno != ENOENT || !CreateMissingFolders(env, path)) {
     throw refusal;
   }
 
@@ -323,7 +269,7 @@ void SaveSettings(const std::string& path, const StoredSettings& settings) {
   } else {
     ini.RemoveValue(kOutputSection, kCoordinateSystemKey);
   }
-  if (!ReplaceFile(path, ini.Content(), mode)) throw refusal;
+  if (!ReplaceFile(env, path, ini.Content())) throw refusal;
 }
 
 }  // namespace vastrel

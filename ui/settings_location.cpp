@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "engine/change_extension.h"
+#include "engine/files/change_extension.h"
 
 namespace vastrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "tests/test_support.h"
+#include "testing/test_support.h"
 #include "ui/platform.h"
 #include "ui/qt_settings_folder.h"
 

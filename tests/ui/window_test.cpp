@@ -26,8 +26,8 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/esri_wkt.h"
-#include "tests/test_support.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "testing/test_support.h"
 #include "ui/command_line.h"
 #include "ui/rSima.h"
 #include "ui/settings_file.h"
@@ -91,9 +91,7 @@ class WindowTest : public ::testing::Test {
     return window.Memo1->toPlainText().split(QLatin1Char('\n'));
   }
   std::vector<std::string> OutputFiles() const {
-    std::vector<std::string> files = testing::ListFiles(folder_.Root());
-    std::erase(files, "site.sim");
-    return files;
+    return testing::ListFilesBesides(folder_.Root(), "site.sim");
   }
 
   TempFolder folder_;

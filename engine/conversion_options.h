@@ -1,0 +1,31 @@
+// A run's settings, as one value: what the run reads and writes through, the
+// coordinate system and encoding the user chose, the input the caller
+// opened, and what to do when another run holds the output folder.
+// Everything a reference names must outlive the run.
+#pragma once
+
+#include <optional>
+
+#include "engine/files/env.h"
+#include "engine/files/output_lock.h"
+#include "engine/sima/text_encoding.h"
+
+namespace vastrel {
+
+struct ConversionOptions {
+  // What the run reads, writes and asks of the system through.
+  Env& env = Env::Default();
+  // The coordinate system the layers' .prj files hold; without it the run
+  // writes none and removes those of the layer names.
+  std::optional<int> epsg_code = std::nullopt;
+  // The input's encoding; without it the run guesses.
+  std::optional<TextEncoding> encoding = std::nullopt;
+  // An input the caller opened (the standard input), read from where it
+  // stands; the input name then only names it in messages. The run closes
+  // it. -1: the run opens the input name.
+  int input_descriptor = -1;
+  // Told when the run waits for another; without it the run fails at once.
+  LockWaitNotice wait_for_lock = nullptr;
+};
+
+}  // namespace vastrel

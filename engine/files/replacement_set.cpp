@@ -1,0 +1,354 @@
+#include "engine/files/replacement_set.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "engine/failures.h"
+#include "engine/files/env.h"
+#include "engine/files/interrupt_cleanup.h"
+#include "engine/files/unique_fd.h"
+
+namespace vastrel {
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".vastrel-";
+constexpr size_t kRandomLength = 6;
+// Enough of the final file name to recognise it; the mark and the random
+// letters still fit in a file name of the longest length.
+constexpr size_t kKeptNameLength = NAME_MAX - kTemporaryMark.size() - kRandomLength;
+constexpr int kNameAttempts = 100;
+
+constexpr char kCannotCreate[] = " を作成できません";
+constexpr char kCannotReplace[] = " を置き換えられません";
+constexpr char kCannotRemove[] = " を削除できません";
+constexpr char kCannotWrite[] = " に書き込めません";
+constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込めません";
+
+// What a temporary's name starts with: the folder, enough of the final file
+// name and the mark.
+std::string TemporaryPrefix(const std::string& final_path) {
+  const size_t file_start = final_path.rfind('/') + 1;  // 0 when there is no '/'
+  std::string prefix = final_path.substr(0, file_start);
+  prefix += std::string_view(final_path).substr(file_start, kKeptNameLength);
+  prefix += kTemporaryMark;
+  return prefix;
+}
+
+constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+// A free name beside `final_path` for its temporary or its old contents.
+std::string TemporaryName(const std::string& final_path) {
+  std::string name = TemporaryPrefix(final_path);
+  for (size_t i = 0; i < kRandomLength; ++i) name += kLetters[arc4random_uniform(36)];
+  return name;
+}
+
+// The folder that holds `path`, as a name that opens it.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
+  return a.st_dev == device && a.st_ino == inode;
+}
+
+}  // namespace
+
+// One final name and what the commit does with it.
+struct ReplacementSet::Entry {
+  enum class Wish { kReplace, kRemove };
+  // How far the commit got with the entry; what Undo() reverses.
+  enum class Step {
+    kNone,
+    kExchanged,   // the temporary holds the old file
+    kCreated,     // there was no old file
+    kMovedAside,  // the old file is at `aside` (no exchange on this file system)
+    kNewInPlace,  // the same, and the temporary is at the final name
+    kRemoved,     // the old file is at `aside`
+  };
+
+  explicit Entry(std::string path) : final_path(std::move(path)) {}
+
+  const std::string final_path;
+  std::unique_ptr<CleanupEntry> temporary;  // none for a removal, until Add()
+  Wish wish = Wish::kReplace;
+  Step step = Step::kNone;
+  std::string aside;
+  bool temporary_holds_old = false;  // an undo failed: it must stay
+  // The temporary's file, which a roll-back takes back only from a name
+  // that still holds it.
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+ReplacementSet::ReplacementSet(Env& env) : env_(env) {}
+
+ReplacementSet::~ReplacementSet() {
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->temporary != nullptr && !entry->temporary_holds_old) {
+      env_.Unlink(entry->temporary->Path().c_str());
+    }
+  }
+}
+
+ReplacementSet::Entry* ReplacementSet::Find(std::string_view final_path) const {
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->final_path == final_path) return entry.get();
+  }
+  return nullptr;
+}
+
+const std::string& ReplacementSet::Add(const std::string& final_path) {
+  Entry* entry = Find(final_path);
+  if (entry != nullptr && entry->temporary != nullptr) {
+    entry->wish = Entry::Wish::kReplace;
+    return entry->temporary->Path();
+  }
+  struct stat status;
+  if (env_.Stat(final_path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw FileError(final_path, kCannotCreate, EISDIR);
+  } else if (errno != ENOENT) {
+    throw FileError(final_path, kCannotCreate, errno);
+  }
+  // Listed before it exists, so that an interruption cannot leave it behind.
+  std::unique_ptr<CleanupEntry> temporary;
+  for (int attempt = 0;; ++attempt) {
+    temporary = std::make_unique<CleanupEntry>(TemporaryName(final_path));
+    const int fd =
+        env_.Open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      const int error = env_.Fstat(fd, &status) != 0 ? errno : 0;
+      env_.Close(fd);
+      if (error != 0) {
+        env_.Unlink(temporary->Path().c_str());
+        throw FileError(final_path, kCannotCreate, error);
+      }
+      break;
+    }
+    if (errno != EEXIST || attempt == kNameAttempts) {
+      throw FileError(final_path, kCannotCreate, errno);
+    }
+  }
+  if (entry == nullptr) {
+    entries_.push_back(std::make_unique<Entry>(final_path));
+    entry = entries_.back().get();
+  }
+  entry->temporary = std::move(temporary);
+  entry->wish = Entry::Wish::kReplace;
+  entry->device = status.st_dev;
+  entry->inode = status.st_ino;
+  return entry->temporary->Path();
+}
+
+const std::string* ReplacementSet::TemporaryOf(std::string_view final_path) const {
+  const Entry* entry = Find(final_path);
+  if (entry == nullptr || entry->wish != Entry::Wish::kReplace) return nullptr;
+  return &entry->temporary->Path();
+}
+
+void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
+  struct stat status;
+  if (env_.Stat(final_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw FileError(final_path, kCannotRemove, EISDIR);
+  }
+  Entry* entry = Find(final_path);
+  if (entry == nullptr) {
+    entries_.push_back(std::make_unique<Entry>(final_path));
+    entry = entries_.back().get();
+  }
+  entry->wish = Entry::Wish::kRemove;
+}
+
+void ReplacementSet::Commit() {
+  InterruptHold hold;
+  // The new contents reach the disk before any name points at them.
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
+  }
+  size_t failed = 0;
+  try {
+    for (; failed < entries_.size(); ++failed) Apply(*entries_[failed]);
+    // The new names reach the disk before the old contents go.
+    --failed;  // a failure from here on undoes every entry
+    SyncFolders();
+  } catch (const EInOutError& failure) {
+    // The failed entry may have made a first step of two.
+    std::string stranded;
+    for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
+    if (stranded.empty()) throw;
+    throw failure.Extended(stranded);
+  }
+  // Everything is in place, also after a power cut: the old contents go. A
+  // power cut before their removal reaches the disk leaves them as stale
+  // temporaries, which the next run removes.
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (!entry->aside.empty()) env_.Unlink(entry->aside.c_str());
+    const bool temporary_left = entry->step == Entry::Step::kExchanged ||
+                                (entry->wish == Entry::Wish::kRemove && entry->temporary);
+    if (temporary_left) env_.Unlink(entry->temporary->Path().c_str());
+  }
+  // So that a power cut does not bring the old contents back as debris; the
+  // set is in place whether or not this reaches the disk.
+  try {
+    SyncFolders();
+  } catch (const EInOutError&) {
+  }
+  entries_.clear();
+}
+
+void ReplacementSet::Prepare(Entry& entry) {
+  UniqueFd file(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
+  // A replaced file keeps its owner, group and mode: private data stays
+  // private. Only a privileged run may give a file away; a mode of our own
+  // file always takes. The owner goes first, since a change of owner clears
+  // the set-user-ID bit.
+  struct stat old_file;
+  if (env_.Stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
+    env_.Fchown(file.Get(), old_file.st_uid, old_file.st_gid);
+    if (env_.Fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
+      throw FileError(entry.final_path, kCannotReplace, errno);
+    }
+  }
+  if (env_.Fdatasync(file.Get()) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (file.Close() != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+}
+
+void ReplacementSet::SyncFolders() const {
+  std::vector<std::string> synced;
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    std::string folder = FolderOf(entry->final_path);
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    UniqueFd handle(env_, env_.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (!handle.IsOpen() || env_.Fsync(handle.Get()) != 0 || handle.Close() != 0) {
+      throw FileError(folder, kCannotSyncFolder, errno);
+    }
+    synced.push_back(std::move(folder));
+  }
+}
+
+void ReplacementSet::Apply(Entry& entry) {
+  const char* final_path = entry.final_path.c_str();
+  if (entry.wish == Entry::Wish::kRemove) {
+    entry.aside = TemporaryName(entry.final_path);
+    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
+      entry.step = Entry::Step::kRemoved;
+      return;
+    }
+    const int error = errno;
+    entry.aside.clear();
+    if (error == ENOENT) return;  // nothing to remove
+    throw FileError(entry.final_path, kCannotRemove, error);
+  }
+  const char* temporary = entry.temporary->Path().c_str();
+  if (env_.Rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
+    entry.step = Entry::Step::kExchanged;
+    return;
+  }
+  int error = errno;
+  if (error == EINVAL) {
+    // This file system cannot exchange two names: the old file, if there is
+    // one, steps aside first.
+    entry.aside = TemporaryName(entry.final_path);
+    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
+      entry.step = Entry::Step::kMovedAside;
+    } else {
+      entry.aside.clear();
+      if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
+    }
+    if (env_.Rename(temporary, final_path, 0) == 0) {
+      entry.step = entry.aside.empty() ? Entry::Step::kCreated : Entry::Step::kNewInPlace;
+      return;
+    }
+    error = errno;
+  } else if (error == ENOENT) {
+    // No file of that name yet.
+    if (env_.Rename(temporary, final_path, RENAME_NOREPLACE) == 0 ||
+        (errno == EINVAL && env_.Rename(temporary, final_path, 0) == 0)) {
+      entry.step = Entry::Step::kCreated;
+      return;
+    }
+    error = errno;
+  }
+  throw FileError(entry.final_path, kCannotReplace, error);
+}
+
+void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
+  const char* final_path = entry.final_path.c_str();
+  const auto strand = [&](const std::string& where) {
+    stranded += "; 元の " + entry.final_path + " は " + where + " に残っています";
+  };
+  switch (entry.step) {
+    case Entry::Step::kNone:
+      return;
+    case Entry::Step::kExchanged:
+      if (!HoldsTemporary(entry) ||
+          env_.Rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+        entry.temporary_holds_old = true;
+        strand(entry.temporary->Path());
+      }
+      break;
+    case Entry::Step::kCreated:
+      if (HoldsTemporary(entry)) env_.Unlink(final_path);
+      break;
+    case Entry::Step::kNewInPlace:
+      if (!HoldsTemporary(entry)) {
+        strand(entry.aside);
+        break;
+      }
+      [[fallthrough]];
+    case Entry::Step::kMovedAside:
+    case Entry::Step::kRemoved:
+      if (env_.Rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
+      break;
+  }
+  entry.aside.clear();
+  entry.step = Entry::Step::kNone;
+}
+
+bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
+  struct stat status;
+  return env_.Stat(entry.final_path.c_str(), &status) == 0 &&
+         SameFile(status, entry.device, entry.inode);
+}
+
+void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
+                            const struct timespec& before) {
+  if (final_paths.empty()) return;
+  const std::string folder = FolderOf(final_paths.front());
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+  if (listing == nullptr) return;
+  std::vector<std::string> prefixes;
+  for (const std::string& path : final_paths) {
+    std::string prefix = TemporaryPrefix(path);
+    prefixes.push_back(prefix.substr(prefix.rfind('/') + 1));
+  }
+  const std::string_view letters = kLetters;
+  const std::string in_folder = folder == "." ? std::string() : folder;
+  while (const dirent* item = readdir(listing.get())) {
+    const std::string_view name = item->d_name;
+    for (const std::string& prefix : prefixes) {
+      if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix) ||
+          name.find_first_not_of(letters, prefix.size()) != std::string_view::npos) {
+        continue;
+      }
+      const std::string path = in_folder + std::string(name);
+      struct stat status;
+      if (env.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+          (status.st_mtim.tv_sec < before.tv_sec ||
+           (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
+        env.Unlink(path.c_str());
+      }
+    }
+  }
+}
+
+}  // namespace vastrel

@@ -1,0 +1,82 @@
+// Output files written under temporary names and put in place all at once.
+//
+// Add() reserves, for a final name, a temporary beside it: an empty file in
+// the same folder named "<final file name>.vastrel-XXXXXX", which the caller
+// then writes. RemoveOnCommit() asks for a final name to be gone after the
+// commit; a later Add() of the same name cancels that, and the other way
+// round. Commit() puts every temporary in place of its final name and
+// removes the names to remove. If a step fails, Commit() undoes the steps it
+// made and raises: every final name is then as it was before, byte for byte.
+// A set that goes without a commit removes its temporaries and never touches
+// a final name.
+//
+// The commit is durable: every temporary is written to the disk (fdatasync)
+// before the first rename, the folder is synced (fsync) after the last, and
+// only then do the old contents go; a power cut leaves the old set or the
+// new one on a file system that honours fsync. A replaced file keeps its
+// mode and, where the run may, its owner and group; a new file has 0666
+// under the umask. A roll-back takes a name back only while it still holds
+// the temporary this set put there. Callers serialise runs on one folder
+// (output_lock.h): the set itself takes no lock.
+//
+// The temporaries are listed for removal on the interrupting signals (see
+// interrupt_cleanup.h); the commit holds those signals back. Every file
+// operation goes through the set's Env, which must outlive it.
+#pragma once
+
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/files/env.h"
+
+namespace vastrel {
+
+class ReplacementSet {
+ public:
+  explicit ReplacementSet(Env& env);
+  ~ReplacementSet();
+  ReplacementSet(const ReplacementSet&) = delete;
+  ReplacementSet& operator=(const ReplacementSet&) = delete;
+
+  // Reserves the temporary of `final_path` and gives its name; the same
+  // name again for a path added before. Raises EInOutError naming
+  // `final_path` when the temporary cannot be created or the final name is
+  // a folder.
+  const std::string& Add(const std::string& final_path);
+
+  // The temporary of `final_path`, or null when it was not added.
+  const std::string* TemporaryOf(std::string_view final_path) const;
+
+  // Removes `final_path`, if it exists, as part of the commit. Raises
+  // EInOutError when it is a folder.
+  void RemoveOnCommit(const std::string& final_path);
+
+  // Puts the set in place, all of it or, raising EInOutError, none of it.
+  // Call it once, with every temporary closed.
+  void Commit();
+
+ private:
+  struct Entry;
+  void Prepare(Entry& entry);
+  void SyncFolders() const;
+  void Apply(Entry& entry);
+  bool HoldsTemporary(const Entry& entry) const;
+  void Undo(Entry& entry, std::string& stranded);
+  Entry* Find(std::string_view final_path) const;
+
+  Env& env_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+// Removes what runs that were killed (SIGKILL, a power cut) left beside
+// `final_paths`, which share one folder: files named as the temporaries of
+// those paths, last changed before `before`. Call it only while holding the
+// folder's output lock, so that no live run owns them.
+void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
+                            const struct timespec& before);
+
+}  // namespace vastrel

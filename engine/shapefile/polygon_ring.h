@@ -1,0 +1,22 @@
+// The shape of a closed lot's ring: its orientation and its vertices, given
+// as coordinate arrays of `count` vertices.
+//
+// The shapefile format takes a clockwise ring as an outer ring and a
+// counter-clockwise one as a hole, with x to the right and y up.
+#pragma once
+
+namespace vastrel {
+
+// Twice the signed area of the vertices taken as one closed ring: positive
+// when it runs clockwise, negative when counter-clockwise, zero when it
+// encloses nothing.
+double ClockwiseArea(const double* x, const double* y, int count);
+
+// Reverses a ring of negative ClockwiseArea, keeping its first vertex first
+// (and its closing vertex last); leaves any other ring as it is.
+void OrientClockwise(double* x, double* y, double* z, int count);
+
+// True when at least three of the vertices differ in x or y.
+bool HasThreeDistinctVertices(const double* x, const double* y, int count);
+
+}  // namespace vastrel

@@ -1,0 +1,140 @@
+#include "engine/shapefile/table_row.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "engine/sima/shift_jis.h"
+
+namespace vastrel {
+namespace {
+
+// Room for any double printed with its decimals ("%.3f" of DBL_MAX needs 314).
+constexpr size_t kNumberCapacity = 400;
+
+constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                     100000, 1000000, 10000000, 100000000, 1000000000};
+
+// Exact fixed formatting for the common case: the value times 10^decimals,
+// rounded half to even as printf rounds, fits 64 bits. Returns 0 otherwise.
+size_t FormatFixedExactly(double value, int decimals, char* out) {
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return 0;
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const int biased_exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased_exponent == 0x7FF) return 0;  // infinity or NaN
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent;  // value = mantissa * 2^exponent
+  if (biased_exponent == 0) {
+    exponent = -1074;
+  } else {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased_exponent - 1075;
+  }
+
+  using u128 = unsigned __int128;
+  const u128 scaled = static_cast<u128>(mantissa) * kPowersOfTen[decimals];
+  uint64_t units;  // value * 10^decimals, rounded
+  if (exponent >= 0) {
+    if (exponent >= 64 || (scaled >> (64 - exponent)) != 0) return 0;
+    units = static_cast<uint64_t>(scaled << exponent);
+  } else if (-exponent >= 127) {
+    units = 0;  // far below half a unit
+  } else {
+    const int shift = -exponent;
+    const u128 quotient = scaled >> shift;
+    const u128 remainder = scaled & ((u128{1} << shift) - 1);
+    const u128 half = u128{1} << (shift - 1);
+    if ((quotient >> 64) != 0 || static_cast<uint64_t>(quotient) == UINT64_MAX) return 0;
+    units = static_cast<uint64_t>(quotient);
+    if (remainder > half || (remainder == half && (units & 1) != 0)) ++units;
+  }
+
+  char* p = out;
+  if (negative) *p++ = '-';
+  const uint64_t unit = kPowersOfTen[decimals];
+  p = std::to_chars(p, out + kNumberCapacity, units / unit).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    uint64_t fraction = units % unit;
+    for (int i = decimals - 1; i >= 0; --i) {
+      p[i] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    p += decimals;
+  }
+  return static_cast<size_t>(p - out);
+}
+
+}  // namespace
+
+size_t FormatFixed(double value, int decimals, char* out) {
+  if (const size_t length = FormatFixedExactly(value, decimals, out)) return length;
+  return static_cast<size_t>(
+      std::to_chars(out, out + kNumberCapacity, value, std::chars_format::fixed, decimals).ptr -
+      out);
+}
+
+size_t ShiftJisPrefixLength(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text.size();
+  size_t length = 0;
+  while (true) {
+    const size_t next =
+        length + (IsShiftJisLeadByte(static_cast<unsigned char>(text[length])) ? 2 : 1);
+    if (next > limit) return length;
+    length = next;
+  }
+}
+
+TableRow::TableRow(DBFHandle table) : record_(static_cast<size_t>(table->nRecordLength), ' ') {
+  for (int column = 0; column < table->nFields; ++column) {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(table, column, name, &width, &decimals);
+    offsets_.push_back(table->panFieldOffset[column]);
+    widths_.push_back(width);
+    decimals_.push_back(decimals);
+    names_.emplace_back(name);
+  }
+}
+
+void TableRow::SetNumber(int column, const char* text, size_t length) {
+  char* cell = record_.data() + offsets_[column];
+  const size_t width = static_cast<size_t>(widths_[column]);
+  if (length >= width) {
+    std::memcpy(cell, text, width);
+    if (length > width) MarkCut(column);
+  } else {
+    std::memset(cell, ' ', width - length);
+    std::memcpy(cell + (width - length), text, length);
+  }
+}
+
+void TableRow::SetInteger(int column, int32_t value) {
+  char text[16];
+  const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  SetNumber(column, text, static_cast<size_t>(end - text));
+}
+
+void TableRow::SetDouble(int column, double value) {
+  char text[kNumberCapacity];
+  SetNumber(column, text, FormatFixed(value, decimals_[column], text));
+}
+
+void TableRow::SetString(int column, std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  char* cell = record_.data() + offsets_[column];
+  const size_t width = static_cast<size_t>(widths_[column]);
+  const size_t length = ShiftJisPrefixLength(text, width);
+  if (length < text.size()) MarkCut(column);
+  if (length > 0) std::memcpy(cell, text.data(), length);
+  std::memset(cell + length, ' ', width - length);
+}
+
+void TableRow::WriteTo(DBFHandle table, int row) {
+  DBFWriteTuple(table, row, record_.data());
+  cut_columns_ = 0;
+}
+
+}  // namespace vastrel

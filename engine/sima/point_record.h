@@ -1,0 +1,47 @@
+// The fields of an "A01" record, read the same way by both passes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/failures.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/numbers.h"
+#include "engine/sima/point_number.h"
+
+namespace vastrel {
+
+struct PointRecord {
+  int32_t Number;
+  std::string_view Name;  // as cut: blanks kept, bytes unchanged
+  double X;               // the file's X value: map y
+  double Y;               // the file's Y value: map x
+  double Height;
+  // The number and coordinate fields as cut, for messages that quote them.
+  std::string_view NumberField, XField, YField, HeightField;
+};
+
+// Reads an "A01" record; `rest` is the line behind its record code, and the
+// views point into it. Fields convert from left to right: raises the
+// failure of the leftmost field that does not convert, or EConvertError for
+// a point number outside 1 to 999,999, named after the field ("A01 の X").
+// Inline: each pass keeps only what it uses.
+inline PointRecord ReadPointRecord(std::string_view rest) {
+  PointRecord record;
+  record.NumberField = SplitField(rest);
+  record.Number = ReadField("A01 の点番号", [&] {
+    const int32_t number = ParseInteger(record.NumberField);
+    CheckPointNumber(number);
+    return number;
+  });
+  record.Name = SplitField(rest);
+  record.XField = SplitField(rest);
+  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField); });
+  record.YField = SplitField(rest);
+  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
+  record.HeightField = SplitField(rest);
+  record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
+  return record;
+}
+
+}  // namespace vastrel

@@ -1,0 +1,210 @@
+#include "engine/sima/sima_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/failures.h"
+#include "engine/files/env.h"
+
+namespace vastrel {
+namespace {
+
+constexpr size_t kInitialCapacity = 256 * 1024;
+constexpr size_t kLongestLine = size_t{1} << 30;
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+[[noreturn]] void ThrowForErrno(int error) { throw EInOutError::ForErrno(error); }
+
+constexpr bool IsLineStop(char byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
+}
+
+// The position of the first CR, LF or 0x1A byte in data[from, to), or `to`.
+// Eight bytes at a time: the three are the only bytes below 0x1B that a line
+// commonly holds (a tab or a NUL costs a closer look), and a word without
+// such a byte is passed at once.
+size_t FindLineStop(const char* data, size_t from, size_t to) {
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  size_t at = from;
+  while (to - at >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, data + at, sizeof word);
+    // The lowest flag marks the first byte below 0x1B; flags above it may
+    // be false, borrowed from it.
+    const uint64_t below = (word - kOnes * 0x1B) & ~word & kHighBits;
+    if (below == 0) {
+      at += sizeof word;
+      continue;
+    }
+    at += static_cast<size_t>(std::countr_zero(below)) / 8;
+    if (IsLineStop(data[at])) return at;
+    ++at;
+  }
+  while (at < to && !IsLineStop(data[at])) ++at;
+  return at;
+}
+
+}  // namespace
+
+SimaLineReader::SimaLineReader(Env& env) : env_(env) {}
+
+SimaLineReader::~SimaLineReader() = default;
+
+bool SimaLineReader::Open(const std::string& name) {
+  fd_.Close();
+  // An empty name would not name a file; standard input is never read.
+  if (name.empty() || name.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return false;
+  }
+  UniqueFd file(env_, env_.Open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  if (!file.IsOpen()) return false;
+  const int error = env_.Fstat(file.Get(), &status_) != 0 ? errno
+                    : S_ISDIR(status_.st_mode)            ? EISDIR
+                                                          : 0;
+  if (error != 0) {
+    file.Close();
+    errno = error;
+    return false;
+  }
+  Start(std::move(file));
+  return true;
+}
+
+void SimaLineReader::Open(UniqueFd file) {
+  status_ = {};
+  env_.Fstat(file.Get(), &status_);
+  Start(std::move(file));
+}
+
+void SimaLineReader::Start(UniqueFd file) {
+  if (buffer_ == nullptr) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kInitialCapacity);
+    capacity_ = kInitialCapacity;
+  }
+  fd_ = std::move(file);
+  begin_ = end_ = 0;
+  eof_ = false;
+  skip_lf_ = false;
+  at_start_ = true;
+  byte_order_mark_ = false;
+}
+
+void SimaLineReader::CopyInto(UniqueFd copy) {
+  copy_ = std::move(copy);
+  copied_ = 0;
+}
+
+bool SimaLineReader::AtEnd() {
+  if (at_start_) SkipByteOrderMark();
+  SkipPendingLf();
+  return !Fill() || buffer_[begin_] == kEndOfFile;
+}
+
+std::string_view SimaLineReader::ReadLine() {
+  if (at_start_) SkipByteOrderMark();
+  SkipPendingLf();
+  size_t scanned = begin_;  // bytes before this hold no line end
+  for (;;) {
+    const char* const data = buffer_.get();
+    const size_t stop = FindLineStop(data, scanned, end_);
+    if (stop < end_ || eof_) {
+      const std::string_view line(data + begin_, stop - begin_);
+      begin_ = stop;
+      if (stop < end_ && data[stop] == kCarriageReturn) {
+        ++begin_;
+        skip_lf_ = true;
+        SkipBufferedLf();
+      } else if (stop < end_ && data[stop] == kLineFeed) {
+        ++begin_;
+      }
+      return line;
+    }
+    scanned = stop - begin_;  // ReadMore moves the unread bytes to the front
+    ReadMore();
+  }
+}
+
+void SimaLineReader::Close() {
+  // Linux releases the descriptor even when close is interrupted.
+  if (fd_.Close() != 0 && errno != EINTR) ThrowForErrno(errno);
+}
+
+bool SimaLineReader::Fill() {
+  while (begin_ == end_ && !eof_) ReadMore();
+  return begin_ < end_;
+}
+
+void SimaLineReader::ReadMore() {
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (!fd_.IsOpen()) {
+    eof_ = true;
+    return;
+  }
+  if (end_ == capacity_) {
+    if (capacity_ >= kLongestLine) throw Failure("行が長すぎます (1 GiB を超えています)");
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+    std::memcpy(grown.get(), buffer_.get(), end_);
+    buffer_ = std::move(grown);
+    capacity_ *= 2;
+  }
+  ssize_t count;
+  do {
+    count = env_.Read(fd_.Get(), buffer_.get() + end_, capacity_ - end_);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) ThrowForErrno(errno);
+  if (count == 0) eof_ = true;
+  if (copy_.IsOpen()) WriteCopy(buffer_.get() + end_, static_cast<size_t>(count));
+  end_ += static_cast<size_t>(count);
+}
+
+void SimaLineReader::WriteCopy(const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = env_.Pwrite(copy_.Get(), data, size, static_cast<off_t>(copied_));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+    copied_ += static_cast<size_t>(written);
+  }
+}
+
+void SimaLineReader::SkipPendingLf() {
+  if (!skip_lf_) return;
+  if (Fill() && buffer_[begin_] == kLineFeed) ++begin_;
+  skip_lf_ = false;
+}
+
+void SimaLineReader::SkipByteOrderMark() {
+  at_start_ = false;
+  while (end_ - begin_ < kByteOrderMark.size() && !eof_) ReadMore();
+  if (std::string_view(buffer_.get() + begin_, end_ - begin_).starts_with(kByteOrderMark)) {
+    begin_ += kByteOrderMark.size();
+    byte_order_mark_ = true;
+  }
+}
+
+void SimaLineReader::SkipBufferedLf() {
+  if (begin_ == end_) return;  // decided after the next read
+  if (buffer_[begin_] == kLineFeed) ++begin_;
+  skip_lf_ = false;
+}
+
+}  // namespace vastrel

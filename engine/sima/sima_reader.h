@@ -1,0 +1,99 @@
+// Reads a SIMA file line by line through a buffer of its own.
+//
+// A line ends at CR LF, at a lone CR or at a lone LF (CR CR LF is a line and
+// an empty line). A 0x1A byte ends the input wherever it stands. The last
+// line is read without a line end. A line longer than 1 GiB fails: no survey
+// has one, and /dev/zero must not take all memory. A UTF-8 byte-order mark at
+// the start of the file is skipped; otherwise the file is never decoded:
+// lines are the file's bytes.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/files/unique_fd.h"
+
+namespace vastrel {
+
+class SimaLineReader {
+ public:
+  // Reads through `env`, which must outlive the reader.
+  explicit SimaLineReader(Env& env);
+  ~SimaLineReader();
+  SimaLineReader(const SimaLineReader&) = delete;
+  SimaLineReader& operator=(const SimaLineReader&) = delete;
+
+  // Opens `name` for reading. False, with errno set, when it cannot be
+  // opened: no such file, access denied, a folder, an empty name.
+  bool Open(const std::string& name);
+
+  // Reads `file` from its current offset.
+  void Open(UniqueFd file);
+
+  // What the system says of the open file: its kind, device and inode.
+  const struct stat& Status() const { return status_; }
+
+  // From now on every byte read from the file is also written to `copy`,
+  // from its start, without moving its offset; a failed write raises
+  // EInOutError. ReleaseCopy() gives it back, read to where the reader was.
+  void CopyInto(UniqueFd copy);
+  UniqueFd ReleaseCopy() { return std::move(copy_); }
+
+  // True when the file started with a UTF-8 byte-order mark; known once
+  // AtEnd or ReadLine has been called.
+  bool HadByteOrderMark() const { return byte_order_mark_; }
+
+  // True at the end of the file or at a 0x1A byte. Does not move the reader.
+  // Raises EInOutError when the system fails to read.
+  bool AtEnd();
+
+  // The next line without its line end. The view stays valid until the next
+  // call on the reader. Raises EInOutError when the system fails to read;
+  // a line is given whole or not at all.
+  std::string_view ReadLine();
+
+  // Gives the file back, open, read to where the reader has read it.
+  UniqueFd ReleaseFile() { return std::move(fd_); }
+
+  // Closes the file; raises EInOutError when the system reports a failure.
+  // The destructor closes a file left open, quietly.
+  void Close();
+
+ private:
+  // Makes at least one unread byte available unless the file is exhausted.
+  // Returns false at the end of the file.
+  bool Fill();
+  // Moves the unread bytes to the front of the buffer, grows it when they
+  // fill it, and reads once from the file. Sets eof_ when nothing came.
+  void ReadMore();
+  // Appends what ReadMore read to the copy.
+  void WriteCopy(const char* data, size_t size);
+  void Start(UniqueFd file);
+  // Drops the LF that completes a CR LF line end once the next byte is known.
+  void SkipPendingLf();
+  // The same, when the next byte is already in the buffer.
+  void SkipBufferedLf();
+  // Skips a byte-order mark at the start of the file; called while
+  // at_start_.
+  void SkipByteOrderMark();
+
+  Env& env_;
+  UniqueFd fd_;
+  struct stat status_ = {};
+  UniqueFd copy_;
+  size_t copied_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
+  size_t begin_ = 0;  // first unread byte
+  size_t end_ = 0;    // one past the last byte read from the file
+  bool eof_ = false;
+  bool skip_lf_ = false;  // the last line ended in CR: an LF next belongs to it
+  bool at_start_ = true;  // nothing read yet: a byte-order mark may follow
+  bool byte_order_mark_ = false;
+};
+
+}  // namespace vastrel
