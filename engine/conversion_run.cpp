@@ -85,9 +85,9 @@ void OpenInput(SimaLineReader& reader, const std::string& name) {
 
 // The input must not be one of the files that the run replaces.
 void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string& input_name,
-                      const LayerNames& names) {
+                      const std::vector<std::string>& output_files) {
   const struct stat& input = reader.Status();
-  for (const std::string& name : names.Files()) {
+  for (const std::string& name : output_files) {
     struct stat output;
     if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
@@ -167,9 +167,9 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
 // file rewound to where the pass began; a copy of what it read of any other
 // (a pipe, a socket, a terminal), which can be read only once.
 InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
-                             const LayerNames& names, PointTable& table, InputCheck& check,
-                             std::optional<TextEncoding> encoding, RunWarnings& warnings,
-                             EventPump& pump) {
+                             const std::vector<std::string>& output_files, PointTable& table,
+                             InputCheck& check, std::optional<TextEncoding> encoding,
+                             RunWarnings& warnings, EventPump& pump) {
   SimaLineReader reader(env);
   off_t start = 0;
   if (input_descriptor >= 0) {
@@ -178,7 +178,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
   } else {
     OpenInput(reader, input_name);
   }
-  CheckNotAnOutput(env, reader, input_name, names);
+  CheckNotAnOutput(env, reader, input_name, output_files);
   InputSnapshot snapshot;
   snapshot.status = reader.Status();
   snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
@@ -212,21 +212,15 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
   return snapshot;
 }
 
-// The second pass reads what the first gave back. Names of an input in
-// another encoding than Shift_JIS are written in code page 932. The layers
-// are written under temporary names and put in place only once all of them
-// are complete and the input has proved unchanged; the warnings are told
-// only then.
-void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
-                 const LayerNames& names, const std::optional<std::string>& projection,
-                 const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
-                 ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
-  SimaLineReader reader(env);
-  reader.Open(std::move(input.file));
-  ReplacementSet files(env);
-  OutputLayerSet layers(env, names, projection, files, warnings);
-  PointWriter points(layers);
-  LotAssembly lots(table, layers, warnings);
+// The walk of the second pass over what the first gave back, which
+// `reader` has open: every point and lot goes to `sink`, with names of an
+// input in another encoding than Shift_JIS in code page 932. Ends once the
+// input has proved unchanged, and closes it.
+void HandShapesTo(Env& env, LayerSink& sink, SimaLineReader& reader, const std::string& input_name,
+                  const InputSnapshot& input, const PointTable& table, TextEncoding encoding,
+                  RunWarnings& warnings, EventPump& pump) {
+  PointWriter points(sink);
+  LotAssembly lots(table, sink, warnings);
   std::optional<LineRecoder> recoder;
   if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
   std::string replaced;
@@ -263,6 +257,20 @@ void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
   } else {
     reader.Close();
   }
+}
+
+// The second pass. The layers are written under temporary names and put in
+// place only once all of them are complete and the input has proved
+// unchanged; the warnings are told only then.
+void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
+                 const LayerNames& names, const std::optional<std::string>& projection,
+                 const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
+                 ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
+  SimaLineReader reader(env);
+  reader.Open(std::move(input.file));
+  ReplacementSet files(env);
+  OutputLayerSet layers(env, names, projection, files, warnings);
+  HandShapesTo(env, layers, reader, input_name, input, table, encoding, warnings, pump);
   layers.Close();
   files.Commit();
   warnings.ReportTo(warning_log);
@@ -294,11 +302,31 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   PointTable table;
   InputCheck check;
   RunWarnings run_warnings;
-  InputSnapshot input_snapshot = LoadPointTable(env, input, caller_input.Release(), names, table,
-                                                check, options.encoding, run_warnings, host.pump);
+  InputSnapshot input_snapshot =
+      LoadPointTable(env, input, caller_input.Release(), names.Files(), table, check,
+                     options.encoding, run_warnings, host.pump);
   WriteShapes(env, input, std::move(input_snapshot), names, projection, table,
               options.encoding.value_or(check.GuessedEncoding()), run_warnings, host.log,
               host.warnings, host.pump);
+}
+
+void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
+                  const ConversionOptions& options) {
+  Env& env = options.env;
+  UniqueFd caller_input(env, options.input_descriptor);
+  const std::string input = input_name;
+  if (input.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
+  NoEventPump pump;
+  PointTable table;
+  InputCheck check;
+  RunWarnings run_warnings;
+  InputSnapshot snapshot = LoadPointTable(env, input, caller_input.Release(), {}, table, check,
+                                          options.encoding, run_warnings, pump);
+  SimaLineReader reader(env);
+  reader.Open(std::move(snapshot.file));
+  HandShapesTo(env, sink, reader, input, snapshot, table,
+               options.encoding.value_or(check.GuessedEncoding()), run_warnings, pump);
+  run_warnings.ReportTo(warnings);
 }
 
 }  // namespace vastrel

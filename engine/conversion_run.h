@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/conversion_options.h"
+#include "engine/layer_sink.h"
 #include "engine/progress.h"
 
 namespace vastrel {
@@ -48,6 +49,16 @@ namespace vastrel {
 // first removes the temporaries that killed runs left of its layer names.
 void RunConversion(const std::string& input_name, const std::string& output_name,
                    const ConversionHost& host, const ConversionOptions& options = {});
+
+// Reads `input_name` as RunConversion does, both passes over one snapshot,
+// and hands every point and lot to `sink` in its place: nothing is written
+// and no output folder is locked. Of `options` it uses the Env, the
+// encoding and the input descriptor. When it succeeds, it hands its
+// warnings, if any, to `warnings`. Raises a Failure as RunConversion does
+// for its input. It marks no run under way: reads with Envs of their own
+// may go on at once, on several threads.
+void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
+                  const ConversionOptions& options = {});
 
 // True while a run is under way.
 bool ConversionRunning();

@@ -1,145 +1,108 @@
-// The driver's one way into the engine.
-//
-// TEMPORARY: until the engine hands its shapes and rows to a layer sink of
-// the caller's choice, a read converts the file into shapefiles in a
-// temporary folder and reads them back with shapelib. A file that only
-// GDAL's virtual file system can open is first copied into that folder.
-#include <cpl_vsi.h>
-#include <shapefil.h>
-#include <stdlib.h>
+// The driver's one way into the engine: a read of the engine's two passes
+// through GDAL's virtual file system, whose points and lots go to a layer
+// sink that hands them on as typed values.
+#include <fcntl.h>
 
-#include <charconv>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <system_error>
+#include <cerrno>
 #include <vector>
 
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
-#include "engine/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/shift_jis.h"
-#include "engine/text_encoding.h"
+#include "engine/files/env.h"
+#include "engine/layer_sink.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "engine/sima/shift_jis.h"
+#include "engine/sima/text_encoding.h"
 #include "gdal/feature_source.h"
+#include "gdal/vsi_files.h"
 
 namespace vastrel::ogr_sima {
 namespace {
 
-class ScratchFolder {
+// The engine's world for one read: the input through GDAL's virtual file
+// system; nothing is ever written. The temporary folder and the date are
+// the system's.
+class VsiEnv final : public Env {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ogr-sima-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw SourceFailure("一時フォルダを作成できません", 0);
-    path_ = pattern;
+  int Open(const char* path, int flags, mode_t) override {
+    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) return ReadOnly();
+    return files_.Open(path);
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+  ssize_t Read(int fd, void* data, size_t size) override { return files_.Read(fd, data, size); }
+  ssize_t Pread(int fd, void* data, size_t size, off_t offset) override {
+    return files_.Pread(fd, data, size, offset);
   }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string Path(const char* name) const { return (path_ / name).string(); }
+  ssize_t Pwrite(int, const void*, size_t, off_t) override { return ReadOnly(); }
+  int Fstat(int fd, struct stat* status) override { return files_.Fstat(fd, status); }
+  int Close(int fd) override { return files_.Close(fd); }
+  int Stat(const char* path, struct stat* status) override { return files_.Stat(path, status); }
+  int Rename(const char*, const char*, unsigned) override { return ReadOnly(); }
+  int Unlink(const char*) override { return ReadOnly(); }
+  off_t Lseek(int fd, off_t offset, int whence) override {
+    return files_.Lseek(fd, offset, whence);
+  }
+  int Fdatasync(int) override { return ReadOnly(); }
+  int Fsync(int) override { return ReadOnly(); }
+  int Flock(int, int) override { return ReadOnly(); }
+  int Fchmod(int, mode_t) override { return ReadOnly(); }
+  int Fchown(int, uid_t, gid_t) override { return ReadOnly(); }
+  int SyncFileRange(int, off_t, off_t, unsigned) override { return ReadOnly(); }
+  std::string TemporaryFolder() override { return Env::Default().TemporaryFolder(); }
+  CalendarDate Today() override { return Env::Default().Today(); }
 
  private:
-  std::filesystem::path path_;
-};
-
-void CopyThroughVsi(const std::string& from, const std::string& to) {
-  struct Closer {
-    void operator()(VSILFILE* file) const { VSIFCloseL(file); }
-  };
-  std::unique_ptr<VSILFILE, Closer> in(VSIFOpenL(from.c_str(), "rb"));
-  std::unique_ptr<VSILFILE, Closer> out(VSIFOpenL(to.c_str(), "wb"));
-  if (!in || !out) throw SourceFailure(from + " を開けません", 0);
-  std::vector<char> buffer(1 << 16);
-  for (size_t got; (got = VSIFReadL(buffer.data(), 1, buffer.size(), in.get())) > 0;) {
-    if (VSIFWriteL(buffer.data(), 1, got, out.get()) != got) {
-      throw SourceFailure(to + " に書き込めません", 0);
-    }
+  static int ReadOnly() {
+    errno = EROFS;
+    return -1;
   }
-}
 
-int64_t LineOf(const std::string& message) {
-  int64_t line = 0;
-  const auto [end, error] = std::from_chars(message.data(), message.data() + message.size(), line);
-  return error == std::errc() && std::string_view(end).starts_with(" 行目") ? line : 0;
-}
-
-class NoLog final : public ProgressLog {
- public:
-  void Append(const std::string&) override {}
+  VsiFiles files_;
 };
 
-class Warnings final : public WarningLog {
+// Hands the features of the second pass on to the receiver.
+class ReceiverSink final : public LayerSink {
  public:
-  explicit Warnings(FeatureReceiver& receiver) : receiver_(receiver) {}
-  void Report(const std::vector<std::string>& lines) override {
-    for (const std::string& line : lines) receiver_.AddWarning(line);
+  explicit ReceiverSink(FeatureReceiver& receiver) : receiver_(receiver) {}
+
+  void AddPoint(const PointFeature& point) override {
+    receiver_.AddPoint(point.number, point.name, point.x, point.y, point.z);
+  }
+  void AddLot(const LotFeature& lot) override {
+    vertices_.clear();
+    for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({lot.x[i], lot.y[i]});
+    receiver_.AddLot(lot.number, lot.name, lot.type, lot.shape == LotShape::kClosedRing, vertices_);
+  }
+
+ private:
+  FeatureReceiver& receiver_;
+  std::vector<MapVertex> vertices_;  // reused for every lot
+};
+
+class ReceiverWarnings final : public WarningLog {
+ public:
+  explicit ReceiverWarnings(FeatureReceiver& receiver) : receiver_(receiver) {}
+  void Report(const std::vector<std::string>& warnings) override {
+    for (const std::string& warning : warnings) receiver_.AddWarning(warning);
   }
 
  private:
   FeatureReceiver& receiver_;
 };
 
-struct Table {
-  SHPHandle shapes;
-  DBFHandle rows;
-  explicit Table(const std::string& base)
-      : shapes(SHPOpen(base.c_str(), "rb")), rows(DBFOpen(base.c_str(), "rb")) {}
-  ~Table() {
-    if (shapes) SHPClose(shapes);
-    if (rows) DBFClose(rows);
-  }
-};
-
-void ReadLots(const std::string& base, bool closed, FeatureReceiver& receiver) {
-  Table table(base);
-  std::vector<MapVertex> vertices;
-  for (int row = 0; row < DBFGetRecordCount(table.rows); ++row) {
-    SHPObject* shape = SHPReadObject(table.shapes, row);
-    vertices.clear();
-    for (int i = 0; shape != nullptr && i < shape->nVertices; ++i) {
-      vertices.push_back({shape->padfX[i], shape->padfY[i]});
-    }
-    if (shape != nullptr) SHPDestroyObject(shape);
-    // shapelib gives every cell in one buffer of its own: each is copied out
-    // before the next is read.
-    const int number = DBFReadIntegerAttribute(table.rows, row, 0);
-    const std::string name = DBFReadStringAttribute(table.rows, row, 1);
-    receiver.AddLot(number, name, DBFReadIntegerAttribute(table.rows, row, 2), closed, vertices);
-  }
-}
-
-void ReadPoints(const std::string& base, FeatureReceiver& receiver) {
-  Table table(base);
-  for (int row = 0; row < DBFGetRecordCount(table.rows); ++row) {
-    SHPObject* shape = SHPReadObject(table.shapes, row);
-    const int number = DBFReadIntegerAttribute(table.rows, row, 0);
-    const std::string name = DBFReadStringAttribute(table.rows, row, 1);
-    receiver.AddPoint(number, name, shape->padfY[0], shape->padfX[0], shape->padfZ[0]);
-    SHPDestroyObject(shape);
-  }
-}
-
 }  // namespace
 
 void ReadFeatures(const std::string& name, std::string_view encoding, FeatureReceiver& receiver) {
-  ScratchFolder scratch;
-  const std::string input = scratch.Path("input.sim");
-  CopyThroughVsi(name, input);
-  NoLog log;
-  Warnings warnings(receiver);
-  NoEventPump pump;
+  VsiEnv env;
+  ReceiverSink sink(receiver);
+  ReceiverWarnings warnings(receiver);
   try {
-    RunConversion(input, scratch.Path("out.shp"), log, warnings, pump, std::nullopt,
-                  encoding.empty() ? std::nullopt : TextEncodingNamed(encoding));
+    ReadIntoSink(
+        name, sink, warnings,
+        {.env = env, .encoding = encoding.empty() ? std::nullopt : TextEncodingNamed(encoding)});
   } catch (const Failure& failure) {
-    throw SourceFailure(failure.what(), LineOf(failure.what()));
+    throw SourceFailure(failure.what());
   }
-  ReadPoints(scratch.Path("out_sym"), receiver);
-  ReadLots(scratch.Path("out"), true, receiver);
-  ReadLots(scratch.Path("out_lin"), false, receiver);
 }
 
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }

@@ -35,16 +35,11 @@ class FeatureReceiver {
 };
 
 // A read that failed. The message (UTF-8) is the engine's and names the line
-// where it has one ("12 行目: 'x' は整数ではありません"); `LineNumber` is
-// that line, 0 for a failure that belongs to no line.
+// and the field where it has one ("12 行目 A01 の X: 'x' は浮動小数点数では
+// ありません").
 class SourceFailure : public std::runtime_error {
  public:
-  SourceFailure(const std::string& message, int64_t line_number)
-      : std::runtime_error(message), line_number_(line_number) {}
-  int64_t LineNumber() const { return line_number_; }
-
- private:
-  int64_t line_number_;
+  using std::runtime_error::runtime_error;
 };
 
 // Reads the SIMA file `name` (any name GDAL's virtual file system opens:

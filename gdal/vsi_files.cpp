@@ -38,7 +38,7 @@ int VsiFiles::Open(const char* path) {
     return -1;
   }
   const int fd = next_descriptor_++;
-  files_.emplace(fd, File{path, std::move(handle)});
+  files_.emplace(fd, File{path, std::move(handle), static_cast<vsi_l_offset>(status.st_size)});
   return fd;
 }
 
@@ -46,7 +46,10 @@ ssize_t VsiFiles::Read(int fd, void* data, size_t size) {
   File* file = Find(fd);
   if (file == nullptr) return -1;
   const size_t got = VSIFReadL(data, 1, size, file->handle.get());
-  if (got < size && !VSIFEofL(file->handle.get())) {
+  // GDAL 3.6 tells a failed read from the end of a file by its end flag,
+  // which not every file system sets (/vsizip/ does not): a short read that
+  // stops before the size the file had when opened failed.
+  if (got < size && !VSIFEofL(file->handle.get()) && VSIFTellL(file->handle.get()) < file->size) {
     errno = EIO;
     return -1;
   }

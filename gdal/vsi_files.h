@@ -37,6 +37,7 @@ class VsiFiles {
   struct File {
     std::string path;
     std::unique_ptr<VSILFILE, Closer> handle;
+    vsi_l_offset size;  // when opened
   };
 
   File* Find(int fd);

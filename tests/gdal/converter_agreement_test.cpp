@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tests/gdal/gdal_test_support.h"
-#include "tests/scratch_files.h"
-#include "tests/test_support.h"
+#include "testing/scratch_files.h"
+#include "testing/command.h"
 
 namespace vastrel {
 namespace {

@@ -7,10 +7,11 @@
 #include <ogr_spatialref.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testing/scratch_files.h"
 #include "tests/gdal/gdal_test_support.h"
-#include "tests/scratch_files.h"
 
 namespace vastrel {
 namespace {
@@ -297,6 +298,28 @@ TEST(SimaDriver, ReadsThroughGdalsVirtualFiles) {
   }
   VSIUnlink(in_memory.c_str());
   VSIUnlink(zip.c_str());
+}
+
+// QGIS opens a file again for each layer, on threads of its own.
+TEST(SimaDriver, OpensOnSeveralThreadsAtOnce) {
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, kSite);
+  std::vector<GIntBig> counts(4);
+  std::vector<std::thread> threads;
+  for (GIntBig& count : counts) {
+    threads.emplace_back([&path, &count] {
+      CPLPushErrorHandler(CPLQuietErrorHandler);
+      for (int round = 0; round < 5; ++round) {
+        if (GDALDatasetUniquePtr dataset = OpenVector(path)) {
+          count += dataset->GetLayerByName("site_sym")->GetFeatureCount();
+        }
+      }
+      CPLPopErrorHandler();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(counts, std::vector<GIntBig>(4, 25));
 }
 
 TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
