@@ -1,9 +1,12 @@
 // A SIMA file's points and lots held in memory for the driver's layers,
 // compactly: the names of a kind share one buffer, the vertices of a kind
-// one array. Filled once through FeatureReceiver, then only read.
+// one sequence. The sequences grow in blocks (std::deque), never copying
+// what they hold, so that a large file needs no room twice over while it is
+// read. Filled once through FeatureReceiver, then only read.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +30,7 @@ class NameList {
 
  private:
   std::string bytes_;
-  std::vector<size_t> ends_;
+  std::deque<size_t> ends_;
 };
 
 struct SimaPoint {
@@ -44,13 +47,9 @@ struct SimaLot {
 
 // The lots of one layer: the closed ones or the others.
 struct LotList {
-  std::vector<SimaLot> lots;
+  std::deque<SimaLot> lots;
   NameList names;
-  std::vector<MapVertex> vertices;
-
-  std::span<const MapVertex> VerticesOf(const SimaLot& lot) const {
-    return std::span(vertices).subspan(lot.first_vertex, lot.vertex_count);
-  }
+  std::deque<MapVertex> vertices;
 };
 
 class SimaContent final : public FeatureReceiver {
@@ -60,7 +59,7 @@ class SimaContent final : public FeatureReceiver {
               std::span<const MapVertex> vertices) override;
   void AddWarning(const std::string& text) override { warnings.push_back(text); }
 
-  std::vector<SimaPoint> points;
+  std::deque<SimaPoint> points;
   NameList point_names;
   LotList polygons;
   LotList polylines;

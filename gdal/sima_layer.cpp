@@ -131,8 +131,10 @@ void LotLayer::Fill(size_t index, OGRFeature& feature) const {
   if (lot.vertex_count == 0) return;
   std::unique_ptr<OGRLineString> line(closed_ ? new OGRLinearRing : new OGRLineString);
   line->setNumPoints(static_cast<int>(lot.vertex_count), FALSE);
-  int i = 0;
-  for (const MapVertex& vertex : lots_.VerticesOf(lot)) line->setPoint(i++, vertex.x, vertex.y);
+  for (size_t i = 0; i < lot.vertex_count; ++i) {
+    const MapVertex& vertex = lots_.vertices[lot.first_vertex + i];
+    line->setPoint(static_cast<int>(i), vertex.x, vertex.y);
+  }
   if (!closed_) {
     feature.SetGeometryDirectly(line.release());
     return;
