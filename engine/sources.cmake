@@ -20,6 +20,7 @@ set(vastrel_engine_sources
   shapefile/layer_names.cpp
   shapefile/output_layers.cpp
   shapefile/polygon_ring.cpp
+  shapefile/proj_library.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp

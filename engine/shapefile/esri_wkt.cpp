@@ -1,29 +1,28 @@
 #include "engine/shapefile/esri_wkt.h"
 
-#include <proj.h>
-
 #include <memory>
 
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
+#include "engine/shapefile/proj_library.h"
 
 namespace vastrel {
 namespace {
 
 struct ContextDeleter {
-  void operator()(PJ_CONTEXT* context) const { proj_context_destroy(context); }
+  void operator()(PJ_CONTEXT* context) const { Proj().context_destroy(context); }
 };
 struct ObjectDeleter {
-  void operator()(PJ* object) const { proj_destroy(object); }
+  void operator()(PJ* object) const { Proj().destroy(object); }
 };
 
 // A PROJ context of its own, so that lookups share no state and PROJ prints
 // nothing: failures are reported by the caller.
 class ProjContext {
  public:
-  ProjContext() : context_(proj_context_create()) {
+  ProjContext() : context_(Proj().context_create()) {
     if (context_ == nullptr) throw Failure("PROJ を初期化できません");
-    proj_log_level(context_.get(), PJ_LOG_NONE);
+    Proj().log_level(context_.get(), PJ_LOG_NONE);
   }
   PJ_CONTEXT* Get() const { return context_.get(); }
 
@@ -36,15 +35,16 @@ using ProjObject = std::unique_ptr<PJ, ObjectDeleter>;
 // The coordinate system of that EPSG code, or null.
 ProjObject FindSystem(const ProjContext& context, int epsg_code) {
   const std::string code = std::to_string(epsg_code);
-  return ProjObject(proj_create_from_database(context.Get(), "EPSG", code.c_str(), PJ_CATEGORY_CRS,
-                                              /*usePROJAlternativeGridNames=*/0,
-                                              /*options=*/nullptr));
+  return ProjObject(Proj().create_from_database(context.Get(), "EPSG", code.c_str(),
+                                                PJ_CATEGORY_CRS,
+                                                /*usePROJAlternativeGridNames=*/0,
+                                                /*options=*/nullptr));
 }
 
 // What a system is when it is not projected: "EPSG:4326 (WGS 84, 地理座標系)".
 std::optional<std::string> DescribeNonPlane(int epsg_code, const PJ* crs) {
   std::string kind;
-  switch (proj_get_type(crs)) {
+  switch (Proj().get_type(crs)) {
     case PJ_TYPE_PROJECTED_CRS:
       return std::nullopt;
     case PJ_TYPE_GEOGRAPHIC_2D_CRS:
@@ -65,7 +65,7 @@ std::optional<std::string> DescribeNonPlane(int epsg_code, const PJ* crs) {
       kind = "平面直角座標ではない座標系";
       break;
   }
-  const char* name = proj_get_name(crs);
+  const char* name = Proj().get_name(crs);
   return EpsgName(epsg_code) + " (" + (name != nullptr ? std::string(name) + ", " : "") + kind +
          ")";
 }
@@ -90,7 +90,7 @@ std::string EsriWktForEpsg(int epsg_code) {
   }
   const char* const options[] = {"MULTILINE=NO", nullptr};
   // The text belongs to `crs` and lives as long as it does.
-  const char* wkt = proj_as_wkt(context.Get(), crs.get(), PJ_WKT1_ESRI, options);
+  const char* wkt = Proj().as_wkt(context.Get(), crs.get(), PJ_WKT1_ESRI, options);
   if (wkt == nullptr) throw Failure(EpsgName(epsg_code) + " は ESRI 形式の .prj に書けません");
   return wkt;
 }
