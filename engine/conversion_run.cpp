@@ -14,8 +14,7 @@
 #include "engine/files/unique_fd.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
-#include "engine/point_layer.h"
-#include "engine/point_store.h"
+#include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
 #include "engine/shapefile/esri_wkt.h"
@@ -160,16 +159,24 @@ void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
   }
 }
 
-// The first pass. It also checks the input (InputCheck) and guesses its
-// encoding, unless `encoding` fixes it. A point's fields are read in code
-// page 932 once the input looks like another encoding, so that a message
-// quotes them right. It gives back the input for the second pass: a regular
-// file rewound to where the pass began; a copy of what it read of any other
-// (a pipe, a socket, a terminal), which can be read only once.
+// Where the first pass left off writing points: the line of the first
+// point that the second pass writes, or kNoPointLeft.
+constexpr int64_t kNoPointLeft = INT64_MAX;
+
+// The first pass. It stores every point in the point table, checks the
+// input (InputCheck) and guesses its encoding, unless `encoding` fixes it.
+// A point's fields are read in code page 932 once the input looks like
+// another encoding, so that a message quotes them right. The points go to
+// `sink` as they come, as long as the encoding of the lines so far is
+// settled; from the first point whose name might still read otherwise, the
+// second pass writes them. It gives back the input for the second pass: a
+// regular file rewound to where the pass began; a copy of what it read of
+// any other (a pipe, a socket, a terminal), which can be read only once.
 InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
                              const std::vector<std::string>& output_files, PointTable& table,
-                             InputCheck& check, std::optional<TextEncoding> encoding,
-                             RunWarnings& warnings, EventPump& pump) {
+                             LayerSink& sink, int64_t& first_point_left, InputCheck& check,
+                             std::optional<TextEncoding> encoding, RunWarnings& warnings,
+                             EventPump& pump) {
   SimaLineReader reader(env);
   off_t start = 0;
   if (input_descriptor >= 0) {
@@ -185,17 +192,25 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
   if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary(env));
   std::optional<LineRecoder> recoder;
   std::string replaced;
+  first_point_left = kNoPointLeft;
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
     if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
     check.See(line_number, code, rest);
-    if (code == "A01") {
-      const TextEncoding now = encoding.value_or(check.GuessedEncoding());
-      if (now != TextEncoding::kShiftJis) {
-        if (!recoder) recoder.emplace(now);
-        rest = recoder->Recode(rest, replaced);
-      }
-      const StoredPoint point = StorePoint(rest, table);
-      if (point.replaced) warnings.PointDefinedAgain(line_number, point.number);
+    if (code != "A01") return;
+    const TextEncoding now = encoding.value_or(check.GuessedEncoding());
+    replaced.clear();
+    if (now != TextEncoding::kShiftJis) {
+      if (!recoder) recoder.emplace(now);
+      rest = recoder->Recode(rest, replaced);
+    }
+    const PointRecord point = ReadPointRecord(rest);
+    if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
+    if (first_point_left != kNoPointLeft) return;
+    if (encoding || check.GuessSettledSoFar()) {
+      if (!replaced.empty()) warnings.Replaced(line_number, replaced);
+      WritePoint(point, line_number, sink);
+    } else {
+      first_point_left = line_number;
     }
   });
   if (snapshot.regular) {
@@ -208,18 +223,20 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
     snapshot.file = reader.ReleaseCopy();
   }
   check.Finish(input_name, warnings);
+  if (first_point_left == kNoPointLeft) sink.EndPoints();
   pump.PumpWindowEvents();
   return snapshot;
 }
 
-// The walk of the second pass over what the first gave back, which
-// `reader` has open: every point and lot goes to `sink`, with names of an
-// input in another encoding than Shift_JIS in code page 932. Ends once the
-// input has proved unchanged, and closes it.
-void HandShapesTo(Env& env, LayerSink& sink, SimaLineReader& reader, const std::string& input_name,
-                  const InputSnapshot& input, const PointTable& table, TextEncoding encoding,
+// The second pass, over what the first gave back: the points from line
+// `first_point_left` on and every lot go to `sink`, with names of an input
+// in another encoding than Shift_JIS in code page 932. Ends once the input
+// has proved unchanged, and closes it.
+void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::string& input_name,
+                  const PointTable& table, int64_t first_point_left, TextEncoding encoding,
                   RunWarnings& warnings, EventPump& pump) {
-  PointWriter points(sink);
+  SimaLineReader reader(env);
+  reader.Open(std::move(input.file));
   LotAssembly lots(table, sink, warnings);
   std::optional<LineRecoder> recoder;
   if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
@@ -233,7 +250,9 @@ void HandShapesTo(Env& env, LayerSink& sink, SimaLineReader& reader, const std::
   };
   WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
     if (code == "A01") {
-      points.WritePoint(recoded(rest, line_number), line_number);
+      if (line_number >= first_point_left) {
+        WritePoint(ReadPointRecord(recoded(rest, line_number)), line_number, sink);
+      }
     } else if (code == "D00") {
       lots.StartLot(recoded(rest, line_number), line_number);
     } else if (code == "B01") {
@@ -242,6 +261,7 @@ void HandShapesTo(Env& env, LayerSink& sink, SimaLineReader& reader, const std::
       lots.EndLot(line_number);
     }
   });
+  if (first_point_left != kNoPointLeft) sink.EndPoints();
   lots.EndInput();
   if (input.regular) {
     UniqueFd file = reader.ReleaseFile();
@@ -259,22 +279,19 @@ void HandShapesTo(Env& env, LayerSink& sink, SimaLineReader& reader, const std::
   }
 }
 
-// The second pass. The layers are written under temporary names and put in
-// place only once all of them are complete and the input has proved
-// unchanged; the warnings are told only then.
-void WriteShapes(Env& env, const std::string& input_name, InputSnapshot input,
-                 const LayerNames& names, const std::optional<std::string>& projection,
-                 const PointTable& table, TextEncoding encoding, RunWarnings& warnings,
-                 ProgressLog& log, WarningLog& warning_log, EventPump& pump) {
-  SimaLineReader reader(env);
-  reader.Open(std::move(input.file));
-  ReplacementSet files(env);
-  OutputLayerSet layers(env, names, projection, files, warnings);
-  HandShapesTo(env, layers, reader, input_name, input, table, encoding, warnings, pump);
-  layers.Close();
-  files.Commit();
-  warnings.ReportTo(warning_log);
-  layers.ReportCounts(log);
+// Both passes over `input_name`, or over `input_descriptor` when it is open:
+// every point and lot goes to `sink`, and the warnings to `warnings`.
+// `output_files` are the files that the input must not be.
+void ReadBothPasses(Env& env, const std::string& input_name, int input_descriptor,
+                    const std::vector<std::string>& output_files, LayerSink& sink,
+                    std::optional<TextEncoding> encoding, RunWarnings& warnings, EventPump& pump) {
+  PointTable table;
+  InputCheck check;
+  int64_t first_point_left;
+  InputSnapshot snapshot = LoadPointTable(env, input_name, input_descriptor, output_files, table,
+                                          sink, first_point_left, check, encoding, warnings, pump);
+  HandShapesTo(env, sink, std::move(snapshot), input_name, table, first_point_left,
+               encoding.value_or(check.GuessedEncoding()), warnings, pump);
 }
 
 }  // namespace
@@ -299,15 +316,18 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
   RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
   CheckNoLayerIsAFolder(env, names);
-  PointTable table;
-  InputCheck check;
-  RunWarnings run_warnings;
-  InputSnapshot input_snapshot =
-      LoadPointTable(env, input, caller_input.Release(), names.Files(), table, check,
-                     options.encoding, run_warnings, host.pump);
-  WriteShapes(env, input, std::move(input_snapshot), names, projection, table,
-              options.encoding.value_or(check.GuessedEncoding()), run_warnings, host.log,
-              host.warnings, host.pump);
+  // The layers are written under temporary names and put in place only once
+  // all of them are complete and the input has proved unchanged; the
+  // warnings are told only then.
+  RunWarnings warnings;
+  ReplacementSet files(env);
+  OutputLayerSet layers(env, names, projection, files, warnings);
+  ReadBothPasses(env, input, caller_input.Release(), names.Files(), layers, options.encoding,
+                 warnings, host.pump);
+  layers.Close();
+  files.Commit();
+  warnings.ReportTo(host.warnings);
+  layers.ReportCounts(host.log);
 }
 
 void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
@@ -317,15 +337,9 @@ void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& wa
   const std::string input = input_name;
   if (input.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
   NoEventPump pump;
-  PointTable table;
-  InputCheck check;
   RunWarnings run_warnings;
-  InputSnapshot snapshot = LoadPointTable(env, input, caller_input.Release(), {}, table, check,
-                                          options.encoding, run_warnings, pump);
-  SimaLineReader reader(env);
-  reader.Open(std::move(snapshot.file));
-  HandShapesTo(env, sink, reader, input, snapshot, table,
-               options.encoding.value_or(check.GuessedEncoding()), run_warnings, pump);
+  ReadBothPasses(env, input, caller_input.Release(), {}, sink, options.encoding, run_warnings,
+                 pump);
   run_warnings.ReportTo(warnings);
 }
 

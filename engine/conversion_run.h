@@ -1,7 +1,7 @@
 // One conversion of a SIMA file into the three output layers.
 //
 // The input is read twice: the first pass collects every "A01" point into
-// the point table, the second writes the points and assembles the lots.
+// the point table and writes the points, the second assembles the lots.
 // After every line the caller's pump lets the window handle its events.
 #pragma once
 
@@ -34,7 +34,7 @@ namespace vastrel {
 // a coordinate system that PROJ does not know, a name that names no file,
 // a missing output folder, an input that cannot be opened, that is a folder
 // or one of the layer files, an input that holds something but no SIMA
-// record (checked before any file is written), a field that does not
+// record (checked before any layer is complete), a field that does not
 // convert, a read or write error. A failure met while reading or handling a
 // line names that line and the field ("N 行目 D00 の画地タイプ: "). An input that is not a
 // regular file (a pipe, /dev/stdin) is read once and copied for the second

@@ -32,6 +32,9 @@ class InputCheck {
 
   // The encoding guessed from the lines seen so far.
   TextEncoding GuessedEncoding() const { return guess_.Result(); }
+  // True when the lines seen so far read the same under the guess of the
+  // whole input as under GuessedEncoding().
+  bool GuessSettledSoFar() const { return guess_.SettledSoFar(); }
 
   // After the last line: raises Failure "<input_name> は SIMA ファイルでは
   // ありません" when some line holds something but none starts with a

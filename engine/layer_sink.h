@@ -1,13 +1,15 @@
-// Where the second pass hands over what it makes: one call for each point
-// and each lot, with its shape and its row together. The point writer and
-// lot assembly write through nothing else. The shapefile layer set is one
-// sink (shapefile/output_layers.h); a sink of another format takes the same
+// Where a run hands over what it makes: one call for each point and each
+// lot, with its shape and its row together. The points and lot assembly
+// write through nothing else. The shapefile layer set is one sink
+// (shapefile/output_layers.h); a sink of another format takes the same
 // values.
 //
-// Calls come in the order of the file; the k-th call of a kind is feature k
-// of its layer (from 0), whatever a sink makes of it. The views in a feature
-// live only for the call. A sink raises a Failure when it cannot take the
-// feature; the run then ends.
+// The points come in the order of the file, and so do the lots; the k-th
+// call of a kind is feature k of its layer (from 0), whatever a sink makes
+// of it. The points mostly come in the first pass, ahead of every lot; after
+// the last one, EndPoints() comes once. The views in a feature live only for
+// the call. A sink raises a Failure when it cannot take the feature; the run
+// then ends.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,8 @@ class LayerSink {
   virtual ~LayerSink() = default;
   virtual void AddPoint(const PointFeature& point) = 0;
   virtual void AddLot(const LotFeature& lot) = 0;
+  // No point follows: a sink may finish the points' layer.
+  virtual void EndPoints() = 0;
 };
 
 // Told of each value that a sink had to cut to fit its column.

@@ -1,6 +1,6 @@
 // The coordinates of every survey point of one run, found by point number.
 //
-// The first pass stores each point (point_store.h); lots look their
+// The first pass stores each point (point_pass.h); lots look their
 // vertices up in the second pass. Numbers index the table directly: 1 to
 // 999,999 (point_number.h).
 #pragma once

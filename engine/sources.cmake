@@ -6,8 +6,6 @@ set(vastrel_engine_sources
   failures.cpp
   input_check.cpp
   lot_assembly.cpp
-  point_layer.cpp
-  point_store.cpp
   point_table.cpp
   run_warnings.cpp
   files/change_extension.cpp

@@ -73,6 +73,7 @@ class ReceiverSink final : public LayerSink {
     for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({lot.x[i], lot.y[i]});
     receiver_.AddLot(lot.number, lot.name, lot.type, lot.shape == LotShape::kClosedRing, vertices_);
   }
+  void EndPoints() override {}
 
  private:
   FeatureReceiver& receiver_;

@@ -8,8 +8,7 @@
 
 #include "engine/failures.h"
 #include "engine/lot_assembly.h"
-#include "engine/point_layer.h"
-#include "engine/point_store.h"
+#include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/shapefile/output_layers.h"
 #include "testing/test_support.h"
@@ -90,7 +89,6 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
   ReplacementSet files(Env::Default());
   RunWarnings warnings;
   OutputLayerSet layers(Env::Default(), LayerNames(output), std::nullopt, files, warnings, hooks);
-  PointWriter points(layers);
   LotAssembly lots(table, layers, warnings);
   std::mt19937 random(11);
   const int kPoints = 40'000;
@@ -99,9 +97,11 @@ void WriteSurvey(const std::string& output, const SAHooks& hooks) {
     std::snprintf(line, sizeof line, "%d,\x8A\xEE%d,%.3f,%.3f,%.2f", n, n,
                   (random() % 300'000'000) / 1000.0 - 150'000, (random() % 300'000'000) / 1000.0,
                   (random() % 90'000) / 100.0);
-    StorePoint(line, table);
-    points.WritePoint(line, n);
+    const PointRecord point = ReadPointRecord(line);
+    StorePoint(point, table);
+    WritePoint(point, n, layers);
   }
+  layers.EndPoints();
   for (int lot = 1; lot <= 5'000; ++lot) {
     std::snprintf(line, sizeof line, "%d,lot%d,%d", lot, lot, lot % 3 == 0 ? 2 : 1);
     lots.StartLot(line, lot);

@@ -101,6 +101,45 @@ TEST(Encoding, NamesReachTheTablesInCodePage932) {
   }
 }
 
+// The points are written as the file is first read, while the guess may
+// still change: a name that looked like UTF-8 must still come out as the
+// guess of the whole file reads it, and the rows keep the file's order.
+TEST(Encoding, PointsFollowTheGuessOfTheWholeFile) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;    // as the file holds them
+    std::vector<std::string> written;  // as the point table holds them
+  };
+  const Case cases[] = {
+      {"UTF-8 after ASCII",
+       {"P1", kTokyoUtf8, "P3", kFiveCUtf8},
+       {"P1", kTokyoSjis, "P3", kFiveCSjis}},
+      {"Shift_JIS after a name that looked like UTF-8",
+       {"P1", kTokyoUtf8, "P3", kTokyoSjis},
+       {"P1", kTokyoUtf8, "P3", kTokyoSjis}},
+      {"Shift_JIS from the start", {kTokyoSjis, kTokyoUtf8, "P3"}, {kTokyoSjis, kTokyoUtf8, "P3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    std::string file;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      file += "A01," + std::to_string(i + 1) + "," + c.names[i] + ",0,0,0\n";
+    }
+    testing::WriteBytes(folder.Path("in.sim"), file + "D00,1,L,2\nB01,1\nD99\n");
+    testing::RecordingLog log;
+    testing::RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+    const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
+    ASSERT_EQ(points.cells.size(), c.written.size());
+    for (size_t i = 0; i < c.written.size(); ++i) {
+      EXPECT_EQ(testing::Trimmed(points.cells[i][0]), std::to_string(i + 1));
+      EXPECT_EQ(testing::Trimmed(points.cells[i][1]), c.written[i]) << "row " << i;
+    }
+  }
+}
+
 // GDAL takes the tables' code page from the .cpg and gives the names back
 // as the file meant them, whichever encoding the file used.
 TEST(Encoding, GdalReadsTheNamesOfEveryEncoding) {

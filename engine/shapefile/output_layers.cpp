@@ -197,12 +197,19 @@ OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
 OutputLayerSet::~OutputLayerSet() { CloseFiles(); }
 
 void OutputLayerSet::CloseFiles() {
-  for (ShapefileLayer* layer : {&polygons_, &lines_, &points_}) {
-    if (layer->shapes != nullptr) SHPClose(layer->shapes);
-    if (layer->table != nullptr) DBFClose(layer->table);
-    layer->shapes = nullptr;
-    layer->table = nullptr;
-  }
+  for (ShapefileLayer* layer : {&polygons_, &lines_, &points_}) CloseLayer(*layer);
+}
+
+void OutputLayerSet::CloseLayer(ShapefileLayer& layer) {
+  if (layer.shapes != nullptr) SHPClose(layer.shapes);
+  if (layer.table != nullptr) DBFClose(layer.table);
+  layer.shapes = nullptr;
+  layer.table = nullptr;
+}
+
+void OutputLayerSet::EndPoints() {
+  CloseLayer(points_);
+  watch_.ThrowIfFailed();
 }
 
 void OutputLayerSet::Close() {

@@ -68,6 +68,9 @@ class OutputLayerSet final : public LayerSink {
   // written.
   void AddPoint(const PointFeature& point) override;
   void AddLot(const LotFeature& lot) override;
+  // Closes the points' files, so that they go to the disk while the lots
+  // are written. Raises EInOutError as Close() does.
+  void EndPoints() override;
 
   // Closes the layers' files. Raises EInOutError when one fails to reach the
   // disk.
@@ -83,6 +86,7 @@ class OutputLayerSet final : public LayerSink {
                   std::initializer_list<std::string_view> as_read);
   // Writes `shape` and the row filled in `layer`: shape k and row k.
   void Append(ShapefileLayer& layer, SHPObject* shape);
+  static void CloseLayer(ShapefileLayer& layer);
   void CloseFiles();
 
   FileFailureWatch watch_;

@@ -28,6 +28,9 @@ class EncodingGuess {
   void SawByteOrderMark() { state_ = State::kMarked; }
   // False once the answer is fixed: further lines change nothing.
   bool Looking() const { return state_ == State::kAscii || state_ == State::kUtf8; }
+  // True when the lines seen so far read the same under the final guess,
+  // whatever lines follow: the answer is fixed, or they hold only ASCII.
+  bool SettledSoFar() const { return state_ != State::kUtf8; }
   void See(std::string_view line) {
     if (Looking()) Scan(line);
   }

@@ -97,10 +97,14 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   QObject::connect(&actions, &QTimer::timeout, &window, [&] {
     if (++firings % kFiringsPerAction != 0) return;
     all_during_run = all_during_run && ConversionRunning();
-    // The second pass creates the layers, under temporary names.
+    // The first pass ends with the points' layer complete, its index
+    // (under a temporary name) written in full.
     bool second_pass = false;
     for (const std::string& name : testing::ListFiles(folder_.Path("run"))) {
-      second_pass = second_pass || name.starts_with("out_sym.shp.vastrel-");
+      if (!name.starts_with("out_sym.shx.vastrel-")) continue;
+      std::error_code gone;  // by the commit
+      const auto size = std::filesystem::file_size(folder_.Path("run/" + name), gone);
+      second_pass = second_pass || (!gone && size > 100);
     }
     if (second_pass && second_pass_actions == kSecondPassActions) {
       actions.stop();
