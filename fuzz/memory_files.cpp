@@ -52,6 +52,7 @@ void MemoryFiles::Describe(const File& file, struct stat* status) {
 }
 
 int MemoryFiles::Open(const char* path, int flags, mode_t) {
+  const std::lock_guard<std::mutex> lock(descriptors_mutex_);
   std::shared_ptr<File> file;
   if ((flags & O_TMPFILE) == O_TMPFILE) {
     if (ChangeFails()) return -1;
@@ -120,6 +121,7 @@ int MemoryFiles::Fstat(int fd, struct stat* status) {
 }
 
 int MemoryFiles::Close(int fd) {
+  const std::lock_guard<std::mutex> lock(descriptors_mutex_);
   if (descriptors_.erase(fd) == 1) return 0;
   errno = EBADF;
   return -1;
@@ -175,7 +177,10 @@ off_t MemoryFiles::Lseek(int fd, off_t offset, int whence) {
 }
 
 // The files are always on the disk, alone and private.
-int MemoryFiles::Fdatasync(int fd) { return Find(fd) != nullptr ? 0 : -1; }
+int MemoryFiles::Fdatasync(int fd) {
+  const std::lock_guard<std::mutex> lock(descriptors_mutex_);
+  return Find(fd) != nullptr ? 0 : -1;
+}
 int MemoryFiles::Fsync(int fd) { return Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::Flock(int fd, int) { return Find(fd) != nullptr ? 0 : -1; }
 int MemoryFiles::Fchmod(int fd, mode_t) { return Find(fd) != nullptr ? 0 : -1; }

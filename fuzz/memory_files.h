@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,10 @@ class MemoryFiles final : public EnvWrapper {
 
   std::map<std::string, std::shared_ptr<File>> names_;
   std::map<int, Descriptor> descriptors_;
+  // Held by the calls that may meet across threads: an fdatasync of the
+  // run's own thread, and the openings and closings that change
+  // `descriptors_`.
+  std::mutex descriptors_mutex_;
   int next_descriptor_ = 1000;
   ino_t next_inode_ = 1;
   int changes_until_failure_ = 0;

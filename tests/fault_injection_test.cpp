@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,7 @@ class FaultInjector final : public EnvWrapper {
   }
 
   int Open(const char* path, int flags, mode_t mode) override {
+    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
     const std::string file = FileOf(path);
     const int opening = ++openings_[file];
     const bool target = file == fault_.file && opening == fault_.opening;
@@ -151,6 +153,7 @@ class FaultInjector final : public EnvWrapper {
 
   // Linux releases the descriptor even when close reports a failure.
   int Close(int fd) override {
+    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
     const auto found = open_.find(fd);
     if (found == open_.end()) {
       dead_handle_calls_.push_back("close of unknown descriptor " + std::to_string(fd));
@@ -197,6 +200,7 @@ class FaultInjector final : public EnvWrapper {
   }
 
   int Fdatasync(int fd) override {
+    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
     Descriptor* descriptor = Use(fd, "fdatasync");
     if (descriptor != nullptr && FailsNow(*descriptor, Call::kFdatasync)) return -1;
     return EnvWrapper::Fdatasync(fd);
@@ -254,6 +258,9 @@ class FaultInjector final : public EnvWrapper {
   }
 
   Fault fault_;
+  // Held by the calls that may meet across threads: an fdatasync of the
+  // run's own thread, and the openings and closings that change `open_`.
+  std::mutex descriptors_mutex_;
   std::map<std::string, int> openings_;
   std::map<int, Descriptor> open_;
   std::vector<std::string> dead_handle_calls_;

@@ -9,7 +9,9 @@
 // Every call keeps the POSIX contract of its namesake: -1 with errno set on
 // failure. `Rename` is renameat2 on names relative to the working folder,
 // with its flags (RENAME_EXCHANGE, RENAME_NOREPLACE or 0). An Env must
-// outlive everything it was handed to.
+// outlive everything it was handed to. Calls come from one thread, except
+// `Fdatasync`, which a run may also call on a thread of its own while other
+// calls go on (on another descriptor): an Env must take that.
 #pragma once
 
 #include <sys/stat.h>

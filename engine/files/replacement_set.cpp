@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "engine/failures.h"
 #include "engine/files/env.h"
@@ -87,11 +88,16 @@ struct ReplacementSet::Entry {
   // that still holds it.
   dev_t device = 0;
   ino_t inode = 0;
+  // A temporary synced ahead of the commit: open for the sync, and the
+  // sync's errno (0 when it succeeded), valid once the sync has ended.
+  UniqueFd synced_ahead;
+  int sync_ahead_error = 0;
 };
 
 ReplacementSet::ReplacementSet(Env& env) : env_(env) {}
 
 ReplacementSet::~ReplacementSet() {
+  JoinSyncAhead();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->temporary != nullptr && !entry->temporary_holds_old) {
       env_.Unlink(entry->temporary->Path().c_str());
@@ -167,8 +173,39 @@ void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
   entry->wish = Entry::Wish::kRemove;
 }
 
+void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
+  std::vector<Entry*> ahead;
+  for (const std::string& final_path : final_paths) {
+    Entry* entry = Find(final_path);
+    if (entry == nullptr || entry->temporary == nullptr) continue;
+    UniqueFd file(env_, env_.Open(entry->temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (!file.IsOpen()) {
+      const int error = errno;
+      for (Entry* opened : ahead) opened->synced_ahead.Close();
+      throw FileError(final_path, kCannotWrite, error);
+    }
+    entry->synced_ahead = std::move(file);
+    ahead.push_back(entry);
+  }
+  try {
+    sync_ahead_ = std::thread([this, ahead] {
+      for (Entry* entry : ahead) {
+        if (env_.Fdatasync(entry->synced_ahead.Get()) != 0) entry->sync_ahead_error = errno;
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the commit syncs them itself.
+    for (Entry* entry : ahead) entry->synced_ahead.Close();
+  }
+}
+
+void ReplacementSet::JoinSyncAhead() {
+  if (sync_ahead_.joinable()) sync_ahead_.join();
+}
+
 void ReplacementSet::Commit() {
   InterruptHold hold;
+  JoinSyncAhead();
   // The new contents reach the disk before any name points at them.
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
@@ -205,7 +242,11 @@ void ReplacementSet::Commit() {
 }
 
 void ReplacementSet::Prepare(Entry& entry) {
-  UniqueFd file(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
+  const bool synced_ahead = entry.synced_ahead.IsOpen();
+  UniqueFd file =
+      synced_ahead
+          ? std::move(entry.synced_ahead)
+          : UniqueFd(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
@@ -218,7 +259,12 @@ void ReplacementSet::Prepare(Entry& entry) {
       throw FileError(entry.final_path, kCannotReplace, errno);
     }
   }
-  if (env_.Fdatasync(file.Get()) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (synced_ahead && entry.sync_ahead_error != 0) {
+    throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
+  }
+  if (!synced_ahead && env_.Fdatasync(file.Get()) != 0) {
+    throw FileError(entry.final_path, kCannotWrite, errno);
+  }
   if (file.Close() != 0) throw FileError(entry.final_path, kCannotWrite, errno);
 }
 

@@ -21,7 +21,8 @@
 //
 // The temporaries are listed for removal on the interrupting signals (see
 // interrupt_cleanup.h); the commit holds those signals back. Every file
-// operation goes through the set's Env, which must outlive it.
+// operation goes through the set's Env, which must outlive it; the set's
+// own thread (SyncAhead) calls its Fdatasync while the caller goes on.
 #pragma once
 
 #include <time.h>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/files/env.h"
@@ -55,12 +57,19 @@ class ReplacementSet {
   // EInOutError when it is a folder.
   void RemoveOnCommit(const std::string& final_path);
 
+  // Starts the temporaries of `final_paths`, whose writing is complete, on
+  // their way to the disk on a thread of the set's own, so that the commit
+  // has little left to wait for; the commit tells a failure. Call it once
+  // at most. Raises EInOutError when a temporary cannot be opened.
+  void SyncAhead(const std::vector<std::string>& final_paths);
+
   // Puts the set in place, all of it or, raising EInOutError, none of it.
   // Call it once, with every temporary closed.
   void Commit();
 
  private:
   struct Entry;
+  void JoinSyncAhead();
   void Prepare(Entry& entry);
   void SyncFolders() const;
   void Apply(Entry& entry);
@@ -70,6 +79,7 @@ class ReplacementSet {
 
   Env& env_;
   std::vector<std::unique_ptr<Entry>> entries_;
+  std::thread sync_ahead_;
 };
 
 // Removes what runs that were killed (SIGKILL, a power cut) left beside

@@ -1,6 +1,8 @@
 #include "engine/shapefile/output_layers.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "engine/failures.h"
 
@@ -79,6 +81,7 @@ void CreateLayer(ShapefileLayer& layer, const std::string& layer_name, int shape
                  const Column (&columns)[N], CalendarDate date, ReplacementSet& files,
                  SAHooks& hooks, const FileFailureWatch& watch) {
   for (const char* extension : LayerNames::kShapelibExtensions) files.Add(layer_name + extension);
+  layer.name = layer_name;
   layer.shape_path = layer_name + ".shp";
   errno = 0;
   layer.shapes = SHPCreateLL(layer.shape_path.c_str(), shape_type, &hooks);
@@ -175,7 +178,7 @@ void OutputLayerSet::AddLot(const LotFeature& lot) {
 OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
                                const std::optional<std::string>& projection, ReplacementSet& files,
                                CutValueReport& cuts, const SAHooks& hooks)
-    : shapelib_files_(env, watch_, &files), hooks_(hooks), cuts_(cuts) {
+    : shapelib_files_(env, watch_, &files), hooks_(hooks), files_(files), cuts_(cuts) {
   const CalendarDate today = env.Today();
   try {
     CreateLayer(polygons_, names.Polygons(), SHPT_POLYGON, kLotColumns, today, files, hooks_,
@@ -210,6 +213,11 @@ void OutputLayerSet::CloseLayer(ShapefileLayer& layer) {
 void OutputLayerSet::EndPoints() {
   CloseLayer(points_);
   watch_.ThrowIfFailed();
+  std::vector<std::string> point_files;
+  for (const char* extension : LayerNames::kShapelibExtensions) {
+    point_files.push_back(points_.name + extension);
+  }
+  files_.SyncAhead(point_files);
 }
 
 void OutputLayerSet::Close() {

@@ -35,6 +35,7 @@ struct ShapefileLayer {
   SHPHandle shapes = nullptr;
   DBFHandle table = nullptr;
   int32_t count = 0;       // features written so far; the index of the next
+  std::string name;        // the layer's name: its files' names less their extensions
   std::string shape_path;  // <layer>.shp, for messages
   TableRow row;            // the row being filled, reused for every feature
 };
@@ -68,8 +69,9 @@ class OutputLayerSet final : public LayerSink {
   // written.
   void AddPoint(const PointFeature& point) override;
   void AddLot(const LotFeature& lot) override;
-  // Closes the points' files, so that they go to the disk while the lots
-  // are written. Raises EInOutError as Close() does.
+  // Closes the points' files and starts them on their way to the disk
+  // (ReplacementSet::SyncAhead) while the lots are written. Raises
+  // EInOutError as Close() does.
   void EndPoints() override;
 
   // Closes the layers' files. Raises EInOutError when one fails to reach the
@@ -92,6 +94,7 @@ class OutputLayerSet final : public LayerSink {
   FileFailureWatch watch_;
   ShapelibFiles shapelib_files_;
   SAHooks hooks_;
+  ReplacementSet& files_;
   CutValueReport& cuts_;
   ShapefileLayer polygons_, lines_, points_;
   // One point object serves every point: only its coordinates change.
