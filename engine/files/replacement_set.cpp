@@ -248,6 +248,9 @@ void ReplacementSet::Prepare(Entry& entry) {
           ? std::move(entry.synced_ahead)
           : UniqueFd(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
   if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (synced_ahead && entry.sync_ahead_error != 0) {
+    throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
+  }
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
   // file always takes. The owner goes first, since a change of owner clears
@@ -258,9 +261,6 @@ void ReplacementSet::Prepare(Entry& entry) {
     if (env_.Fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
       throw FileError(entry.final_path, kCannotReplace, errno);
     }
-  }
-  if (synced_ahead && entry.sync_ahead_error != 0) {
-    throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
   }
   if (!synced_ahead && env_.Fdatasync(file.Get()) != 0) {
     throw FileError(entry.final_path, kCannotWrite, errno);
