@@ -16,7 +16,9 @@ set(vastrel_engine_sources
   shapefile/buffered_file.cpp
   shapefile/esri_wkt.cpp
   shapefile/layer_names.cpp
+  shapefile/block_file.cpp
   shapefile/output_layers.cpp
+  shapefile/point_layer_files.cpp
   shapefile/polygon_ring.cpp
   shapefile/proj_library.cpp
   shapefile/table_row.cpp

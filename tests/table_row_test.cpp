@@ -13,15 +13,19 @@
 namespace vastrel {
 namespace {
 
-// A table with a column of every shape the layers use, closed at the end.
+// A column of every shape the layers use.
+constexpr TableColumn kColumns[] = {
+    {"I6", FTInteger, 6, 0}, {"I2", FTInteger, 2, 0}, {"S", FTString, 61, 0},
+    {"X", FTDouble, 11, 3},  {"Z", FTDouble, 6, 2},
+};
+
+// A table of those columns, closed at the end.
 struct Table {
   DBFHandle handle;
   explicit Table(const std::string& path) : handle(DBFCreate(path.c_str())) {
-    DBFAddField(handle, "I6", FTInteger, 6, 0);
-    DBFAddField(handle, "I2", FTInteger, 2, 0);
-    DBFAddField(handle, "S", FTString, 61, 0);
-    DBFAddField(handle, "X", FTDouble, 11, 3);
-    DBFAddField(handle, "Z", FTDouble, 6, 2);
+    for (const TableColumn& column : kColumns) {
+      DBFAddField(handle, column.name, column.type, column.width, column.decimals);
+    }
   }
   ~Table() { DBFClose(handle); }
 };
@@ -79,7 +83,7 @@ TEST(TableRow, MatchesTheLibrarysOwnCellWriters) {
   {
     Table ours(folder.Path("ours.dbf"));
     Table library(folder.Path("library.dbf"));
-    TableRow row(ours.handle);
+    TableRow row(kColumns);
     for (size_t i = 0; i < doubles.size(); ++i) {
       const int index = static_cast<int>(i);
       const int32_t integer = integers[i % integers.size()];

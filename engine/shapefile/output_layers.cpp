@@ -14,22 +14,15 @@ namespace {
 constexpr char kShiftJisCodePage[] = "LDID/19";
 constexpr std::string_view kCodePageFileText = "932";
 
-struct Column {
-  const char* name;  // Shift_JIS bytes
-  DBFFieldType type;
-  int width;
-  int decimals;
-};
-
 // 画地番号, 画地名, 画地タイプ
-constexpr Column kLotColumns[] = {
+constexpr TableColumn kLotColumns[] = {
     {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 9, 0},
     {"\x89\xE6\x92\x6E\x96\xBC", FTString, 61, 0},
     {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", FTInteger, 2, 0},
 };
 
 // 点番号, 点名称, X, Y, Z
-constexpr Column kPointColumns[] = {
+constexpr TableColumn kPointColumns[] = {
     {"\x93\x5F\x94\xD4\x8D\x86", FTInteger, 6, 0},
     {"\x93\x5F\x96\xBC\x8F\xCC", FTString, 61, 0},
     {"X", FTDouble, 11, 3},
@@ -76,12 +69,10 @@ void WriteSidecarFiles(const std::string& layer_name, const std::optional<std::s
 
 // shapelib strips any extension from a name before it adds its own, so each
 // file is handed its full name: a layer name with dots keeps them.
-template <size_t N>
 void CreateLayer(ShapefileLayer& layer, const std::string& layer_name, int shape_type,
-                 const Column (&columns)[N], CalendarDate date, ReplacementSet& files,
+                 std::span<const TableColumn> columns, CalendarDate date, ReplacementSet& files,
                  SAHooks& hooks, const FileFailureWatch& watch) {
   for (const char* extension : LayerNames::kShapelibExtensions) files.Add(layer_name + extension);
-  layer.name = layer_name;
   layer.shape_path = layer_name + ".shp";
   errno = 0;
   layer.shapes = SHPCreateLL(layer.shape_path.c_str(), shape_type, &hooks);
@@ -97,10 +88,10 @@ void CreateLayer(ShapefileLayer& layer, const std::string& layer_name, int shape
     ThrowCannotCreate(table_path);
   }
   DBFSetLastModifiedDate(layer.table, date.year - 1900, date.month, date.day);
-  for (const Column& column : columns) {
+  for (const TableColumn& column : columns) {
     DBFAddField(layer.table, column.name, column.type, column.width, column.decimals);
   }
-  layer.row = TableRow(layer.table);
+  layer.row = TableRow(columns);
   layer.count = 0;
   // shapelib does not look at the results of the writes that make a new
   // file; stop before the next layer replaces files of its own.
@@ -140,13 +131,7 @@ void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape) {
 }
 
 void OutputLayerSet::AddPoint(const PointFeature& point) {
-  SHPObject& shape = *point_shape_;
-  shape.padfX[0] = point.y;
-  shape.padfY[0] = point.x;
-  shape.padfZ[0] = point.z;
-  shape.padfM[0] = 0.0;
-  SHPComputeExtents(&shape);
-  TableRow& row = points_.row;
+  TableRow& row = points_->Row();
   row.SetInteger(0, point.number);
   row.SetString(1, point.name);
   row.SetDouble(2, point.x);
@@ -156,7 +141,7 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
     ReportCuts(row, point.line_number,
                {point.number_text, point.name, point.x_text, point.y_text, point.z_text});
   }
-  Append(points_, &shape);
+  points_->Add(point.y, point.x, point.z);
 }
 
 void OutputLayerSet::AddLot(const LotFeature& lot) {
@@ -178,7 +163,11 @@ void OutputLayerSet::AddLot(const LotFeature& lot) {
 OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
                                const std::optional<std::string>& projection, ReplacementSet& files,
                                CutValueReport& cuts, const SAHooks& hooks)
-    : shapelib_files_(env, watch_, &files), hooks_(hooks), files_(files), cuts_(cuts) {
+    : shapelib_files_(env, watch_, &files),
+      hooks_(hooks),
+      files_(files),
+      cuts_(cuts),
+      points_name_(names.Points()) {
   const CalendarDate today = env.Today();
   try {
     CreateLayer(polygons_, names.Polygons(), SHPT_POLYGON, kLotColumns, today, files, hooks_,
@@ -186,21 +175,18 @@ OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
     WriteSidecarFiles(names.Polygons(), projection, files, hooks_, watch_);
     CreateLayer(lines_, names.Lines(), SHPT_ARC, kLotColumns, today, files, hooks_, watch_);
     WriteSidecarFiles(names.Lines(), projection, files, hooks_, watch_);
-    CreateLayer(points_, names.Points(), SHPT_POINTZ, kPointColumns, today, files, hooks_, watch_);
+    points_.emplace(env, names.Points(), kPointColumns, today, files);
     WriteSidecarFiles(names.Points(), projection, files, hooks_, watch_);
   } catch (...) {
     CloseFiles();
     throw;
   }
-  double zero = 0.0;
-  point_shape_.reset(
-      SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &zero, &zero, &zero, &zero));
 }
 
 OutputLayerSet::~OutputLayerSet() { CloseFiles(); }
 
 void OutputLayerSet::CloseFiles() {
-  for (ShapefileLayer* layer : {&polygons_, &lines_, &points_}) CloseLayer(*layer);
+  for (ShapefileLayer* layer : {&polygons_, &lines_}) CloseLayer(*layer);
 }
 
 void OutputLayerSet::CloseLayer(ShapefileLayer& layer) {
@@ -211,11 +197,10 @@ void OutputLayerSet::CloseLayer(ShapefileLayer& layer) {
 }
 
 void OutputLayerSet::EndPoints() {
-  CloseLayer(points_);
-  watch_.ThrowIfFailed();
+  points_->Close();
   std::vector<std::string> point_files;
   for (const char* extension : LayerNames::kShapelibExtensions) {
-    point_files.push_back(points_.name + extension);
+    point_files.push_back(points_name_ + extension);
   }
   files_.SyncAhead(point_files);
 }
@@ -228,7 +213,7 @@ void OutputLayerSet::Close() {
 void OutputLayerSet::ReportCounts(ProgressLog& log) const {
   log.Append("画地面数:" + std::to_string(polygons_.count));
   log.Append("画地線数:" + std::to_string(lines_.count));
-  log.Append("座標データ数:" + std::to_string(points_.count));
+  log.Append("座標データ数:" + std::to_string(points_->Count()));
   log.Append("終了");
 }
 

@@ -25,6 +25,7 @@
 #include "engine/progress.h"
 #include "engine/shapefile/buffered_file.h"
 #include "engine/shapefile/layer_names.h"
+#include "engine/shapefile/point_layer_files.h"
 #include "engine/shapefile/shape_object.h"
 #include "engine/shapefile/table_row.h"
 
@@ -35,7 +36,6 @@ struct ShapefileLayer {
   SHPHandle shapes = nullptr;
   DBFHandle table = nullptr;
   int32_t count = 0;       // features written so far; the index of the next
-  std::string name;        // the layer's name: its files' names less their extensions
   std::string shape_path;  // <layer>.shp, for messages
   TableRow row;            // the row being filled, reused for every feature
 };
@@ -96,9 +96,9 @@ class OutputLayerSet final : public LayerSink {
   SAHooks hooks_;
   ReplacementSet& files_;
   CutValueReport& cuts_;
-  ShapefileLayer polygons_, lines_, points_;
-  // One point object serves every point: only its coordinates change.
-  ShapeObjectPtr point_shape_;
+  const std::string points_name_;
+  ShapefileLayer polygons_, lines_;
+  std::optional<PointLayerFiles> points_;  // made in place in the constructor
 };
 
 }  // namespace vastrel

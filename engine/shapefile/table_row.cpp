@@ -87,15 +87,13 @@ size_t ShiftJisPrefixLength(std::string_view text, size_t limit) {
   }
 }
 
-TableRow::TableRow(DBFHandle table) : record_(static_cast<size_t>(table->nRecordLength), ' ') {
-  for (int column = 0; column < table->nFields; ++column) {
-    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-    int width = 0, decimals = 0;
-    DBFGetFieldInfo(table, column, name, &width, &decimals);
-    offsets_.push_back(table->panFieldOffset[column]);
-    widths_.push_back(width);
-    decimals_.push_back(decimals);
-    names_.emplace_back(name);
+TableRow::TableRow(std::span<const TableColumn> columns) : record_(1, ' ') {
+  for (const TableColumn& column : columns) {
+    offsets_.push_back(static_cast<int>(record_.size()));
+    widths_.push_back(column.width);
+    decimals_.push_back(column.decimals);
+    names_.emplace_back(column.name);
+    record_.resize(record_.size() + static_cast<size_t>(column.width), ' ');
   }
 }
 
@@ -130,11 +128,6 @@ void TableRow::SetString(int column, std::string_view text) {
   if (length < text.size()) MarkCut(column);
   if (length > 0) std::memcpy(cell, text.data(), length);
   std::memset(cell + length, ' ', width - length);
-}
-
-void TableRow::WriteTo(DBFHandle table, int row) {
-  DBFWriteTuple(table, row, record_.data());
-  cut_columns_ = 0;
 }
 
 }  // namespace vastrel

@@ -11,17 +11,28 @@
 #include <shapefil.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vastrel {
 
+// A column of a table as it is declared: its name (Shift_JIS bytes, at most
+// 11), its type, its width and its decimals.
+struct TableColumn {
+  const char* name;
+  DBFFieldType type;
+  int width;
+  int decimals;
+};
+
 class TableRow {
  public:
   TableRow() = default;
-  // A row of blanks, shaped after `table`'s columns.
-  explicit TableRow(DBFHandle table);
+  // A row of blanks for a table of `columns`, whose names are kept; the row
+  // starts with the byte that marks a row as not deleted.
+  explicit TableRow(std::span<const TableColumn> columns);
 
   // "%*d": right-aligned; when wider, its leftmost digits.
   void SetInteger(int column, int32_t value);
@@ -36,7 +47,17 @@ class TableRow {
   bool WasCut(int column) const { return (cut_columns_ >> column & 1) != 0; }
 
   // Writes the row at index `row` (the next index appends a row).
-  void WriteTo(DBFHandle table, int row);
+  void WriteTo(DBFHandle table, int row) {
+    DBFWriteTuple(table, row, record_.data());
+    cut_columns_ = 0;
+  }
+
+  // The row's bytes as the table stores them, for a writer of its own; the
+  // cuts are forgotten as by WriteTo.
+  std::string_view TakeRecord() {
+    cut_columns_ = 0;
+    return {record_.data(), record_.size()};
+  }
 
   // The column's name as the table holds it (Shift_JIS) and its width.
   const std::string& ColumnName(int column) const { return names_[column]; }

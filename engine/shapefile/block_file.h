@@ -1,0 +1,65 @@
+// A new file written from its start to its end in large blocks, for a
+// layer that writes its records itself: Append() hands out room at the end
+// of a buffer, which goes to the disk whole when it is full (and the disk
+// starts on it at once, as with the buffered files); Finish() writes the
+// last block, then the header, whose values are known only at the end, over
+// the room kept for it at the start, and closes the file.
+//
+// A failure raises EInOutError naming the file by `name` ("<name> に書き込
+// めません: <reason>"), also when it is written under a temporary. The Env
+// must outlive the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/files/env.h"
+#include "engine/files/unique_fd.h"
+
+namespace vastrel {
+
+class BlockFile {
+ public:
+  static constexpr size_t kBlockSize = size_t{1} << 20;
+
+  // `file` is open for writing and empty; the first `header_size` bytes
+  // are kept for the header.
+  BlockFile(Env& env, UniqueFd file, std::string name, size_t header_size);
+  BlockFile(const BlockFile&) = delete;
+  BlockFile& operator=(const BlockFile&) = delete;
+
+  // Room for `size` bytes (at most kBlockSize) at the end of the file, to
+  // be filled before the next call. Inline: it runs for every record.
+  char* Append(size_t size) {
+    if (used_ + size > capacity_) MakeRoom(size);
+    char* room = buffer_.get() + used_;
+    used_ += size;
+    return room;
+  }
+
+  // The file's size so far.
+  uint64_t Size() const { return written_ + used_; }
+
+  // Writes what is left and `header` at the start, and closes the file.
+  void Finish(std::string_view header);
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  void MakeRoom(size_t size);
+  void WriteBlock();
+  void WriteAt(const char* data, size_t size, uint64_t offset);
+
+  Env& env_;
+  UniqueFd file_;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
+  size_t used_ = 0;
+  uint64_t written_ = 0;  // bytes that went to the disk before the buffer's
+};
+
+}  // namespace vastrel
