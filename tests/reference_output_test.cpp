@@ -131,38 +131,67 @@ std::string SimaText(const std::vector<Point>& points, const std::vector<Lot>& l
   return text;
 }
 
-TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
-  std::mt19937 random(17);
+struct Survey {
+  const char* label;
   std::vector<Point> points;
+  std::vector<Lot> lots;
+};
+
+// Many random points and lots of every kind.
+Survey RandomSurvey() {
+  std::mt19937 random(17);
+  Survey survey{"random", {}, {}};
+  std::vector<Point>& points = survey.points;
   for (int n = 1; n <= 30'000; ++n) {
     points.push_back({n, "\x8A\xEE" + std::to_string(n),
                       (static_cast<int>(random() % 300'000'000) - 150'000'000) / 1000.0,
                       (static_cast<int>(random() % 300'000'000) - 150'000'000) / 1000.0,
                       (random() % 4'000'000) / 1000.0});
   }
-  std::vector<Lot> lots;
   for (int k = 1; k <= 3'000; ++k) {
     Lot lot{k * 997, "\x89\xE6" + std::to_string(k), k % 3 == 0 ? 2 : 1, {}};
     const int vertices = 1 + static_cast<int>(random() % 12);
     for (int v = 0; v < vertices; ++v) lot.vertices.push_back(1 + random() % points.size());
     if (k % 5 == 0) lot.vertices.push_back(lot.vertices.front());  // closed already
-    lots.push_back(std::move(lot));
+    survey.lots.push_back(std::move(lot));
   }
+  return survey;
+}
 
-  testing::TempFolder folder;
-  testing::WriteBytes(folder.Path("survey.sim"), SimaText(points, lots));
-  testing::RecordingLog log;
-  NoEventPump pump;
-  testing::RecordingWarnings warnings;
-  RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), {log, warnings, pump});
-  WriteReference(folder.Path("reference"), points, lots);
+TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
+  const Survey surveys[] = {
+      RandomSurvey(),
+      {"nothing", {}, {}},
+      {"one point", {{7, "P", 1.5, -2.25, 3}}, {}},
+      // shapelib starts the bounds afresh while x and y are all zero.
+      {"points at zero first",
+       {{1, "A", 0.0, 0.0, 0.0}, {2, "B", -0.0, -0.0, -0.0}, {3, "C", 5, 5, 5}},
+       {{1, "L", 1, {1, 2, 3}}}},
+      // A value equal to a bound takes its place: zeros of both signs tell.
+      {"ties at the lower bounds",
+       {{1, "A", 3, 3, 3}, {2, "B", 0.0, 0.0, 0.0}, {3, "C", -0.0, -0.0, -0.0}},
+       {}},
+      {"ties at the upper bounds",
+       {{1, "A", -3, -3, -3}, {2, "B", 0.0, 0.0, 0.0}, {3, "C", -0.0, -0.0, -0.0}},
+       {}},
+  };
+  for (const Survey& survey : surveys) {
+    SCOPED_TRACE(survey.label);
+    testing::TempFolder folder;
+    testing::WriteBytes(folder.Path("survey.sim"), SimaText(survey.points, survey.lots));
+    testing::RecordingLog log;
+    NoEventPump pump;
+    testing::RecordingWarnings warnings;
+    RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), {log, warnings, pump});
+    WriteReference(folder.Path("reference"), survey.points, survey.lots);
 
-  for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf", "_sym.shp",
-                             "_sym.shx", "_sym.dbf"}) {
-    const std::string ours = testing::ReadBytes(folder.Path(std::string("ours") + suffix));
-    const std::string reference =
-        testing::ReadBytes(folder.Path(std::string("reference") + suffix));
-    EXPECT_TRUE(ours == reference) << suffix << " differs";
+    for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf",
+                               "_sym.shp", "_sym.shx", "_sym.dbf"}) {
+      const std::string ours = testing::ReadBytes(folder.Path(std::string("ours") + suffix));
+      const std::string reference =
+          testing::ReadBytes(folder.Path(std::string("reference") + suffix));
+      EXPECT_TRUE(ours == reference) << suffix << " differs";
+    }
   }
 }
 

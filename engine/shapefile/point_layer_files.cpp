@@ -99,10 +99,12 @@ void PointLayerFiles::Add(double x, double y, double z) {
         shapes_.Name() + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
   }
   const double values[4] = {x, y, z, 0.0};
-  if (count_ == 0) {
+  // As shapelib keeps the bounds: while the x and y bounds are all zero, as
+  // they are before the first point, a point starts them afresh; then a
+  // value equal to a bound takes its place.
+  if (min_[0] == 0.0 && max_[0] == 0.0 && min_[1] == 0.0 && max_[1] == 0.0) {
     for (int i = 0; i < 4; ++i) min_[i] = max_[i] = values[i];
   }
-  // As shapelib widens them: a value equal to a bound takes its place.
   for (int i = 0; i < 4; ++i) {
     min_[i] = min_[i] < values[i] ? min_[i] : values[i];
     max_[i] = max_[i] > values[i] ? max_[i] : values[i];
