@@ -73,7 +73,8 @@ class SourceFailure : public std::runtime_error {
 // they are asked for. Names come in Shift_JIS (code page 932), as the
 // shapefiles hold them. It holds the offset of each feature's line or lines
 // in the file and, for the lots' vertices, the point table: never the
-// features themselves. Not for use on several threads at once.
+// features themselves. It keeps the file open while it lives. Not for use
+// on several threads at once.
 class FeatureSource {
  public:
   // Reads the file `name` (any name GDAL's virtual file system opens: a

@@ -55,8 +55,9 @@ class VsiFiles {
   };
 
   File* Find(int fd);
-  // The stamp of `path`, or the stamp of the first open. False, with errno
-  // set, when the file cannot be found or has changed.
+  // Stats `path` into `status`; the first call keeps its size and
+  // modification time as the stamp. False, with errno set, when the file
+  // cannot be found or differs from the stamp (ESTALE).
   bool Check(const char* path, VSIStatBufL& status);
 
   std::map<int, File> files_;
