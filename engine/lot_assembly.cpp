@@ -86,6 +86,12 @@ void LotAssembly::EndInput() {
   if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/true);
 }
 
+void LotAssembly::Restart() {
+  header_ = {};
+  vertices_.Clear();
+  lot_open_ = false;
+}
+
 void LotAssembly::WarnLotNotEnded(bool at_end_of_input) {
   warnings_.LotNotEnded(header_.LineNumber, header_.LotNumber, header_.LotName, at_end_of_input);
 }

@@ -79,6 +79,9 @@ class LotAssembly {
   void EndLot(int64_t line_number);                               // "D99"
   // After the last line: warns of a lot still open.
   void EndInput();
+  // Forgets the lot being assembled, as before the first line, for a reader
+  // that assembles lots again one by one from their lines.
+  void Restart();
 
  private:
   void WarnLotNotEnded(bool at_end_of_input);

@@ -43,6 +43,8 @@ class RunWarnings final : public CutValueReport {
 
   // Hands the warnings over, if there are any.
   void ReportTo(WarningLog& log) const;
+  // Drops the warnings held, for a reader that goes over lines again.
+  void Clear() { warnings_.clear(); }
 
  private:
   // Line 0 is the input as a whole.

@@ -1,9 +1,13 @@
-// The driver's one way into the engine: a read of the engine's two passes
-// through GDAL's virtual file system, whose points and lots go to a layer
-// sink that hands them on as typed values.
+// The driver's one way into the engine. Opening reads the file with the
+// engine's two passes through GDAL's virtual file system, which judge it
+// as vastrel-convert does; a third walk notes where each feature's lines
+// stand and fills the point table. A feature asked for is read again from
+// its lines with the engine's own readers and lot assembly.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <vector>
 
 #include "engine/conversion_run.h"
@@ -11,8 +15,15 @@
 #include "engine/failures.h"
 #include "engine/files/env.h"
 #include "engine/layer_sink.h"
+#include "engine/lot_assembly.h"
+#include "engine/point_pass.h"
+#include "engine/point_table.h"
+#include "engine/run_warnings.h"
 #include "engine/shapefile/esri_wkt.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/point_record.h"
 #include "engine/sima/shift_jis.h"
+#include "engine/sima/sima_reader.h"
 #include "engine/sima/text_encoding.h"
 #include "gdal/feature_source.h"
 #include "gdal/vsi_files.h"
@@ -20,9 +31,11 @@
 namespace vastrel::ogr_sima {
 namespace {
 
-// The engine's world for one read: the input through GDAL's virtual file
-// system; nothing is ever written. The temporary folder and the date are
-// the system's.
+constexpr int kLayerCount = 3;
+
+// The engine's world for one file: the input through GDAL's virtual file
+// system, as it was at the first open (vsi_files.h); nothing is ever
+// written. The temporary folder and the date are the system's.
 class VsiEnv final : public Env {
  public:
   int Open(const char* path, int flags, mode_t) override {
@@ -51,6 +64,8 @@ class VsiEnv final : public Env {
   std::string TemporaryFolder() override { return Env::Default().TemporaryFolder(); }
   CalendarDate Today() override { return Env::Default().Today(); }
 
+  bool Changed() const { return files_.Changed(); }
+
  private:
   static int ReadOnly() {
     errno = EROFS;
@@ -60,50 +75,224 @@ class VsiEnv final : public Env {
   VsiFiles files_;
 };
 
-// Hands the features of the second pass on to the receiver.
-class ReceiverSink final : public LayerSink {
+// What the engine's read tells of the file besides its warnings: how many
+// features each layer has, their extents, and which lots are closed, in
+// file order.
+class Summary final : public LayerSink, public WarningLog {
  public:
-  explicit ReceiverSink(FeatureReceiver& receiver) : receiver_(receiver) {}
-
   void AddPoint(const PointFeature& point) override {
-    receiver_.AddPoint(point.number, point.name, point.x, point.y, point.z);
+    ++counts[static_cast<int>(Layer::kPoints)];
+    extents[static_cast<int>(Layer::kPoints)].Merge(point.y, point.x);
   }
   void AddLot(const LotFeature& lot) override {
-    vertices_.clear();
-    for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({lot.x[i], lot.y[i]});
-    receiver_.AddLot(lot.number, lot.name, lot.type, lot.shape == LotShape::kClosedRing, vertices_);
+    const bool closed = lot.shape == LotShape::kClosedRing;
+    const int layer = static_cast<int>(closed ? Layer::kPolygons : Layer::kPolylines);
+    ++counts[layer];
+    for (int i = 0; i < lot.vertex_count; ++i) extents[layer].Merge(lot.x[i], lot.y[i]);
+    lot_closed.push_back(closed);
   }
   void EndPoints() override {}
+  void Report(const std::vector<std::string>& lines) override { warnings = lines; }
 
- private:
-  FeatureReceiver& receiver_;
-  std::vector<MapVertex> vertices_;  // reused for every lot
+  size_t counts[kLayerCount] = {};
+  MapExtent extents[kLayerCount];
+  std::vector<bool> lot_closed;
+  std::vector<std::string> warnings;
 };
 
-class ReceiverWarnings final : public WarningLog {
+// Keeps the lot that lot assembly hands over, for the caller to read.
+class LotCopy final : public LayerSink {
  public:
-  explicit ReceiverWarnings(FeatureReceiver& receiver) : receiver_(receiver) {}
-  void Report(const std::vector<std::string>& warnings) override {
-    for (const std::string& warning : warnings) receiver_.AddWarning(warning);
+  void AddPoint(const PointFeature&) override {}
+  void EndPoints() override {}
+  void AddLot(const LotFeature& lot) override {
+    number_ = lot.number;
+    name_.assign(lot.name);
+    type_ = lot.type;
+    vertices_.clear();
+    for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({lot.x[i], lot.y[i]});
   }
+  LotValues Values() const { return {number_, name_, type_, vertices_}; }
 
  private:
-  FeatureReceiver& receiver_;
+  int32_t number_ = 0;
+  std::string name_;
+  int32_t type_ = 0;
+  std::vector<MapVertex> vertices_;
+};
+
+// Where a lot's lines stand: its "D00" (or, for a lot before the first
+// "D00", the file's first line) and the "D99" that ends it. The lines
+// between hold its vertices.
+struct LotLines {
+  int64_t first, last;
 };
 
 }  // namespace
 
-void ReadFeatures(const std::string& name, std::string_view encoding, FeatureReceiver& receiver) {
-  VsiEnv env;
-  ReceiverSink sink(receiver);
-  ReceiverWarnings warnings(receiver);
-  try {
-    ReadIntoSink(
-        name, sink, warnings,
-        {.env = env, .encoding = encoding.empty() ? std::nullopt : TextEncodingNamed(encoding)});
-  } catch (const Failure& failure) {
-    throw SourceFailure(failure.what());
+struct FeatureSource::State {
+  State(const std::string& file_name, std::string_view encoding_name)
+      : name(file_name),
+        chosen_encoding(encoding_name.empty() ? std::nullopt : TextEncodingNamed(encoding_name)),
+        reader(env),
+        assembly(table, lot_copy, ignored_warnings) {}
+
+  // Notes where every feature's lines stand and fills the point table as
+  // the engine's first pass does, checking that the file still holds the
+  // features the engine's read found.
+  void FindLines(const Summary& summary);
+  // The record code of the line at `offset`; `rest` gets the rest.
+  std::string_view LineAt(int64_t offset, std::string_view& rest);
+  // A line that names a point or a lot in the file's encoding, in code
+  // page 932 as the engine's second pass recodes it.
+  std::string_view InCodePage932(std::string_view rest) {
+    return recoder ? recoder->Recode(rest, replaced) : rest;
   }
+  SourceFailure ChangedFailure() const {
+    return SourceFailure(name + " has changed since it was opened; open it again");
+  }
+  // Runs `read` over lines that converted when the file was opened: a
+  // failure means the file has changed, unless it is a failure to read.
+  template <typename Read>
+  auto Reread(Read read) {
+    try {
+      return read();
+    } catch (const EInOutError& failure) {
+      throw env.Changed() ? ChangedFailure() : SourceFailure(failure.what());
+    } catch (const Failure&) {
+      throw ChangedFailure();
+    }
+  }
+
+  const std::string name;
+  const std::optional<TextEncoding> chosen_encoding;
+  VsiEnv env;
+  std::vector<std::string> warnings;
+  MapExtent extents[kLayerCount];
+  std::vector<int64_t> point_lines;
+  std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
+  PointTable table;
+  SimaLineReader reader;
+  std::optional<LineRecoder> recoder;  // when the file is not in Shift_JIS
+  std::string replaced;
+  LotCopy lot_copy;
+  RunWarnings ignored_warnings;  // the read at opening told them
+  LotAssembly assembly;
+};
+
+void FeatureSource::State::FindLines(const Summary& summary) {
+  if (!reader.Open(name)) throw FileError(name, " を開けません", errno);
+  point_lines.reserve(summary.counts[static_cast<int>(Layer::kPoints)]);
+  lot_lines[0].reserve(summary.counts[static_cast<int>(Layer::kPolygons)]);
+  lot_lines[1].reserve(summary.counts[static_cast<int>(Layer::kPolylines)]);
+  EncodingGuess guess;
+  std::optional<LineRecoder> first_pass_recoder;
+  int64_t lot_first = 0;
+  size_t lots = 0;
+  for (int64_t line_number = 1; !reader.AtEnd(); ++line_number) {
+    std::string_view rest = reader.ReadLine();
+    const int64_t start = reader.LineStart();
+    if (line_number == 1) {
+      if (reader.HadByteOrderMark()) guess.SawByteOrderMark();
+      lot_first = start;
+    }
+    guess.See(rest);
+    const std::string_view code = SplitField(rest);
+    if (code == "A01") {
+      point_lines.push_back(start);
+      // The first pass reads a point in the encoding guessed so far.
+      const TextEncoding now = chosen_encoding.value_or(guess.Result());
+      if (now != TextEncoding::kShiftJis) {
+        if (!first_pass_recoder) first_pass_recoder.emplace(now);
+        rest = first_pass_recoder->Recode(rest, replaced);
+      }
+      StorePoint(ReadPointRecord(rest), table);
+    } else if (code == "D00") {
+      lot_first = start;
+    } else if (code == "D99") {
+      if (lots == summary.lot_closed.size()) throw ChangedFailure();
+      lot_lines[summary.lot_closed[lots++] ? 0 : 1].push_back({lot_first, start});
+    }
+  }
+  if (lots != summary.lot_closed.size() ||
+      point_lines.size() != summary.counts[static_cast<int>(Layer::kPoints)]) {
+    throw ChangedFailure();
+  }
+  const TextEncoding encoding = chosen_encoding.value_or(guess.Result());
+  if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
+}
+
+std::string_view FeatureSource::State::LineAt(int64_t offset, std::string_view& rest) {
+  reader.Seek(offset);
+  if (reader.AtEnd()) throw ChangedFailure();
+  rest = reader.ReadLine();
+  return SplitField(rest);
+}
+
+FeatureSource::FeatureSource(const std::string& name, std::string_view encoding)
+    : state_(std::make_unique<State>(name, encoding)) {
+  State& state = *state_;
+  Summary summary;
+  try {
+    ReadIntoSink(name, summary, summary, {.env = state.env, .encoding = state.chosen_encoding});
+  } catch (const Failure& failure) {
+    throw state.env.Changed() ? state.ChangedFailure() : SourceFailure(failure.what());
+  }
+  state.Reread([&] { state.FindLines(summary); });
+  state.warnings = std::move(summary.warnings);
+  std::copy(std::begin(summary.extents), std::end(summary.extents), state.extents);
+}
+
+FeatureSource::~FeatureSource() = default;
+
+const std::vector<std::string>& FeatureSource::Warnings() const { return state_->warnings; }
+
+size_t FeatureSource::Count(Layer layer) const {
+  if (layer == Layer::kPoints) return state_->point_lines.size();
+  return state_->lot_lines[layer == Layer::kPolygons ? 0 : 1].size();
+}
+
+const MapExtent& FeatureSource::Extent(Layer layer) const {
+  return state_->extents[static_cast<int>(layer)];
+}
+
+PointValues FeatureSource::ReadPoint(size_t index) {
+  State& state = *state_;
+  return state.Reread([&]() -> PointValues {
+    std::string_view rest;
+    if (state.LineAt(state.point_lines[index], rest) != "A01") throw state.ChangedFailure();
+    const PointRecord point = ReadPointRecord(state.InCodePage932(rest));
+    return {point.Number, point.Name, point.X, point.Y, point.Height};
+  });
+}
+
+LotValues FeatureSource::ReadLot(Layer layer, size_t index) {
+  State& state = *state_;
+  const LotLines lines = state.lot_lines[layer == Layer::kPolygons ? 0 : 1][index];
+  return state.Reread([&] {
+    // The lines go to lot assembly as in the engine's second pass; line
+    // numbers serve only its warnings, which were told at opening.
+    state.assembly.Restart();
+    state.ignored_warnings.Clear();
+    std::string_view rest;
+    std::string_view code = state.LineAt(lines.first, rest);
+    for (;;) {
+      const int64_t start = state.reader.LineStart();
+      if (start == lines.last && code == "D99") break;
+      if (start >= lines.last) throw state.ChangedFailure();
+      if (code == "D00") {
+        if (start != lines.first) throw state.ChangedFailure();
+        state.assembly.StartLot(state.InCodePage932(rest), 0);
+      } else if (code == "B01") {
+        state.assembly.AddLotVertex(rest, 0);
+      }
+      if (state.reader.AtEnd()) throw state.ChangedFailure();
+      rest = state.reader.ReadLine();
+      code = SplitField(rest);
+    }
+    state.assembly.EndLot(0);
+    return state.lot_copy.Values();
+  });
 }
 
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }

@@ -4,12 +4,17 @@
 // engine_feature_source.cpp includes the engine.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vastrel::ogr_sima {
 
@@ -18,20 +23,42 @@ struct MapVertex {
   double x, y;
 };
 
-// Receives a file's objects in file order, then its warnings.
-class FeatureReceiver {
- public:
-  virtual ~FeatureReceiver() = default;
-  // An "A01" point: `x` and `y` are the file's X and Y values (not map axes),
-  // `name` its bytes as the file gives them.
-  virtual void AddPoint(int32_t number, std::string_view name, double x, double y, double z) = 0;
-  // A lot as its shapefile layer holds it: `closed` lots are polygons whose
-  // ring is closed and clockwise, the others polylines as listed. A lot
-  // without vertices has an empty span. `vertices` lasts for the call only.
-  virtual void AddLot(int32_t number, std::string_view name, int32_t type, bool closed,
-                      std::span<const MapVertex> vertices) = 0;
-  // A warning of a read that succeeded, "警告: N 行目: ..." (UTF-8).
-  virtual void AddWarning(const std::string& text) = 0;
+// The rectangle on the map that holds a layer's geometries; Empty() when
+// the layer has none.
+struct MapExtent {
+  double min_x = std::numeric_limits<double>::infinity();
+  double min_y = std::numeric_limits<double>::infinity();
+  double max_x = -std::numeric_limits<double>::infinity();
+  double max_y = -std::numeric_limits<double>::infinity();
+
+  bool Empty() const { return min_x > max_x; }
+  void Merge(double x, double y) {
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+  }
+};
+
+// The three layers, in the order of the dataset.
+enum class Layer { kPolygons, kPolylines, kPoints };
+
+// An "A01" point: `x` and `y` are the file's X and Y values (not map axes),
+// `name` its bytes as the file gives them.
+struct PointValues {
+  int32_t number;
+  std::string_view name;
+  double x, y, z;
+};
+
+// A lot as its shapefile layer holds it: a polygon's ring is closed and
+// clockwise, a polyline's vertices as listed. A lot without vertices has an
+// empty span.
+struct LotValues {
+  int32_t number;
+  std::string_view name;
+  int32_t type;
+  std::span<const MapVertex> vertices;
 };
 
 // A read that failed. The message (UTF-8) is the engine's and names the line
@@ -42,14 +69,40 @@ class SourceFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the SIMA file `name` (any name GDAL's virtual file system opens:
-// a path, /vsimem/..., /vsizip/...) with both of the engine's passes and
-// hands every object to `receiver`, then the warnings. The file's text is in
-// `encoding` (a name IsEncodingName accepts), or in the one the engine
-// guesses when it is empty; names reach `receiver` in Shift_JIS (code page
-// 932), as the shapefiles hold them. Raises SourceFailure; `receiver` may
-// have received part of the objects then.
-void ReadFeatures(const std::string& name, std::string_view encoding, FeatureReceiver& receiver);
+// A SIMA file opened for its features, read one by one from the file when
+// they are asked for. Names come in Shift_JIS (code page 932), as the
+// shapefiles hold them. It holds the offset of each feature's line or lines
+// in the file and, for the lots' vertices, the point table: never the
+// features themselves. It keeps the file open while it lives. Not for use
+// on several threads at once.
+class FeatureSource {
+ public:
+  // Reads the file `name` (any name GDAL's virtual file system opens: a
+  // path, /vsimem/..., /vsizip/...) with both of the engine's passes, so
+  // that a bad line fails here, and then finds where each feature stands.
+  // The file's text is in `encoding` (a name IsEncodingName accepts), or in
+  // the one the engine guesses when it is empty. Raises SourceFailure.
+  FeatureSource(const std::string& name, std::string_view encoding);
+  ~FeatureSource();
+  FeatureSource(const FeatureSource&) = delete;
+  FeatureSource& operator=(const FeatureSource&) = delete;
+
+  // The warnings of the read, "警告: N 行目: ..." (UTF-8).
+  const std::vector<std::string>& Warnings() const;
+  size_t Count(Layer layer) const;
+  const MapExtent& Extent(Layer layer) const;
+
+  // Feature `index` (from 0, below Count) of the points, or of one of the
+  // lot layers, read again from the file. The values live until the next
+  // call. Raises SourceFailure when the file has changed since it was opened
+  // or cannot be read.
+  PointValues ReadPoint(size_t index);
+  LotValues ReadLot(Layer layer, size_t index);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // True for the encodings of SIMA files the engine reads: "shift_jis",
 // "utf-8", "euc-jp", in any letter case.

@@ -23,7 +23,7 @@ extern const char kOpenOptionList[];
 
 struct OpenSettings {
   std::optional<int> epsg_code;
-  std::string encoding;  // for ReadFeatures: empty to guess
+  std::string encoding;  // for FeatureSource: empty to guess
   bool decode_names = true;
 };
 

@@ -57,8 +57,8 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
                                " is no coordinate system that PROJ knows");
     }
   }
-  ReadFeatures(name, settings.encoding, content_);
-  for (const std::string& warning : content_.warnings) {
+  source_ = std::make_unique<FeatureSource>(name, settings.encoding);
+  for (const std::string& warning : source_->Warnings()) {
     CPLError(CE_Warning, CPLE_AppDefined, "%s: %s", name.c_str(), warning.c_str());
   }
   // The layers bear the names vastrel-convert gives the files of the output
@@ -66,10 +66,11 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   const std::string base = CPLGetBasename(name.c_str());
   const bool decode = settings.decode_names;
   OGRSpatialReference* srs = srs_.get();
-  layers_.push_back(std::make_unique<LotLayer>(base, content_.polygons, true, srs, decode));
+  FeatureSource& source = *source_;
+  layers_.push_back(std::make_unique<LotLayer>(base, source, Layer::kPolygons, srs, decode));
   layers_.push_back(
-      std::make_unique<LotLayer>(base + "_lin", content_.polylines, false, srs, decode));
-  layers_.push_back(std::make_unique<PointLayer>(base + "_sym", content_, srs, decode));
+      std::make_unique<LotLayer>(base + "_lin", source, Layer::kPolylines, srs, decode));
+  layers_.push_back(std::make_unique<PointLayer>(base + "_sym", source, srs, decode));
 }
 
 OGRLayer* SimaDataset::GetLayer(int index) {

@@ -1,10 +1,10 @@
-// An opened SIMA file: its three layers, read in full when it opens.
+// An opened SIMA file: its three layers.
 //
 // Opening runs both of the engine's passes; a failure of the engine (a bad
 // line, a read error) makes Open give nothing after a CE_Failure naming the
 // file and the line, and every warning of a read that succeeded becomes a
-// CE_Warning. The dataset holds the content for as long as it lives; its
-// layers and features read from there. Read-only.
+// CE_Warning. The dataset holds the feature source for as long as it lives;
+// its layers read their features from there. Read-only.
 #pragma once
 
 #include <gdal_priv.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "gdal/feature_source.h"
 #include "gdal/open_options.h"
-#include "gdal/sima_content.h"
 #include "gdal/sima_layer.h"
 
 namespace vastrel::ogr_sima {
@@ -41,7 +41,7 @@ class SimaDataset final : public GDALDataset {
     void operator()(OGRSpatialReference* srs) const { srs->Release(); }
   };
 
-  SimaContent content_;
+  std::unique_ptr<FeatureSource> source_;
   std::unique_ptr<OGRSpatialReference, ReleaseSrs> srs_;  // null without a system
   std::vector<std::unique_ptr<SimaLayer>> layers_;
 };

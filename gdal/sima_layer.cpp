@@ -8,10 +8,17 @@
 namespace vastrel::ogr_sima {
 
 SimaLayer::SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type,
-                     OGRSpatialReference* srs, size_t feature_count, bool decode_names)
-    : definition_(new OGRFeatureDefn(name.c_str())),
-      feature_count_(feature_count),
+                     OGRSpatialReference* srs, FeatureSource& source, Layer layer,
+                     bool decode_names)
+    : source_(source),
+      layer_(layer),
+      definition_(new OGRFeatureDefn(name.c_str())),
+      feature_count_(source.Count(layer)),
       decode_names_(decode_names) {
+  if (const MapExtent& extent = source.Extent(layer); !extent.Empty()) {
+    extent_.Merge(extent.min_x, extent.min_y);
+    extent_.Merge(extent.max_x, extent.max_y);
+  }
   SetDescription(definition_->GetName());
   definition_->Reference();
   definition_->SetGeomType(geometry_type);
@@ -89,21 +96,20 @@ int SimaLayer::TestCapability(const char* capability) {
   return FALSE;
 }
 
-PointLayer::PointLayer(const std::string& name, const SimaContent& content,
-                       OGRSpatialReference* srs, bool decode_names)
-    : SimaLayer(name, wkbPoint25D, srs, content.points.size(), decode_names), content_(content) {
+PointLayer::PointLayer(const std::string& name, FeatureSource& source, OGRSpatialReference* srs,
+                       bool decode_names)
+    : SimaLayer(name, wkbPoint25D, srs, source, Layer::kPoints, decode_names) {
   AddField("点番号", OFTInteger, 6);
   AddField("点名称", OFTString, 61);
   AddField("X", OFTReal, 11, 3);
   AddField("Y", OFTReal, 11, 3);
   AddField("Z", OFTReal, 8, 2);
-  for (const SimaPoint& point : content.points) extent_.Merge(point.y, point.x);
 }
 
-void PointLayer::Fill(size_t index, OGRFeature& feature) const {
-  const SimaPoint& point = content_.points[index];
+void PointLayer::Fill(size_t index, OGRFeature& feature) {
+  const PointValues point = source_.ReadPoint(index);
   feature.SetField(0, point.number);
-  feature.SetField(1, FieldText(content_.point_names[index]).c_str());
+  feature.SetField(1, FieldText(point.name).c_str());
   feature.SetField(2, point.x);
   feature.SetField(3, point.y);
   feature.SetField(4, point.z);
@@ -111,31 +117,29 @@ void PointLayer::Fill(size_t index, OGRFeature& feature) const {
   feature.SetGeometryDirectly(new OGRPoint(point.y, point.x, point.z));
 }
 
-LotLayer::LotLayer(const std::string& name, const LotList& lots, bool closed,
+LotLayer::LotLayer(const std::string& name, FeatureSource& source, Layer layer,
                    OGRSpatialReference* srs, bool decode_names)
-    : SimaLayer(name, closed ? wkbPolygon : wkbLineString, srs, lots.lots.size(), decode_names),
-      lots_(lots),
-      closed_(closed) {
+    : SimaLayer(name, layer == Layer::kPolygons ? wkbPolygon : wkbLineString, srs, source, layer,
+                decode_names) {
   AddField("画地番号", OFTInteger, 9);
   AddField("画地名", OFTString, 61);
   AddField("画地タイプ", OFTInteger, 2);
-  for (const MapVertex& vertex : lots.vertices) extent_.Merge(vertex.x, vertex.y);
 }
 
-void LotLayer::Fill(size_t index, OGRFeature& feature) const {
-  const SimaLot& lot = lots_.lots[index];
+void LotLayer::Fill(size_t index, OGRFeature& feature) {
+  const LotValues lot = source_.ReadLot(layer_, index);
   feature.SetField(0, lot.number);
-  feature.SetField(1, FieldText(lots_.names[index]).c_str());
+  feature.SetField(1, FieldText(lot.name).c_str());
   feature.SetField(2, lot.type);
   // A lot without vertices keeps its row with a null geometry.
-  if (lot.vertex_count == 0) return;
-  std::unique_ptr<OGRLineString> line(closed_ ? new OGRLinearRing : new OGRLineString);
-  line->setNumPoints(static_cast<int>(lot.vertex_count), FALSE);
-  for (size_t i = 0; i < lot.vertex_count; ++i) {
-    const MapVertex& vertex = lots_.vertices[lot.first_vertex + i];
-    line->setPoint(static_cast<int>(i), vertex.x, vertex.y);
+  if (lot.vertices.empty()) return;
+  const bool closed = layer_ == Layer::kPolygons;
+  std::unique_ptr<OGRLineString> line(closed ? new OGRLinearRing : new OGRLineString);
+  line->setNumPoints(static_cast<int>(lot.vertices.size()), FALSE);
+  for (size_t i = 0; i < lot.vertices.size(); ++i) {
+    line->setPoint(static_cast<int>(i), lot.vertices[i].x, lot.vertices[i].y);
   }
-  if (!closed_) {
+  if (!closed) {
     feature.SetGeometryDirectly(line.release());
     return;
   }

@@ -5,10 +5,11 @@
 //   <base>_sym  every point, 3-D points    点番号, 点名称, X, Y, Z
 //
 // with the names, widths and order of the shapefile layers' columns.
-// Feature ids count from 1 in file order. A layer reads its features from
-// memory: random access, the count and the extent cost nothing; GDAL's own
-// helpers apply the spatial and attribute filters. The content and the
-// spatial reference must outlive the layer. No method lets an exception out.
+// Feature ids count from 1 in file order. A layer reads each feature from
+// the file when it is asked for; random access costs a seek at most, the
+// count and the extent nothing. GDAL's own helpers apply the spatial and
+// attribute filters. The feature source and the spatial reference must
+// outlive the layer. No method lets an exception out.
 #pragma once
 
 #include <ogrsf_frmts.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "gdal/sima_content.h"
+#include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
 
@@ -39,15 +40,16 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
  protected:
   // `srs` may be null.
   SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type, OGRSpatialReference* srs,
-            size_t feature_count, bool decode_names);
+            FeatureSource& source, Layer layer, bool decode_names);
 
   void AddField(const char* name, OGRFieldType type, int width, int precision = 0);
   // A name for a string field: decoded to UTF-8, or the file's bytes.
   std::string FieldText(std::string_view bytes) const;
   // Sets the fields and the geometry of feature `index` (from 0).
-  virtual void Fill(size_t index, OGRFeature& feature) const = 0;
+  virtual void Fill(size_t index, OGRFeature& feature) = 0;
 
-  OGREnvelope extent_;  // of every geometry; set by the subclass
+  FeatureSource& source_;
+  const Layer layer_;
 
  private:
   OGRFeature* GetNextRawFeature();
@@ -57,29 +59,28 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
 
   OGRFeatureDefn* definition_;
   size_t feature_count_;
+  OGREnvelope extent_;  // of every geometry
   bool decode_names_;
   size_t next_index_ = 0;
 };
 
 class PointLayer final : public SimaLayer {
  public:
-  PointLayer(const std::string& name, const SimaContent& content, OGRSpatialReference* srs,
+  PointLayer(const std::string& name, FeatureSource& source, OGRSpatialReference* srs,
              bool decode_names);
 
  private:
-  void Fill(size_t index, OGRFeature& feature) const override;
-  const SimaContent& content_;
+  void Fill(size_t index, OGRFeature& feature) override;
 };
 
+// `layer` is Layer::kPolygons or Layer::kPolylines.
 class LotLayer final : public SimaLayer {
  public:
-  LotLayer(const std::string& name, const LotList& lots, bool closed, OGRSpatialReference* srs,
+  LotLayer(const std::string& name, FeatureSource& source, Layer layer, OGRSpatialReference* srs,
            bool decode_names);
 
  private:
-  void Fill(size_t index, OGRFeature& feature) const override;
-  const LotList& lots_;
-  bool closed_;
+  void Fill(size_t index, OGRFeature& feature) override;
 };
 
 }  // namespace vastrel::ogr_sima

@@ -21,13 +21,26 @@ VsiFiles::File* VsiFiles::Find(int fd) {
   return &found->second;
 }
 
-int VsiFiles::Open(const char* path) {
+bool VsiFiles::Check(const char* path, VSIStatBufL& status) {
   errno = 0;
-  VSIStatBufL status;
   if (VSIStatL(path, &status) != 0) {
     errno = ErrorOr(ENOENT);
-    return -1;
+    return false;
   }
+  const Stamp now{static_cast<vsi_l_offset>(status.st_size), status.st_mtim};
+  if (!stamp_) stamp_ = now;
+  if (now.size != stamp_->size || now.modified.tv_sec != stamp_->modified.tv_sec ||
+      now.modified.tv_nsec != stamp_->modified.tv_nsec) {
+    changed_ = true;
+    errno = ESTALE;
+    return false;
+  }
+  return true;
+}
+
+int VsiFiles::Open(const char* path) {
+  VSIStatBufL status;
+  if (!Check(path, status)) return -1;
   if (VSI_ISDIR(status.st_mode)) {
     errno = EISDIR;
     return -1;
@@ -44,7 +57,8 @@ int VsiFiles::Open(const char* path) {
 
 ssize_t VsiFiles::Read(int fd, void* data, size_t size) {
   File* file = Find(fd);
-  if (file == nullptr) return -1;
+  VSIStatBufL status;
+  if (file == nullptr || !Check(file->path.c_str(), status)) return -1;
   const size_t got = VSIFReadL(data, 1, size, file->handle.get());
   // GDAL 3.6 tells a failed read from the end of a file by its end flag,
   // which not every file system sets (/vsizip/ does not): a short read that
@@ -101,6 +115,7 @@ int VsiFiles::Stat(const char* path, struct stat* status) {
   *status = {};
   status->st_mode = found.st_mode;
   status->st_size = found.st_size;
+  status->st_mtim = found.st_mtim;
   status->st_dev = found.st_dev;
   status->st_ino = found.st_ino;
   return 0;

@@ -3,7 +3,12 @@
 // for reading, read, pread, lseek, fstat, stat and close, each giving -1
 // with errno set on failure. Descriptors are the table's own numbers, not
 // the system's. Files are opened for reading only. The table closes what is
-// left open when it goes; it serves one read at a time.
+// left open when it goes; it serves one file at a time.
+//
+// The file must stay as it was at the table's first open: every later open
+// and every read first compares its size and modification time with what
+// they were then, and fails with ESTALE, and Changed() true, when either
+// differs.
 #pragma once
 
 #include <cpl_vsi.h>
@@ -12,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vastrel::ogr_sima {
@@ -30,6 +36,9 @@ class VsiFiles {
   int Stat(const char* path, struct stat* status);
   int Close(int fd);
 
+  // True once an open or a read has found the file changed.
+  bool Changed() const { return changed_; }
+
  private:
   struct Closer {
     void operator()(VSILFILE* file) const { VSIFCloseL(file); }
@@ -40,9 +49,20 @@ class VsiFiles {
     vsi_l_offset size;  // when opened
   };
 
+  struct Stamp {
+    vsi_l_offset size;
+    struct timespec modified;
+  };
+
   File* Find(int fd);
+  // Stats `path` into `status`; the first call keeps its size and
+  // modification time as the stamp. False, with errno set, when the file
+  // cannot be found or differs from the stamp (ESTALE).
+  bool Check(const char* path, VSIStatBufL& status);
 
   std::map<int, File> files_;
+  std::optional<Stamp> stamp_;
+  bool changed_ = false;
   int next_descriptor_ = 1000;
 };
 

@@ -177,6 +177,45 @@ TEST_F(SimaLineReaderTest, ShortLinesAcrossManyRefills) {
   }
 }
 
+// Where each line starts, after a byte-order mark and every kind of line
+// end across several refills, and a seek back to it, within the buffer or
+// before it, reads that line again.
+TEST_F(SimaLineReaderTest, SeekingToALinesStartReadsItAgain) {
+  const std::string_view line_ends[] = {"\r\n"sv, "\r"sv, "\n"sv, "\r\n"sv, "\n"sv};
+  std::string content = "\xEF\xBB\xBF";
+  for (size_t i = 0; content.size() < 3 * kReaderBuffer; ++i) {
+    (content += "line " + std::to_string(i)) += line_ends[i % std::size(line_ends)];
+  }
+  SimaLineReader reader(Env::Default());
+  ASSERT_TRUE(reader.Open(Write(content)));
+  std::vector<std::pair<int64_t, std::string>> lines;
+  while (!reader.AtEnd()) {
+    std::string line(reader.ReadLine());
+    lines.emplace_back(reader.LineStart(), std::move(line));
+  }
+  ASSERT_GT(lines.size(), 1u);
+  EXPECT_EQ(lines.front().first, 3);
+  for (const auto& [start, line] : lines) {
+    ASSERT_EQ(content.substr(static_cast<size_t>(start), line.size()), line);
+  }
+  // Back from the last line to the first in steps of a few lines, then
+  // forward again from the middle.
+  std::vector<size_t> backwards;
+  for (size_t i = lines.size() - 1; i > 0; i -= std::min<size_t>(i, 97)) backwards.push_back(i);
+  backwards.push_back(0);
+  for (const size_t i : backwards) {
+    reader.Seek(lines[i].first);
+    ASSERT_FALSE(reader.AtEnd());
+    ASSERT_EQ(reader.ReadLine(), lines[i].second) << i;
+    EXPECT_EQ(reader.LineStart(), lines[i].first);
+  }
+  reader.Seek(lines[lines.size() / 2].first);
+  for (size_t i = lines.size() / 2; i < lines.size(); ++i) {
+    ASSERT_EQ(reader.ReadLine(), lines[i].second) << i;
+  }
+  EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST_F(SimaLineReaderTest, LineLongerThanTheBufferIsReadWhole) {
   std::string long_line;
   for (size_t i = 0; long_line.size() < 12 * kReaderBuffer; ++i) {

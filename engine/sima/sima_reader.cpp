@@ -94,6 +94,7 @@ void SimaLineReader::Start(UniqueFd file) {
   }
   fd_ = std::move(file);
   begin_ = end_ = 0;
+  buffer_offset_ = line_start_ = 0;
   eof_ = false;
   skip_lf_ = false;
   at_start_ = true;
@@ -114,6 +115,7 @@ bool SimaLineReader::AtEnd() {
 std::string_view SimaLineReader::ReadLine() {
   if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
+  line_start_ = buffer_offset_ + static_cast<int64_t>(begin_);
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
     const char* const data = buffer_.get();
@@ -135,6 +137,19 @@ std::string_view SimaLineReader::ReadLine() {
   }
 }
 
+void SimaLineReader::Seek(int64_t offset) {
+  at_start_ = false;
+  skip_lf_ = false;
+  if (offset >= buffer_offset_ && offset <= buffer_offset_ + static_cast<int64_t>(end_)) {
+    begin_ = static_cast<size_t>(offset - buffer_offset_);
+    return;
+  }
+  if (env_.Lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) != offset) ThrowForErrno(errno);
+  buffer_offset_ = offset;
+  begin_ = end_ = 0;
+  eof_ = false;
+}
+
 void SimaLineReader::Close() {
   // Linux releases the descriptor even when close is interrupted.
   if (fd_.Close() != 0 && errno != EINTR) ThrowForErrno(errno);
@@ -149,6 +164,7 @@ void SimaLineReader::ReadMore() {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
+    buffer_offset_ += static_cast<int64_t>(begin_);
     begin_ = 0;
   }
   if (!fd_.IsOpen()) {

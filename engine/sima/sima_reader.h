@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,15 @@ class SimaLineReader {
   // a line is given whole or not at all.
   std::string_view ReadLine();
 
+  // Where the line that ReadLine gave last begins, as a byte offset from
+  // where the reader began reading (the file's start for Open(name)).
+  int64_t LineStart() const { return line_start_; }
+
+  // Moves the reader to `offset`, the start of a line that LineStart gave,
+  // of a file opened by name. An offset within the bytes the buffer holds
+  // costs no system call. Raises EInOutError when the system fails to seek.
+  void Seek(int64_t offset);
+
   // Gives the file back, open, read to where the reader has read it.
   UniqueFd ReleaseFile() { return std::move(fd_); }
 
@@ -88,8 +98,10 @@ class SimaLineReader {
   size_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
-  size_t begin_ = 0;  // first unread byte
-  size_t end_ = 0;    // one past the last byte read from the file
+  size_t begin_ = 0;           // first unread byte
+  size_t end_ = 0;             // one past the last byte read from the file
+  int64_t buffer_offset_ = 0;  // where the buffer's first byte stands in the file
+  int64_t line_start_ = 0;
   bool eof_ = false;
   bool skip_lf_ = false;  // the last line ended in CR: an LF next belongs to it
   bool at_start_ = true;  // nothing read yet: a byte-order mark may follow

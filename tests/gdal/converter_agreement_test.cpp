@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/gdal/gdal_test_support.h"
-#include "testing/scratch_files.h"
 #include "testing/command.h"
+#include "testing/scratch_files.h"
+#include "tests/gdal/gdal_test_support.h"
 
 namespace vastrel {
 namespace {
@@ -25,15 +25,15 @@ using testing::TempFolder;
 constexpr const char* kLayers[] = {"site", "site_lin", "site_sym"};
 
 // Lots in both orientations, of types 1, 0, -1 and 2, a lot written twice, a
-// vertex before the first lot's start and one after its end, Shift_JIS
-// names and plane coordinates of zone IX.
+// vertex before the first lot's start and a lot ended there, a vertex after
+// a lot's end, Shift_JIS names and plane coordinates of zone IX.
 constexpr char kSurvey[] =
     "G00,01,survey\r\n"
     "A01,1,\x96\x6B\x88\xEA,-35210.125,12450.5,21.25\r\n"
     "A01,2,\x93\xEC,-35230.75,12450.5,20.5\r\n"
     "A01,3,P3,-35230.75,12480.25,19.75\r\n"
     "A01,4,P4,-35210.125,12480.25,22\r\n"
-    "B01,4\r\n"
+    "B01,4\r\nD99\r\n"
     "D00,101,\x89\xE6\x92\x6E\x88\xEA,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nB01,4\r\nD99\r\n"
     "D00,102,CW,1\r\nB01,1\r\nB01,4\r\nB01,3\r\nB01,2\r\nB01,1\r\nD99\r\nD99\r\n"
     "D00,103,open,0\r\nB01,2\r\nB01,3\r\nD99\r\nB01,4\r\nD99\r\n"

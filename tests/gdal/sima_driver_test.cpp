@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <ogr_spatialref.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,17 @@ constexpr char kSite[] =
     "D00,3,,1\r\nD99\r\n"
     "A01,4,P4,5,5,0\r\n"
     "A01,5,P5,-2.25,7.125,-1\r\n";
+
+// The site and then many points, a file larger than the driver reads at
+// once, so that reading its first features again goes back to the file.
+std::string LargeSite() {
+  std::string sima = kSite;
+  const std::string name(50, 'P');
+  for (int number = 6; number <= 20'000; ++number) {
+    sima += "A01," + std::to_string(number) + "," + name + ",1,2,3\r\n";
+  }
+  return sima;
+}
 
 struct FileCase {
   const char* what;
@@ -300,19 +313,92 @@ TEST(SimaDriver, ReadsThroughGdalsVirtualFiles) {
   VSIUnlink(zip.c_str());
 }
 
+// QGIS opens a file again for each layer and reads the datasets in turns.
+TEST(SimaDriver, DatasetsOfOneFileReadInTurns) {
+  TempFolder folder;
+  const std::string path = folder.Path("site.sim");
+  testing::WriteBytes(path, LargeSite());
+  GDALDatasetUniquePtr alone = OpenVector(path);
+  GDALDatasetUniquePtr first = OpenVector(path);
+  GDALDatasetUniquePtr second = OpenVector(path);
+  ASSERT_NE(alone, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  std::vector<std::vector<std::string>> expected, read(6);
+  for (OGRLayer* layer : alone->GetLayers()) expected.push_back(ReadRest(*layer));
+  // Each of the six layers in turn gives its next feature until all end.
+  for (bool any = true; any;) {
+    any = false;
+    for (int i = 0; i < 6; ++i) {
+      GDALDataset& dataset = i < 3 ? *first : *second;
+      if (OGRFeatureUniquePtr feature{dataset.GetLayer(i % 3)->GetNextFeature()}) {
+        read[i].push_back(testing::Describe(*feature));
+        any = true;
+      }
+    }
+  }
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(read[i], expected[i % 3]) << i;
+  EXPECT_EQ(expected[2].size(), 20'000u);
+  // Random access between the two, from the end of the file to its start.
+  for (GIntBig id : {20'000, 1, 10'000}) {
+    for (GDALDataset* dataset : {first.get(), second.get()}) {
+      OGRFeatureUniquePtr feature{dataset->GetLayer(2)->GetFeature(id)};
+      ASSERT_NE(feature, nullptr);
+      EXPECT_EQ(testing::Describe(*feature), expected[2][id - 1]);
+    }
+  }
+}
+
+// A dataset reads its features from the file when they are asked for: once
+// the file has changed, a read from it fails instead of mixing the file's
+// new lines with what was found when it opened.
+TEST(SimaDriver, AFileChangedAfterOpeningFailsTheReadsThatFollow) {
+  const std::string site = LargeSite();
+  std::string same_size = site;
+  same_size.replace(same_size.find("A01,1,P1,0,0,"), 13, "A01,1,P1,9,0,");
+  const struct {
+    const char* what;
+    std::string sima;
+  } changes[] = {{"a point added", site + "A01,20001,Q,1,1,1\r\n"},
+                 {"a value changed, the size kept", same_size}};
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    TempFolder folder;
+    const std::string path = folder.Path("site.sim");
+    testing::WriteBytes(path, site);
+    GDALDatasetUniquePtr dataset = OpenVector(path);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayer* points = dataset->GetLayerByName("site_sym");
+    ASSERT_NE(OGRFeatureUniquePtr(points->GetFeature(20'000)), nullptr);
+
+    testing::WriteBytes(path, change.sima);
+    // A file system may keep the time of both writes alike.
+    const auto written = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+    CapturedErrors errors;
+    EXPECT_EQ(OGRFeatureUniquePtr(points->GetFeature(1)), nullptr);
+    EXPECT_EQ(OGRFeatureUniquePtr(dataset->GetLayerByName("site")->GetNextFeature()), nullptr);
+    const std::string changed = path + " has changed since it was opened; open it again";
+    EXPECT_EQ(errors.Messages(CE_Failure),
+              (std::vector<std::string>{"site_sym: " + changed, "site: " + changed}));
+  }
+}
+
 // QGIS opens a file again for each layer, on threads of its own.
 TEST(SimaDriver, OpensOnSeveralThreadsAtOnce) {
   TempFolder folder;
   const std::string path = folder.Path("site.sim");
   testing::WriteBytes(path, kSite);
   std::vector<GIntBig> counts(4);
+  std::vector<size_t> read(4);  // features read
   std::vector<std::thread> threads;
-  for (GIntBig& count : counts) {
-    threads.emplace_back([&path, &count] {
+  for (size_t i = 0; i < counts.size(); ++i) {
+    threads.emplace_back([&path, &count = counts[i], &read = read[i]] {
       CPLPushErrorHandler(CPLQuietErrorHandler);
       for (int round = 0; round < 5; ++round) {
         if (GDALDatasetUniquePtr dataset = OpenVector(path)) {
           count += dataset->GetLayerByName("site_sym")->GetFeatureCount();
+          read += ReadRest(*dataset->GetLayerByName("site_sym")).size();
         }
       }
       CPLPopErrorHandler();
@@ -320,6 +406,7 @@ TEST(SimaDriver, OpensOnSeveralThreadsAtOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(counts, std::vector<GIntBig>(4, 25));
+  EXPECT_EQ(read, std::vector<size_t>(4, 25));
 }
 
 TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
