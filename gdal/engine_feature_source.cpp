@@ -143,6 +143,9 @@ struct FeatureSource::State {
   void FindLines(const Summary& summary);
   // The record code of the line at `offset`; `rest` gets the rest.
   std::string_view LineAt(int64_t offset, std::string_view& rest);
+  // The line of point `index` behind its record code: read on from the
+  // point before it, or from the checkpoint at or before it.
+  std::string_view PointLine(size_t index);
   // A line that names a point or a lot in the file's encoding, in code
   // page 932 as the engine's second pass recodes it.
   std::string_view InCodePage932(std::string_view rest) {
@@ -169,7 +172,12 @@ struct FeatureSource::State {
   VsiEnv env;
   std::vector<std::string> warnings;
   MapExtent extents[kLayerCount];
-  std::vector<int64_t> point_lines;
+  // Where the line of every kPointStride-th point starts: a point is found
+  // by reading on from the one at or before it.
+  static constexpr size_t kPointStride = 16;
+  std::vector<int64_t> point_checkpoints;
+  size_t point_count = 0;
+  size_t next_point = SIZE_MAX;        // the point the reader reaches by reading on
   std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
   PointTable table;
   SimaLineReader reader;
@@ -182,7 +190,7 @@ struct FeatureSource::State {
 
 void FeatureSource::State::FindLines(const Summary& summary) {
   if (!reader.Open(name)) throw FileError(name, " を開けません", errno);
-  point_lines.reserve(summary.counts[static_cast<int>(Layer::kPoints)]);
+  point_checkpoints.reserve(summary.counts[static_cast<int>(Layer::kPoints)] / kPointStride + 1);
   lot_lines[0].reserve(summary.counts[static_cast<int>(Layer::kPolygons)]);
   lot_lines[1].reserve(summary.counts[static_cast<int>(Layer::kPolylines)]);
   EncodingGuess guess;
@@ -199,7 +207,7 @@ void FeatureSource::State::FindLines(const Summary& summary) {
     guess.See(rest);
     const std::string_view code = SplitField(rest);
     if (code == "A01") {
-      point_lines.push_back(start);
+      if (point_count++ % kPointStride == 0) point_checkpoints.push_back(start);
       // The first pass reads a point in the encoding guessed so far.
       const TextEncoding now = chosen_encoding.value_or(guess.Result());
       if (now != TextEncoding::kShiftJis) {
@@ -215,7 +223,7 @@ void FeatureSource::State::FindLines(const Summary& summary) {
     }
   }
   if (lots != summary.lot_closed.size() ||
-      point_lines.size() != summary.counts[static_cast<int>(Layer::kPoints)]) {
+      point_count != summary.counts[static_cast<int>(Layer::kPoints)]) {
     throw ChangedFailure();
   }
   const TextEncoding encoding = chosen_encoding.value_or(guess.Result());
@@ -223,10 +231,29 @@ void FeatureSource::State::FindLines(const Summary& summary) {
 }
 
 std::string_view FeatureSource::State::LineAt(int64_t offset, std::string_view& rest) {
+  next_point = SIZE_MAX;
   reader.Seek(offset);
   if (reader.AtEnd()) throw ChangedFailure();
   rest = reader.ReadLine();
   return SplitField(rest);
+}
+
+std::string_view FeatureSource::State::PointLine(size_t index) {
+  size_t point = next_point;
+  next_point = SIZE_MAX;  // until the point is found
+  if (point != index) {
+    reader.Seek(point_checkpoints[index / kPointStride]);
+    point = index - index % kPointStride;
+  }
+  for (;;) {
+    if (reader.AtEnd()) throw ChangedFailure();
+    std::string_view rest = reader.ReadLine();
+    if (SplitField(rest) != "A01") continue;
+    if (point++ == index) {
+      next_point = point;
+      return rest;
+    }
+  }
 }
 
 FeatureSource::FeatureSource(const std::string& name, std::string_view encoding)
@@ -248,7 +275,7 @@ FeatureSource::~FeatureSource() = default;
 const std::vector<std::string>& FeatureSource::Warnings() const { return state_->warnings; }
 
 size_t FeatureSource::Count(Layer layer) const {
-  if (layer == Layer::kPoints) return state_->point_lines.size();
+  if (layer == Layer::kPoints) return state_->point_count;
   return state_->lot_lines[layer == Layer::kPolygons ? 0 : 1].size();
 }
 
@@ -259,9 +286,7 @@ const MapExtent& FeatureSource::Extent(Layer layer) const {
 PointValues FeatureSource::ReadPoint(size_t index) {
   State& state = *state_;
   return state.Reread([&]() -> PointValues {
-    std::string_view rest;
-    if (state.LineAt(state.point_lines[index], rest) != "A01") throw state.ChangedFailure();
-    const PointRecord point = ReadPointRecord(state.InCodePage932(rest));
+    const PointRecord point = ReadPointRecord(state.InCodePage932(state.PointLine(index)));
     return {point.Number, point.Name, point.X, point.Y, point.Height};
   });
 }

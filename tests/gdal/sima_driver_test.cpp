@@ -53,6 +53,18 @@ std::string LargeSite() {
   return sima;
 }
 
+// The site and then points with lots among them, more than the driver
+// keeps a place for: a point is found by reading on from an earlier one.
+std::string InterleavedSite() {
+  std::string sima = kSite;
+  for (int number = 6; number <= 120; ++number) {
+    const std::string n = std::to_string(number);
+    sima += "A01," + n + ",P" + n + "," + n + ",2,3\r\n";
+    if (number % 7 == 0) sima += "D00," + n + ",L" + n + ",2\r\nB01,1\r\nB01," + n + "\r\nD99\r\n";
+  }
+  return sima;
+}
+
 struct FileCase {
   const char* what;
   std::string sima;
@@ -145,7 +157,7 @@ TEST(SimaDriver, LayersCarryTheShapefilesColumnsInOrder) {
 // id and by index, the extent and reading again.
 TEST(SimaDriver, CountIdsRandomAccessAndExtentAgreeWithReading) {
   TempFolder folder;
-  testing::WriteBytes(folder.Path("site.sim"), kSite);
+  testing::WriteBytes(folder.Path("site.sim"), InterleavedSite());
   GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
   ASSERT_NE(dataset, nullptr);
   for (OGRLayer* layer : dataset->GetLayers()) {
