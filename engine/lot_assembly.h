@@ -41,7 +41,8 @@ struct LotHeader {
 // the pass, so the coordinates are those the point had when it was named.
 class VertexBuffer {
  public:
-  static constexpr size_t kInitialCapacity = 8'000;
+  // Most lots have a few vertices; a large one doubles the room.
+  static constexpr size_t kInitialCapacity = 16;
 
   VertexBuffer();
 

@@ -47,7 +47,9 @@ constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 // A free name beside `final_path` for its temporary or its old contents.
 std::string TemporaryName(const std::string& final_path) {
   std::string name = TemporaryPrefix(final_path);
-  for (size_t i = 0; i < kRandomLength; ++i) name += kLetters[arc4random_uniform(36)];
+  // One draw gives all the letters: 36^6 is below 2^32.
+  uint32_t draw = arc4random();
+  for (size_t i = 0; i < kRandomLength; ++i, draw /= 36) name += kLetters[draw % 36];
   return name;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace vastrel {
 namespace {
 
 constexpr size_t kInitialCapacity = 256 * 1024;
+// A small file needs no more room than it holds.
+constexpr size_t kSmallestCapacity = 4 * 1024;
 constexpr size_t kLongestLine = size_t{1} << 30;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
@@ -89,8 +92,12 @@ void SimaLineReader::Open(UniqueFd file) {
 
 void SimaLineReader::Start(UniqueFd file) {
   if (buffer_ == nullptr) {
-    buffer_ = std::make_unique_for_overwrite<char[]>(kInitialCapacity);
     capacity_ = kInitialCapacity;
+    if (S_ISREG(status_.st_mode) && status_.st_size >= 0) {
+      capacity_ =
+          std::clamp(static_cast<size_t>(status_.st_size) + 1, kSmallestCapacity, kInitialCapacity);
+    }
+    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   }
   fd_ = std::move(file);
   begin_ = end_ = 0;
