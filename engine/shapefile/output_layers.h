@@ -7,8 +7,10 @@
 //
 // The layer set is the run's LayerSink for shapefiles: each feature becomes
 // shape k and row k of its layer, in one place, with the cells formatted as
-// shapelib formats them (table_row.h). A value cut to fit its column is told
-// to the CutValueReport.
+// shapelib formats them (table_row.h). shapelib writes the lots' layers; the
+// points' layer, which holds most of the records, is written in blocks of
+// its own (point_layer_files.h) with the same bytes. A value cut to fit its
+// column is told to the CutValueReport.
 #pragma once
 
 #include <shapefil.h>
@@ -44,12 +46,13 @@ class OutputLayerSet final : public LayerSink {
  public:
   // Creates the layers' files anew as members of `files`, which puts them
   // in place of files of the same names when it is committed: the nine
-  // files of shapelib, each table with its columns, a .cpg beside each layer
+  // shapefile files, each table with its columns, a .cpg beside each layer
   // and, with `projection`, a .prj holding it. Without `projection`, .prj
   // files of the layer names go at the commit. Raises EInOutError naming the
-  // file that cannot be created. `hooks` are the file functions every file
-  // is written through; they must open the files of the ShapelibFiles in
-  // force by their temporaries, as the buffered ones do. The files are
+  // file that cannot be created. `hooks` are the file functions that the
+  // lots' layers and the .cpg and .prj files are written through; they must
+  // open the files of the ShapelibFiles in force by their temporaries, as
+  // the buffered ones do. The files are
   // written through `env`, whose date the tables carry. `env`, `files` and
   // `cuts` must outlive the layer set, which keeps `env`, `files` and its
   // watch in force for shapelib's file functions for its lifetime.
