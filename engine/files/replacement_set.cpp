@@ -190,6 +190,9 @@ void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
     ahead.push_back(entry);
   }
   try {
+    // The thread starts with the interrupting signals held back, for its
+    // lifetime: they go to the caller's thread, which the commit holds back.
+    const InterruptHold hold;
     sync_ahead_ = std::thread([this, ahead] {
       for (Entry* entry : ahead) {
         if (env_.Fdatasync(entry->synced_ahead.Get()) != 0) entry->sync_ahead_error = errno;
