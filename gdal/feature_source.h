@@ -71,9 +71,9 @@ class SourceFailure : public std::runtime_error {
 
 // A SIMA file opened for its features, read one by one from the file when
 // they are asked for. Names come in Shift_JIS (code page 932), as the
-// shapefiles hold them. It holds the offset of each feature's line or lines
-// in the file and, for the lots' vertices, the point table: never the
-// features themselves. It keeps the file open while it lives. Not for use
+// shapefiles hold them. It holds where every 16th point's line and every
+// lot's lines stand in the file and, for the lots' vertices, the point
+// table: never the features themselves. It keeps the file open while it lives. Not for use
 // on several threads at once.
 class FeatureSource {
  public:
