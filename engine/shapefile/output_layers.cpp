@@ -14,6 +14,10 @@ namespace {
 constexpr char kShiftJisCodePage[] = "LDID/19";
 constexpr std::string_view kCodePageFileText = "932";
 
+// The size of the points' files from which they are synced while the lots
+// are written.
+constexpr uint64_t kSyncAheadSize = uint64_t{1} << 20;
+
 // 画地番号, 画地名, 画地タイプ
 constexpr TableColumn kLotColumns[] = {
     {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 9, 0},
@@ -198,6 +202,8 @@ void OutputLayerSet::CloseLayer(ShapefileLayer& layer) {
 
 void OutputLayerSet::EndPoints() {
   points_->Close();
+  // A thread pays only for files that keep the disk busy for a while.
+  if (points_->Size() < kSyncAheadSize) return;
   std::vector<std::string> point_files;
   for (const char* extension : LayerNames::kShapelibExtensions) {
     point_files.push_back(points_name_ + extension);

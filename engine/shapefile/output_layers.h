@@ -72,9 +72,9 @@ class OutputLayerSet final : public LayerSink {
   // written.
   void AddPoint(const PointFeature& point) override;
   void AddLot(const LotFeature& lot) override;
-  // Closes the points' files and starts them on their way to the disk
-  // (ReplacementSet::SyncAhead) while the lots are written. Raises
-  // EInOutError as Close() does.
+  // Closes the points' files and, when they are large, starts them on their
+  // way to the disk (ReplacementSet::SyncAhead) while the lots are written.
+  // Raises EInOutError as Close() does.
   void EndPoints() override;
 
   // Closes the layers' files. Raises EInOutError when one fails to reach the

@@ -39,6 +39,8 @@ class PointLayerFiles {
   void Close();
 
   int32_t Count() const { return count_; }
+  // The bytes of the three files so far.
+  uint64_t Size() const { return shapes_.Size() + index_.Size() + table_.Size(); }
 
  private:
   std::span<const TableColumn> columns_;
