@@ -51,20 +51,19 @@ size_t FormatFixedExactly(double value, int decimals, char* out) {
     if (remainder > half || (remainder == half && (units & 1) != 0)) ++units;
   }
 
-  char* p = out;
-  if (negative) *p++ = '-';
-  const uint64_t unit = kPowersOfTen[decimals];
-  p = std::to_chars(p, out + kNumberCapacity, units / unit).ptr;
-  if (decimals > 0) {
-    *p++ = '.';
-    uint64_t fraction = units % unit;
-    for (int i = decimals - 1; i >= 0; --i) {
-      p[i] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
-    }
-    p += decimals;
-  }
-  return static_cast<size_t>(p - out);
+  // Written from the last digit back, dividing by constants only.
+  char text[24];  // 20 digits, the point and the sign
+  char* p = std::end(text);
+  for (int i = 0; i < decimals; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  if (negative) *--p = '-';
+  const size_t length = static_cast<size_t>(std::end(text) - p);
+  std::memcpy(out, p, length);
+  return length;
 }
 
 }  // namespace
