@@ -17,8 +17,10 @@ constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000
                                      100000, 1000000, 10000000, 100000000, 1000000000};
 
 // Exact fixed formatting for the common case: the value times 10^decimals,
-// rounded half to even as printf rounds, fits 64 bits. Returns 0 otherwise.
-size_t FormatFixedExactly(double value, int decimals, char* out) {
+// rounded half to even as printf rounds, fits 64 bits. The text goes right
+// before `end` (at most 22 bytes); returns its length, or 0 for any other
+// value.
+size_t FormatFixedExactly(double value, int decimals, char* end) {
   if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return 0;
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
@@ -52,8 +54,7 @@ size_t FormatFixedExactly(double value, int decimals, char* out) {
   }
 
   // Written from the last digit back, dividing by constants only.
-  char text[24];  // 20 digits, the point and the sign
-  char* p = std::end(text);
+  char* p = end;
   for (int i = 0; i < decimals; ++i, units /= 10) *--p = static_cast<char>('0' + units % 10);
   if (decimals > 0) *--p = '.';
   do {
@@ -61,15 +62,17 @@ size_t FormatFixedExactly(double value, int decimals, char* out) {
     units /= 10;
   } while (units != 0);
   if (negative) *--p = '-';
-  const size_t length = static_cast<size_t>(std::end(text) - p);
-  std::memcpy(out, p, length);
-  return length;
+  return static_cast<size_t>(end - p);
 }
 
 }  // namespace
 
 size_t FormatFixed(double value, int decimals, char* out) {
-  if (const size_t length = FormatFixedExactly(value, decimals, out)) return length;
+  char text[24];
+  if (const size_t length = FormatFixedExactly(value, decimals, std::end(text))) {
+    std::memcpy(out, std::end(text) - length, length);
+    return length;
+  }
   return static_cast<size_t>(
       std::to_chars(out, out + kNumberCapacity, value, std::chars_format::fixed, decimals).ptr -
       out);
@@ -115,6 +118,16 @@ void TableRow::SetInteger(int column, int32_t value) {
 }
 
 void TableRow::SetDouble(int column, double value) {
+  // The common cell in one copy: its text made right before the end of a
+  // row of blanks, which then holds the whole cell.
+  char blanks[32];
+  std::memset(blanks, ' ', sizeof blanks);
+  const size_t width = static_cast<size_t>(widths_[column]);
+  const size_t length = FormatFixedExactly(value, decimals_[column], std::end(blanks));
+  if (length != 0 && length <= width && width <= sizeof blanks) {
+    std::memcpy(record_.data() + offsets_[column], std::end(blanks) - width, width);
+    return;
+  }
   char text[kNumberCapacity];
   SetNumber(column, text, FormatFixed(value, decimals_[column], text));
 }
