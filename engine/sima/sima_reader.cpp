@@ -16,7 +16,9 @@ namespace vastrel {
 namespace {
 
 constexpr size_t kInitialCapacity = 256 * 1024;
-// A small file needs no more room than it holds.
+// A file well below the usual buffer gets one of its own size, at least
+// the smallest.
+constexpr size_t kSmallFile = 64 * 1024;
 constexpr size_t kSmallestCapacity = 4 * 1024;
 constexpr size_t kLongestLine = size_t{1} << 30;
 constexpr char kCarriageReturn = '\r';
@@ -93,9 +95,9 @@ void SimaLineReader::Open(UniqueFd file) {
 void SimaLineReader::Start(UniqueFd file) {
   if (buffer_ == nullptr) {
     capacity_ = kInitialCapacity;
-    if (S_ISREG(status_.st_mode) && status_.st_size >= 0) {
-      capacity_ =
-          std::clamp(static_cast<size_t>(status_.st_size) + 1, kSmallestCapacity, kInitialCapacity);
+    if (S_ISREG(status_.st_mode) && status_.st_size >= 0 &&
+        static_cast<size_t>(status_.st_size) < kSmallFile) {
+      capacity_ = std::max(static_cast<size_t>(status_.st_size) + 1, kSmallestCapacity);
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   }
