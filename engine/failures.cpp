@@ -111,4 +111,9 @@ EInOutError FileError(const std::string& path, std::string_view what, int errno_
   return EInOutError::ForErrno(errno_value, context);
 }
 
+EInOutError ShapeFileLimitError(const std::string& shape_path) {
+  return EInOutError(IoErrorKind::kDiskFull,
+                     shape_path + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+}
+
 }  // namespace vastrel

@@ -104,6 +104,11 @@ class EInOutError : public Failure {
 // "<path> を作成できません: ファイルが見つかりません" with error number 2.
 EInOutError FileError(const std::string& path, std::string_view what, int errno_value);
 
+// A shape that would take the .shp `shape_path` past the 4 GiB its offsets
+// can address: "<shape_path> に書き込めません: シェープファイルの 4 GiB の上限
+// を超えます", numbered as a full disk.
+EInOutError ShapeFileLimitError(const std::string& shape_path);
+
 // No memory for the point table.
 class EOutOfMemory : public Failure {
  public:

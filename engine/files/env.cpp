@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace vastrel {
@@ -56,6 +57,18 @@ class SystemEnv final : public Env {
 Env& Env::Default() {
   static SystemEnv env;
   return env;
+}
+
+int WriteAllAt(Env& env, int fd, const char* data, size_t size, uint64_t offset) {
+  while (size > 0) {
+    const ssize_t written = env.Pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? errno : ENOSPC;
+    data += written;
+    offset += static_cast<uint64_t>(written);
+    size -= static_cast<size_t>(written);
+  }
+  return 0;
 }
 
 }  // namespace vastrel

@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vastrel {
@@ -63,6 +64,11 @@ class Env {
   // Today in local time.
   virtual CalendarDate Today() = 0;
 };
+
+// Writes all `size` bytes of `data` to `fd` at `offset` through `env`,
+// going on after short and interrupted writes. Gives 0, or the errno of the
+// failure (ENOSPC for a write that made no progress).
+int WriteAllAt(Env& env, int fd, const char* data, size_t size, uint64_t offset);
 
 // An Env that hands every call to another, for fakes that change only a
 // few of them. `target` must outlive it.

@@ -47,13 +47,8 @@ void BlockFile::WriteBlock() {
 }
 
 void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {
-  while (size > 0) {
-    const ssize_t done = env_.Pwrite(file_.Get(), data, size, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) throw FileError(name_, kCannotWrite, done < 0 ? errno : ENOSPC);
-    data += done;
-    offset += static_cast<uint64_t>(done);
-    size -= static_cast<size_t>(done);
+  if (const int error = WriteAllAt(env_, file_.Get(), data, size, offset)) {
+    throw FileError(name_, kCannotWrite, error);
   }
 }
 

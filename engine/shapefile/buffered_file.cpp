@@ -150,18 +150,9 @@ class BufferedFile {
   }
 
   bool WriteAt(const char* data, size_t size, size_t offset) {
-    while (size > 0) {
-      const ssize_t written = env_.Pwrite(fd_.Get(), data, size, static_cast<off_t>(offset));
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) {
-        Fail(written < 0 ? errno : ENOSPC);
-        return false;
-      }
-      data += written;
-      offset += static_cast<size_t>(written);
-      size -= static_cast<size_t>(written);
-    }
-    return true;
+    const int error = WriteAllAt(env_, fd_.Get(), data, size, offset);
+    if (error != 0) Fail(error);
+    return error == 0;
   }
 
   size_t ReadAt(char* data, size_t size, size_t offset) {

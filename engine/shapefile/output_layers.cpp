@@ -123,9 +123,7 @@ void OutputLayerSet::Append(ShapefileLayer& layer, SHPObject* shape) {
     const uint64_t most_shape_bytes =
         128 + 8 * uint64_t(shape->nParts) + 32 * uint64_t(shape->nVertices);
     if (layer.shapes->nFileSize + most_shape_bytes > UINT32_MAX) {
-      throw EInOutError(
-          IoErrorKind::kDiskFull,
-          layer.shape_path + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+      throw ShapeFileLimitError(layer.shape_path);
     }
     throw EInOutError(IoErrorKind::kWriteFault, layer.shape_path + " に書き込めません");
   }

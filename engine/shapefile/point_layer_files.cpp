@@ -93,10 +93,9 @@ PointLayerFiles::PointLayerFiles(Env& env, const std::string& layer_name,
 
 void PointLayerFiles::Add(double x, double y, double z) {
   const uint64_t offset = shapes_.Size();
+  // As shapelib refuses a record that would pass the 4 GiB.
   if (offset + kRecordSize > UINT32_MAX) {
-    throw EInOutError(
-        IoErrorKind::kDiskFull,
-        shapes_.Name() + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+    throw ShapeFileLimitError(shapes_.Name());
   }
   const double values[4] = {x, y, z, 0.0};
   // As shapelib keeps the bounds: while the x and y bounds are all zero, as

@@ -198,17 +198,10 @@ void SimaLineReader::ReadMore() {
 }
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = env_.Pwrite(copy_.Get(), data, size, static_cast<off_t>(copied_));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written < 0 ? errno : ENOSPC;
-      throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-    copied_ += static_cast<size_t>(written);
+  if (const int error = WriteAllAt(env_, copy_.Get(), data, size, copied_)) {
+    throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
   }
+  copied_ += size;
 }
 
 void SimaLineReader::SkipPendingLf() {
