@@ -310,6 +310,10 @@ LotValues FeatureSource::ReadLot(Layer layer, size_t index) {
         state.assembly.StartLot(state.InCodePage932(rest), 0);
       } else if (code == "B01") {
         state.assembly.AddLotVertex(rest, 0);
+      } else if (code == "D99") {
+        // An earlier end of the same lot: a closed ring is closed there, and
+        // the vertices after it follow the closing one, as in the converter.
+        state.assembly.EndLot(0);
       }
       if (state.reader.AtEnd()) throw state.ChangedFailure();
       rest = state.reader.ReadLine();

@@ -26,7 +26,8 @@ constexpr const char* kLayers[] = {"site", "site_lin", "site_sym"};
 
 // Lots in both orientations, of types 1, 0, -1 and 2, a lot written twice, a
 // vertex before the first lot's start and a lot ended there, a vertex after
-// a lot's end, Shift_JIS names and plane coordinates of zone IX.
+// a lot's end (of a polyline and of a closed ring), Shift_JIS names and plane coordinates of zone
+// IX.
 constexpr char kSurvey[] =
     "G00,01,survey\r\n"
     "A01,1,\x96\x6B\x88\xEA,-35210.125,12450.5,21.25\r\n"
@@ -39,6 +40,7 @@ constexpr char kSurvey[] =
     "D00,103,open,0\r\nB01,2\r\nB01,3\r\nD99\r\nB01,4\r\nD99\r\n"
     "D00,104,back,-1\r\nB01,3\r\nB01,1\r\nD99\r\n"
     "D00,105,late,2\r\nB01,5\r\nB01,1\r\nD99\r\n"
+    "D00,106,again,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\nB01,4\r\nD99\r\n"
     "A01,5,P5,-35220,12460.375,0\r\n";
 
 std::vector<std::string> LayerFeatures(GDALDataset& dataset, const char* layer) {
