@@ -125,7 +125,11 @@ UniqueFd CreateUnnamedTemporary(Env& env) {
 // The input as the first pass found it: what the second pass reads, and
 // what the input must still be when the second pass ends.
 struct InputSnapshot {
-  UniqueFd file;  // the input, back at its start, or the copy of one read once
+  // The input, or the copy of one that can be read only once, at the first
+  // line that the second pass has work for: a lot's record, or the first
+  // point that the first pass left. The lines before it are not read again.
+  UniqueFd file;
+  int64_t first_line_left = 0;  // that line's number; 0 when no line is left
   bool regular = false;
   struct stat status = {};  // of the input when the first pass opened it
 };
@@ -143,9 +147,10 @@ void CheckUnchanged(const InputSnapshot& snapshot, const struct stat& now,
 // The frame of both passes: each line's number, record code and the rest of
 // the line go to `handle`, then the window gets its turn. A failure while a
 // line is read or handled leaves with that line's number before its message.
+// `first_line_number` is the number of the line the reader stands at.
 template <typename Handler>
-void WalkInput(SimaLineReader& reader, EventPump& pump, Handler handle) {
-  for (int64_t line_number = 1;; ++line_number) {
+void WalkInput(SimaLineReader& reader, EventPump& pump, int64_t first_line_number, Handler handle) {
+  for (int64_t line_number = first_line_number;; ++line_number) {
     try {
       if (reader.AtEnd()) return;
       std::string_view rest = reader.ReadLine();
@@ -171,7 +176,8 @@ constexpr int64_t kNoPointLeft = INT64_MAX;
 // settled; from the first point whose name might still read otherwise, the
 // second pass writes them. It gives back the input for the second pass: a
 // regular file rewound to where the pass began; a copy of what it read of
-// any other (a pipe, a socket, a terminal), which can be read only once.
+// any other (a pipe, a socket, a terminal), which can be read only once;
+// either stands at the first line left for the second pass.
 InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
                              const std::vector<std::string>& output_files, PointTable& table,
                              LayerSink& sink, int64_t& first_point_left, InputCheck& check,
@@ -193,34 +199,47 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
   std::optional<LineRecoder> recoder;
   std::string replaced;
   first_point_left = kNoPointLeft;
-  WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
-    if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
-    check.See(line_number, code, rest);
-    if (code != "A01") return;
-    const TextEncoding now = encoding.value_or(check.GuessedEncoding());
-    replaced.clear();
-    if (now != TextEncoding::kShiftJis) {
-      if (!recoder) recoder.emplace(now);
-      rest = recoder->Recode(rest, replaced);
-    }
-    const PointRecord point = ReadPointRecord(rest);
-    if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
-    if (first_point_left != kNoPointLeft) return;
-    if (encoding || check.GuessSettledSoFar()) {
-      if (!replaced.empty()) warnings.Replaced(line_number, replaced);
-      WritePoint(point, line_number, sink);
-    } else {
-      first_point_left = line_number;
-    }
-  });
+  int64_t first_offset_left = 0;  // where the first line left begins, from `start`
+  auto leave_from_here = [&](int64_t line_number) {
+    if (snapshot.first_line_left != 0) return;
+    snapshot.first_line_left = line_number;
+    first_offset_left = reader.LineStart();
+  };
+  WalkInput(reader, pump, 1,
+            [&](int64_t line_number, std::string_view code, std::string_view rest) {
+              if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
+              check.See(line_number, code, rest);
+              if (code != "A01") {
+                if (code == "D00" || code == "B01" || code == "D99") leave_from_here(line_number);
+                return;
+              }
+              const TextEncoding now = encoding.value_or(check.GuessedEncoding());
+              replaced.clear();
+              if (now != TextEncoding::kShiftJis) {
+                if (!recoder) recoder.emplace(now);
+                rest = recoder->Recode(rest, replaced);
+              }
+              const PointRecord point = ReadPointRecord(rest);
+              if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
+              if (first_point_left != kNoPointLeft) return;
+              if (encoding || check.GuessSettledSoFar()) {
+                if (!replaced.empty()) warnings.Replaced(line_number, replaced);
+                WritePoint(point, line_number, sink);
+              } else {
+                first_point_left = line_number;
+                leave_from_here(line_number);
+              }
+            });
+  off_t resume_at = static_cast<off_t>(first_offset_left);
   if (snapshot.regular) {
     snapshot.file = reader.ReleaseFile();
-    if (env.Lseek(snapshot.file.Get(), start, SEEK_SET) != start) {
-      throw FileError(input_name, " を読み直せません", errno);
-    }
+    resume_at += start;
   } else {
     reader.Close();
     snapshot.file = reader.ReleaseCopy();
+  }
+  if (env.Lseek(snapshot.file.Get(), resume_at, SEEK_SET) != resume_at) {
+    throw FileError(input_name, " を読み直せません", errno);
   }
   check.Finish(input_name, warnings);
   if (first_point_left == kNoPointLeft) sink.EndPoints();
@@ -248,7 +267,7 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
     if (!replaced.empty()) warnings.Replaced(line_number, replaced);
     return rest;
   };
-  WalkInput(reader, pump, [&](int64_t line_number, std::string_view code, std::string_view rest) {
+  auto handle = [&](int64_t line_number, std::string_view code, std::string_view rest) {
     if (code == "A01") {
       if (line_number >= first_point_left) {
         WritePoint(ReadPointRecord(recoded(rest, line_number)), line_number, sink);
@@ -260,7 +279,8 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
     } else if (code == "D99") {
       lots.EndLot(line_number);
     }
-  });
+  };
+  if (input.first_line_left != 0) WalkInput(reader, pump, input.first_line_left, handle);
   if (first_point_left != kNoPointLeft) sink.EndPoints();
   lots.EndInput();
   if (input.regular) {

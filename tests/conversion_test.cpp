@@ -583,10 +583,12 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
   EXPECT_EQ(log_.lines[2], "座標データ数:2");
 }
 
-TEST_F(ConversionTest, PumpsAfterEveryLineAndAfterTheFirstPass) {
+// The second pass reads from the first lot on: the points before it are
+// written already.
+TEST_F(ConversionTest, PumpsAfterEveryLineReadAndAfterTheFirstPass) {
   testing::CallbackPump pump(0, [] {});
-  Run(Input("A01,1,P,1,2,3\r\nZ00\r\nD99"), pump);
-  EXPECT_EQ(pump.Calls(), 3 + 1 + 3);
+  Run(Input("A01,1,P,1,2,3\r\nZ00\r\nD00,1,L,2\r\nB01,1\r\nD99\r\nA01,2,Q,4,5,6"), pump);
+  EXPECT_EQ(pump.Calls(), 6 + 1 + 4);
 }
 
 // What GDAL's ogrinfo reports of a layer; fails the test when it fails.

@@ -57,7 +57,8 @@ enum class Effect {
 // One failing call: the `on_call`th call of its kind on the descriptor of
 // the `opening`th opening of `file` (an open fails on that opening itself;
 // a rename on the `on_call`th rename from or to `file`). A temporary counts
-// as the file it stands for; a rewind to the start counts as an opening.
+// as the file it stands for; a seek back for the second pass counts as an
+// opening.
 struct Fault {
   Call call;
   std::string file;
@@ -190,7 +191,7 @@ class FaultInjector final : public EnvWrapper {
 
   off_t Lseek(int fd, off_t offset, int whence) override {
     Descriptor* descriptor = Use(fd, "lseek");
-    if (descriptor != nullptr && whence == SEEK_SET && offset == 0) {
+    if (descriptor != nullptr && whence == SEEK_SET) {
       const int opening = ++openings_[FileOf(descriptor->path)];
       descriptor->target = FileOf(descriptor->path) == fault_.file && opening == fault_.opening &&
                            fault_.call != Call::kOpen;
@@ -302,11 +303,14 @@ std::string InFolder(std::string text, const TempFolder& folder) {
 
 // `message` with a leading "#" replaced by the number of the line that
 // failed: the one after the last line pumped for, in the first pass or, once
-// it has pumped for all `input`'s lines and its end, in the second.
+// it has pumped for all `input`'s lines and its end, in the second, which
+// starts at the first lot.
 std::string AtLine(std::string message, const std::string& input, int pumped) {
   if (!message.starts_with('#')) return message;
   const int lines = static_cast<int>(std::count(input.begin(), input.end(), '\r'));
-  const int done = pumped <= lines ? pumped : pumped - (lines + 1);
+  const size_t first_lot = input.find("\nD00,");
+  const int skipped = static_cast<int>(std::count(input.begin(), input.begin() + first_lot, '\r'));
+  const int done = pumped <= lines ? pumped : pumped - (lines + 1) + skipped;
   return message.replace(0, 1, std::to_string(done + 1));
 }
 
