@@ -1,5 +1,5 @@
 // Compiles only against a shapelib whose file hooks have the shape that
-// engine/shapefile/buffered_file.cpp fills in, and that creates layers through them.
+// fuzz/fuzz_conversion.cpp fills in, and that opens layers through them.
 #include <shapefil.h>
 
 namespace {
@@ -27,7 +27,7 @@ int main() {
   hooks.Remove = Remove;
   hooks.Error = Error;
   hooks.Atof = Atof;
-  const SHPHandle shapes = SHPCreateLL("check", SHPT_POINTZ, &hooks);
-  const DBFHandle table = DBFCreateLL("check", "932", &hooks);
+  const SHPHandle shapes = SHPOpenLL("check", "rb", &hooks);
+  const DBFHandle table = DBFOpenLL("check", "rb", &hooks);
   return shapes == nullptr && table == nullptr ? 0 : 1;
 }

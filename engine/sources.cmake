@@ -13,12 +13,11 @@ set(vastrel_engine_sources
   files/output_lock.cpp
   files/replacement_set.cpp
   files/env.cpp
-  shapefile/buffered_file.cpp
   shapefile/esri_wkt.cpp
   shapefile/layer_names.cpp
   shapefile/block_file.cpp
   shapefile/output_layers.cpp
-  shapefile/point_layer_files.cpp
+  shapefile/layer_files.cpp
   shapefile/polygon_ring.cpp
   shapefile/proj_library.cpp
   shapefile/table_row.cpp

@@ -15,9 +15,11 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -28,7 +30,6 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/progress.h"
-#include "engine/shapefile/buffered_file.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
 #include "testing/recording.h"
@@ -57,10 +58,54 @@ struct LayerCounts {
   int rows = -1;
 };
 
-LayerCounts ReadBack(vastrel::Env& env, const std::string& base) {
-  vastrel::FileFailureWatch watch;
-  const vastrel::ShapelibFiles scope(env, watch);
-  SAHooks hooks = BufferedFileHooks();
+// shapelib's file functions, reading the files that `files_read_back`
+// points to; shapelib 1.5's hooks carry no pointer of their caller's.
+const std::map<std::string, std::string>* files_read_back = nullptr;
+
+struct FileReadBack {
+  const std::string& bytes;
+  SAOffset position = 0;
+};
+
+FileReadBack& ReadBackOf(SAFile file) { return *reinterpret_cast<FileReadBack*>(file); }
+
+SAHooks ReadBackHooks() {
+  SAHooks hooks;
+  SASetupDefaultHooks(&hooks);
+  hooks.FOpen = [](const char* name, const char* access) -> SAFile {
+    const auto found = files_read_back->find(name);
+    if (std::string_view(access) != "rb" || found == files_read_back->end()) return nullptr;
+    return reinterpret_cast<SAFile>(new FileReadBack{found->second});
+  };
+  hooks.FRead = [](void* data, SAOffset size, SAOffset count, SAFile file) -> SAOffset {
+    FileReadBack& read = ReadBackOf(file);
+    const SAOffset left = read.bytes.size() - std::min<SAOffset>(read.position, read.bytes.size());
+    const SAOffset whole = size == 0 ? 0 : std::min(count, left / size);
+    std::memcpy(data, read.bytes.data() + read.position, whole * size);
+    read.position += whole * size;
+    return whole;
+  };
+  hooks.FWrite = [](void*, SAOffset, SAOffset, SAFile) -> SAOffset { return 0; };
+  hooks.FSeek = [](SAFile file, SAOffset offset, int whence) -> SAOffset {
+    FileReadBack& read = ReadBackOf(file);
+    read.position = offset + (whence == SEEK_CUR   ? read.position
+                              : whence == SEEK_END ? read.bytes.size()
+                                                   : 0);
+    return 0;
+  };
+  hooks.FTell = [](SAFile file) { return ReadBackOf(file).position; };
+  hooks.FFlush = [](SAFile) { return 0; };
+  hooks.FClose = [](SAFile file) {
+    delete &ReadBackOf(file);
+    return 0;
+  };
+  return hooks;
+}
+
+// The shapes and rows that shapelib reads of layer `base` among `files`.
+LayerCounts ReadBack(const std::map<std::string, std::string>& files, const std::string& base) {
+  files_read_back = &files;
+  SAHooks hooks = ReadBackHooks();
   LayerCounts counts;
   if (SHPHandle shapes = SHPOpenLL((base + ".shp").c_str(), "rb", &hooks)) {
     SHPGetInfo(shapes, &counts.shapes, nullptr, nullptr, nullptr);
@@ -73,7 +118,8 @@ LayerCounts ReadBack(vastrel::Env& env, const std::string& base) {
   return counts;
 }
 
-void CheckLayers(vastrel::Env& env, std::string_view input, const RecordingLog& log) {
+void CheckLayers(const std::map<std::string, std::string>& files, std::string_view input,
+                 const RecordingLog& log) {
   struct Expected {
     std::string_view label;
     std::string base;
@@ -87,7 +133,7 @@ void CheckLayers(vastrel::Env& env, std::string_view input, const RecordingLog& 
   for (size_t i = 0; i < 3; ++i) {
     const long reported = CountOf(log.lines[i], layers[i].label);
     if (reported < 0) ReportFinding(input, "log line " + log.lines[i] + " is no count");
-    const LayerCounts found = ReadBack(env, layers[i].base);
+    const LayerCounts found = ReadBack(files, layers[i].base);
     if (found.shapes != reported || found.rows != reported) {
       ReportFinding(input, layers[i].base + ": " + std::to_string(found.shapes) + " shapes and " +
                                std::to_string(found.rows) + " rows, the log says " + log.lines[i]);
@@ -182,6 +228,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (expected != before) {
     ReportFinding(input, "a run changed more than its layers:" + Difference(before, expected));
   }
-  CheckLayers(fixture.files, input, log);
+  CheckLayers(after, input, log);
   return 0;
 }

@@ -351,9 +351,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const auto write_stale_prj = [](const TempFolder& folder) {
     testing::WriteBytes(folder.Path("out.prj"), "PROJCS[\"of an earlier run\"]");
   };
-  // A lot layer's file is opened three times: its temporary is made, then
-  // shapelib creates it and opens it again to write. A point layer's file is
-  // opened twice: its temporary is made, then opened to write.
+  // A layer's file is opened twice: its temporary is made, then opened to
+  // write; the commit opens it once more to sync it.
   const Case cases[] = {
       {"bad field in the first pass",
        {},
@@ -381,29 +380,29 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "# 行目: {}out_sym.shp に書き込めません: I/O エラー (5)", 5},
       {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EIO},
        "# 行目: {}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
-      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 3, 1, ENOSPC},
+      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 2, 1, ENOSPC},
        "# 行目: {}out.shp に書き込めません: ディスクがいっぱいです", 101},
       {"short write, then a full disk",
        Fault{Call::kPwrite, "out_sym.dbf", 2, 1, ENOSPC, Effect::kShortThenFail},
        "# 行目: {}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
       {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 2, 1, 0, Effect::kShort}, ""},
-      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 3, 1, 0, Effect::kNoProgress},
+      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 2, 1, 0, Effect::kNoProgress},
        "# 行目: {}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
       {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EINTR}, ""},
-      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 3, 1, ENOSPC},
+      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 2, 1, ENOSPC},
        "{}out.dbf に書き込めません: ディスクがいっぱいです", 101},
-      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 3, 1, EIO},
+      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 2, 1, EIO},
        "{}out_lin.shx に書き込めません: I/O エラー (5)", 5},
       {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 2, 1, EIO},
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
       {"too many open files", Fault{Call::kOpen, "out_lin.dbf", 1, 0, EMFILE},
        "{}out_lin.dbf を作成できません: オープンしたファイルが多すぎます", 4},
-      {"created file refused when reopened", Fault{Call::kOpen, "out_lin.shp", 3, 0, EACCES},
+      {"lots' file refused when opened to write", Fault{Call::kOpen, "out_lin.shp", 2, 0, EACCES},
        "{}out_lin.shp を作成できません: ファイルへのアクセスが拒否されました", 5},
       {"points' file refused when opened to write", Fault{Call::kOpen, "out_sym.shx", 2, 0, EACCES},
        "{}out_sym.shx を作成できません: ファイルへのアクセスが拒否されました", 5},
-      {"header of a new shape file fills the disk",
-       Fault{Call::kPwrite, "out_lin.shp", 2, 1, ENOSPC},
+      // Its last write, after the last block: the header with the bounds.
+      {"header of a shape file fills the disk", Fault{Call::kPwrite, "out_lin.shp", 2, 3, ENOSPC},
        "{}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
       {"new table cannot be written", Fault{Call::kPwrite, "out_lin.dbf", 2, 1, EIO},
        "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
@@ -420,7 +419,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
-      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 4, 1, EIO},
+      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 3, 1, EIO},
        "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"points' table cannot reach the disk while the lots are written",
        Fault{Call::kFdatasync, "out_sym.dbf", 3, 1, EIO},

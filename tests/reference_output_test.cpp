@@ -89,6 +89,18 @@ void WriteReference(const std::string& base, const std::vector<Point>& points,
       m.push_back(0);
     }
     const bool closed = lot.type == 1;
+    ReferenceLayer& layer = closed ? polygons : lines;
+    DBFWriteIntegerAttribute(layer.table, layer.rows, 0, lot.number);
+    DBFWriteStringAttribute(layer.table, layer.rows, 1, lot.name.c_str());
+    DBFWriteIntegerAttribute(layer.table, layer.rows, 2, lot.type);
+    ++layer.rows;
+    if (x.empty()) {
+      SHPObject* shape = SHPCreateObject(SHPT_NULL, -1, 0, nullptr, nullptr, 0, nullptr, nullptr,
+                                         nullptr, nullptr);
+      SHPWriteObject(layer.shapes, -1, shape);
+      SHPDestroyObject(shape);
+      continue;
+    }
     if (closed && (x.back() != x.front() || y.back() != y.front())) {
       x.push_back(x[0]), y.push_back(y[0]), z.push_back(z[0]), m.push_back(0);
     }
@@ -101,14 +113,9 @@ void WriteReference(const std::string& base, const std::vector<Point>& points,
         std::reverse(values->begin() + 1, values->end() - 1);
       }
     }
-    ReferenceLayer& layer = closed ? polygons : lines;
     SHPObject* shape =
         SHPCreateObject(closed ? SHPT_POLYGON : SHPT_ARC, -1, 0, nullptr, nullptr,
                         static_cast<int>(x.size()), x.data(), y.data(), z.data(), m.data());
-    DBFWriteIntegerAttribute(layer.table, layer.rows, 0, lot.number);
-    DBFWriteStringAttribute(layer.table, layer.rows, 1, lot.name.c_str());
-    DBFWriteIntegerAttribute(layer.table, layer.rows, 2, lot.type);
-    ++layer.rows;
     SHPWriteObject(layer.shapes, -1, shape);
     SHPDestroyObject(shape);
   }
@@ -155,6 +162,10 @@ Survey RandomSurvey() {
     if (k % 5 == 0) lot.vertices.push_back(lot.vertices.front());  // closed already
     survey.lots.push_back(std::move(lot));
   }
+  // A record larger than the blocks the files are written in.
+  Lot large{4, "large", 2, {}};
+  for (int v = 0; v < 70'000; ++v) large.vertices.push_back(1 + random() % points.size());
+  survey.lots.insert(survey.lots.begin() + 1'000, std::move(large));
   return survey;
 }
 
@@ -167,6 +178,18 @@ TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
       {"points at zero first",
        {{1, "A", 0.0, 0.0, 0.0}, {2, "B", -0.0, -0.0, -0.0}, {3, "C", 5, 5, 5}},
        {{1, "L", 1, {1, 2, 3}}}},
+      // A lot of no vertex is a null shape, which leaves the bounds at zero.
+      {"lots without vertices and at zero",
+       {{1, "A", 0.0, 0.0, 0.0}, {2, "B", -0.0, -0.0, 0.0}, {3, "C", 5, 5, 5}, {4, "D", -3, 2, 1}},
+       {{1, "E", 1, {}},
+        {2, "F", 2, {}},
+        {3, "G", 1, {1, 2, 3}},
+        {4, "H", 2, {2, 1, 4}},
+        {5, "I", 2, {3}},
+        {6, "J", 1, {}}}},
+      {"lots away from zero",
+       {{1, "A", 5, 6, 1}, {2, "B", 7, 9, 2}, {3, "C", 8, 5, 3}},
+       {{1, "E", 2, {}}, {2, "L", 1, {1, 2, 3}}, {3, "M", 2, {3, 1}}}},
       // A value equal to a bound takes its place: zeros of both signs tell.
       {"ties at the lower bounds",
        {{1, "A", 3, 3, 3}, {2, "B", 0.0, 0.0, 0.0}, {3, "C", -0.0, -0.0, -0.0}},

@@ -93,7 +93,7 @@ TEST(TableRow, MatchesTheLibrarysOwnCellWriters) {
       row.SetString(2, name);
       row.SetDouble(3, doubles[i]);
       row.SetDouble(4, doubles[i]);
-      row.WriteTo(ours.handle, index);
+      DBFWriteTuple(ours.handle, index, const_cast<char*>(row.TakeRecord().data()));
       DBFWriteIntegerAttribute(library.handle, index, 0, integer);
       DBFWriteIntegerAttribute(library.handle, index, 1, integer);
       DBFWriteStringAttribute(library.handle, index, 2, name.c_str());

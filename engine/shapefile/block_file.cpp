@@ -26,10 +26,18 @@ BlockFile::BlockFile(Env& env, UniqueFd file, std::string name, size_t header_si
   std::memset(Append(header_size), 0, header_size);
 }
 
+BlockFile BlockFile::Create(Env& env, ReplacementSet& files, const std::string& final_path,
+                            size_t header_size) {
+  const std::string& temporary = files.Add(final_path);
+  UniqueFd file(env, env.Open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
+  if (!file.IsOpen()) throw FileError(final_path, " を作成できません", errno);
+  return BlockFile(env, std::move(file), final_path, header_size);
+}
+
 void BlockFile::MakeRoom(size_t size) {
-  if (used_ + size > kBlockSize) WriteBlock();
+  if (used_ > 0 && used_ + size > kBlockSize) WriteBlock();
   if (used_ + size <= capacity_) return;
-  const size_t capacity = std::min(std::max(2 * capacity_, used_ + size), kBlockSize);
+  const size_t capacity = std::max(std::min(2 * capacity_, kBlockSize), used_ + size);
   auto grown = std::make_unique_for_overwrite<char[]>(capacity);
   std::memcpy(grown.get(), buffer_.get(), used_);
   buffer_ = std::move(grown);

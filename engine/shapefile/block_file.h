@@ -1,9 +1,8 @@
-// A new file written from its start to its end in large blocks, for a
-// layer that writes its records itself: Append() hands out room at the end
-// of a buffer, which goes to the disk whole when it is full (and the disk
-// starts on it at once, as with the buffered files); Finish() writes the
-// last block, then the header, whose values are known only at the end, over
-// the room kept for it at the start, and closes the file.
+// A new file written from its start to its end in large blocks: Append()
+// hands out room at the end of a buffer, which goes to the disk whole when
+// it is full (and the disk starts on it at once); Finish() writes the last
+// block, then the header, whose values are known only at the end, over the
+// room kept for it at the start, and closes the file.
 //
 // A failure raises EInOutError naming the file by `name` ("<name> に書き込
 // めません: <reason>"), also when it is written under a temporary. The Env
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "engine/files/env.h"
+#include "engine/files/replacement_set.h"
 #include "engine/files/unique_fd.h"
 
 namespace vastrel {
@@ -28,11 +28,16 @@ class BlockFile {
   // `file` is open for writing and empty; the first `header_size` bytes
   // are kept for the header.
   BlockFile(Env& env, UniqueFd file, std::string name, size_t header_size);
-  BlockFile(const BlockFile&) = delete;
-  BlockFile& operator=(const BlockFile&) = delete;
+  // The same for the new file `final_path` of `files`, written under its
+  // temporary. Raises EInOutError naming `final_path` when it cannot be
+  // created.
+  static BlockFile Create(Env& env, ReplacementSet& files, const std::string& final_path,
+                          size_t header_size);
+  BlockFile(BlockFile&&) = default;
 
-  // Room for `size` bytes (at most kBlockSize) at the end of the file, to
-  // be filled before the next call. Inline: it runs for every record.
+  // Room for `size` bytes at the end of the file, to be filled before the
+  // next call; more than a block gets a buffer of its size. Inline: it runs
+  // for every record.
   char* Append(size_t size) {
     if (used_ + size > capacity_) MakeRoom(size);
     char* room = buffer_.get() + used_;

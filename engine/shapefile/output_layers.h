@@ -6,16 +6,11 @@
 // 932 and, when the run has a coordinate system, a .prj that holds it.
 //
 // The layer set is the run's LayerSink for shapefiles: each feature becomes
-// shape k and row k of its layer, in one place, with the cells formatted as
-// shapelib formats them (table_row.h). shapelib writes the lots' layers; the
-// points' layer, which holds most of the records, is written in blocks of
-// its own (point_layer_files.h) with the same bytes. A value cut to fit its
-// column is told to the CutValueReport.
+// shape k and row k of its layer, in one call (layer_files.h), with the
+// cells formatted as shapelib formats them (table_row.h). A value cut to fit
+// its column is told to the CutValueReport.
 #pragma once
 
-#include <shapefil.h>
-
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -25,22 +20,11 @@
 #include "engine/files/replacement_set.h"
 #include "engine/layer_sink.h"
 #include "engine/progress.h"
-#include "engine/shapefile/buffered_file.h"
+#include "engine/shapefile/layer_files.h"
 #include "engine/shapefile/layer_names.h"
-#include "engine/shapefile/point_layer_files.h"
-#include "engine/shapefile/shape_object.h"
 #include "engine/shapefile/table_row.h"
 
 namespace vastrel {
-
-// The files of one layer, as the layer set keeps them.
-struct ShapefileLayer {
-  SHPHandle shapes = nullptr;
-  DBFHandle table = nullptr;
-  int32_t count = 0;       // features written so far; the index of the next
-  std::string shape_path;  // <layer>.shp, for messages
-  TableRow row;            // the row being filled, reused for every feature
-};
 
 class OutputLayerSet final : public LayerSink {
  public:
@@ -49,19 +33,12 @@ class OutputLayerSet final : public LayerSink {
   // shapefile files, each table with its columns, a .cpg beside each layer
   // and, with `projection`, a .prj holding it. Without `projection`, .prj
   // files of the layer names go at the commit. Raises EInOutError naming the
-  // file that cannot be created. `hooks` are the file functions that the
-  // lots' layers and the .cpg and .prj files are written through; they must
-  // open the files of the ShapelibFiles in force by their temporaries, as
-  // the buffered ones do. The files are
-  // written through `env`, whose date the tables carry. `env`, `files` and
-  // `cuts` must outlive the layer set, which keeps `env`, `files` and its
-  // watch in force for shapelib's file functions for its lifetime.
+  // file that cannot be created. The files are written through `env`, whose
+  // date the tables carry. `env`, `files` and `cuts` must outlive the layer
+  // set; a layer set that goes without Close() leaves its files as they
+  // stand, for `files` to remove.
   OutputLayerSet(Env& env, const LayerNames& names, const std::optional<std::string>& projection,
-                 ReplacementSet& files, CutValueReport& cuts,
-                 const SAHooks& hooks = BufferedFileHooks());
-
-  // Closes files still open as they stand, quietly: the walk ended early.
-  ~OutputLayerSet() override;
+                 ReplacementSet& files, CutValueReport& cuts);
 
   OutputLayerSet(const OutputLayerSet&) = delete;
   OutputLayerSet& operator=(const OutputLayerSet&) = delete;
@@ -77,7 +54,7 @@ class OutputLayerSet final : public LayerSink {
   // Raises EInOutError as Close() does.
   void EndPoints() override;
 
-  // Closes the layers' files. Raises EInOutError when one fails to reach the
+  // Closes the lots' files. Raises EInOutError when one fails to reach the
   // disk.
   void Close();
 
@@ -89,19 +66,11 @@ class OutputLayerSet final : public LayerSink {
   // holds the row's values as the file gave them.
   void ReportCuts(const TableRow& row, int64_t line_number,
                   std::initializer_list<std::string_view> as_read);
-  // Writes `shape` and the row filled in `layer`: shape k and row k.
-  void Append(ShapefileLayer& layer, SHPObject* shape);
-  static void CloseLayer(ShapefileLayer& layer);
-  void CloseFiles();
 
-  FileFailureWatch watch_;
-  ShapelibFiles shapelib_files_;
-  SAHooks hooks_;
   ReplacementSet& files_;
   CutValueReport& cuts_;
   const std::string points_name_;
-  ShapefileLayer polygons_, lines_;
-  std::optional<PointLayerFiles> points_;  // made in place in the constructor
+  LayerFiles polygons_, lines_, points_;
 };
 
 }  // namespace vastrel

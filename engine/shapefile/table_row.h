@@ -1,11 +1,11 @@
 // One row of a dBASE table, assembled in memory exactly as shapelib's
-// DBFWrite*Attribute functions would store its cells, and handed to the
-// table in one call. Numbers are formatted without printf, which would
+// DBFWrite*Attribute functions would store its cells, and taken whole by the
+// layer's writer. Numbers are formatted without printf, which would
 // otherwise be most of the cost of a row; the bytes are the same, except
 // that a text is never cut inside a Shift_JIS character.
 //
 // A value wider than its column is cut to fit, and the row remembers which
-// columns it cut until the next WriteTo.
+// columns it cut until the next TakeRecord.
 #pragma once
 
 #include <shapefil.h>
@@ -42,18 +42,11 @@ class TableRow {
   // last whole Shift_JIS character that fits.
   void SetString(int column, std::string_view text);
 
-  // True when any value set since the last WriteTo was cut to fit.
+  // True when any value set since the last TakeRecord was cut to fit.
   bool AnyCut() const { return cut_columns_ != 0; }
   bool WasCut(int column) const { return (cut_columns_ >> column & 1) != 0; }
 
-  // Writes the row at index `row` (the next index appends a row).
-  void WriteTo(DBFHandle table, int row) {
-    DBFWriteTuple(table, row, record_.data());
-    cut_columns_ = 0;
-  }
-
-  // The row's bytes as the table stores them, for a writer of its own; the
-  // cuts are forgotten as by WriteTo.
+  // The row's bytes as the table stores them; the cuts are forgotten.
   std::string_view TakeRecord() {
     cut_columns_ = 0;
     return {record_.data(), record_.size()};
