@@ -12,8 +12,10 @@ namespace vastrel {
 namespace {
 
 constexpr char kCannotWrite[] = " に書き込めません";
-// A small file needs no more; a large one grows its buffer to a block.
+// A small file needs no more; a large one's buffer grows to a block.
 constexpr size_t kFirstCapacity = size_t{16} << 10;
+// The disk is started on every so many bytes written.
+constexpr uint64_t kHintSize = uint64_t{1} << 20;
 
 }  // namespace
 
@@ -35,23 +37,28 @@ BlockFile BlockFile::Create(Env& env, ReplacementSet& files, const std::string& 
 }
 
 void BlockFile::MakeRoom(size_t size) {
-  if (used_ > 0 && used_ + size > kBlockSize) WriteBlock();
-  if (used_ + size <= capacity_) return;
-  const size_t capacity = std::max(std::min(2 * capacity_, kBlockSize), used_ + size);
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  std::memcpy(grown.get(), buffer_.get(), used_);
-  buffer_ = std::move(grown);
+  // A full buffer goes to the disk first, so that the next one starts empty
+  // and nothing is copied. Each is twice the one before, up to a block; a
+  // larger record gets one of its size.
+  if (used_ > 0) WriteBlock();
+  const size_t capacity = std::max(std::min(2 * capacity_, kBlockSize), size);
+  if (capacity == capacity_) return;
+  buffer_ = std::make_unique_for_overwrite<char[]>(capacity);
   capacity_ = capacity;
 }
 
 void BlockFile::WriteBlock() {
   WriteAt(buffer_.get(), used_, written_);
-  // A hint that starts the disk on the block, so that the sync before the
-  // commit finds little left; its failure changes nothing.
-  env_.SyncFileRange(file_.Get(), static_cast<off_t>(written_), static_cast<off_t>(used_),
-                     SYNC_FILE_RANGE_WRITE);
   written_ += used_;
   used_ = 0;
+  // A hint that starts the disk on what was written, a few blocks at a
+  // time, so that the sync before the commit finds little left; its failure
+  // changes nothing.
+  if (written_ - hinted_ >= kHintSize) {
+    env_.SyncFileRange(file_.Get(), static_cast<off_t>(hinted_),
+                       static_cast<off_t>(written_ - hinted_), SYNC_FILE_RANGE_WRITE);
+    hinted_ = written_;
+  }
 }
 
 void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {

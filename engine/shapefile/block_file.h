@@ -23,7 +23,9 @@ namespace vastrel {
 
 class BlockFile {
  public:
-  static constexpr size_t kBlockSize = size_t{1} << 20;
+  // Small enough that the buffers stay in the cache, and few pages are
+  // touched for the first time.
+  static constexpr size_t kBlockSize = size_t{256} << 10;
 
   // `file` is open for writing and empty; the first `header_size` bytes
   // are kept for the header.
@@ -65,6 +67,7 @@ class BlockFile {
   size_t capacity_;
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes that went to the disk before the buffer's
+  uint64_t hinted_ = 0;   // bytes the disk was started on
 };
 
 }  // namespace vastrel

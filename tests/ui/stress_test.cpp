@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,14 +98,15 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   QObject::connect(&actions, &QTimer::timeout, &window, [&] {
     if (++firings % kFiringsPerAction != 0) return;
     all_during_run = all_during_run && ConversionRunning();
-    // The first pass ends with the points' layer complete, its index
-    // (under a temporary name) written in full.
+    // The first pass ends with the points' layer complete: its index (under
+    // a temporary name) starts with its header, the file code 9994, which is
+    // written last.
     bool second_pass = false;
     for (const std::string& name : testing::ListFiles(folder_.Path("run"))) {
       if (!name.starts_with("out_sym.shx.vastrel-")) continue;
-      std::error_code gone;  // by the commit
-      const auto size = std::filesystem::file_size(folder_.Path("run/" + name), gone);
-      second_pass = second_pass || (!gone && size > 100);
+      std::ifstream index(folder_.Path("run/" + name), std::ios::binary);  // gone at the commit
+      char code[4] = {};
+      second_pass = second_pass || (index.read(code, 4) && code[2] == 0x27 && code[3] == 0x0A);
     }
     if (second_pass && second_pass_actions == kSecondPassActions) {
       actions.stop();
