@@ -177,8 +177,16 @@ const char* ReadDigits(const char* p, const char* end, uint64_t& value) {
   return p;
 }
 
-// ReadPlainDecimal, inline in the common coordinate.
-inline std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
+// A decimal of the plain form: an optional "-", then at most 16 digits with
+// at most one '.' among them, at least one digit.
+struct PlainDecimal {
+  bool negative;
+  size_t decimals;  // the digits after the '.'
+  uint64_t digits;  // all digits read as one integer
+};
+
+// `text` as a plain decimal, in one pass; nothing for any other text.
+std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';
@@ -196,10 +204,7 @@ inline std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
   const size_t count =
       static_cast<size_t>((whole_end - whole_begin) + (fraction_end - fraction_begin));
   if (fraction_end != end || count == 0 || count > 16) return std::nullopt;
-  return PlainDecimal{negative,
-                      {whole_begin, static_cast<size_t>(whole_end - whole_begin)},
-                      {fraction_begin, static_cast<size_t>(fraction_end - fraction_begin)},
-                      digits};
+  return PlainDecimal{negative, static_cast<size_t>(fraction_end - fraction_begin), digits};
 }
 
 // The common coordinate with one division: the digits read as one integer
@@ -209,11 +214,10 @@ inline std::optional<PlainDecimal> SplitPlainDecimal(std::string_view text) {
 std::optional<double> ParseShortDecimal(std::string_view text) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
-  const std::optional<PlainDecimal> decimal = SplitPlainDecimal(text);
+  const std::optional<PlainDecimal> decimal = ReadPlainDecimal(text);
   constexpr uint64_t kExactLimit = uint64_t{1} << 53;
   if (!decimal || decimal->digits > kExactLimit) return std::nullopt;
-  const double magnitude =
-      static_cast<double>(decimal->digits) / kPowersOfTen[decimal->fraction.size()];
+  const double magnitude = static_cast<double>(decimal->digits) / kPowersOfTen[decimal->decimals];
   return decimal->negative ? -magnitude : magnitude;
 }
 
@@ -258,10 +262,6 @@ double ConvertNormalized(const char* normalized, size_t length, std::string_view
 }
 
 }  // namespace
-
-std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
-  return SplitPlainDecimal(text);
-}
 
 int32_t ParseInteger(std::string_view field) {
   if (const std::optional<int32_t> value = ParseShortInteger(field)) return *value;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace vastrel {
@@ -21,19 +20,5 @@ int32_t ParseInteger(std::string_view field);
 // field, or EOverflow when the value is beyond the double range but within
 // the 80-bit extended range.
 double ParseCoordinate(std::string_view field);
-
-// A decimal of the plain form: an optional "-", then at most 16 digits with
-// at most one '.' among them.
-struct PlainDecimal {
-  bool negative;
-  std::string_view whole;     // the digits before the '.', maybe none
-  std::string_view fraction;  // the digits after it, maybe none
-  uint64_t digits;            // whole and fraction read as one integer
-};
-
-// `text` as a plain decimal with at least one digit, read in one pass;
-// nothing for any other text. ParseCoordinate gives the double nearest to
-// its value.
-std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text);
 
 }  // namespace vastrel
