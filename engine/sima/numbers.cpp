@@ -261,10 +261,9 @@ double ConvertNormalized(const char* normalized, size_t length, std::string_view
   return value;
 }
 
-}  // namespace
-
-int32_t ParseInteger(std::string_view field) {
-  if (const std::optional<int32_t> value = ParseShortInteger(field)) return *value;
+// The general roads, out of line: the common fields then take no stack
+// frame of theirs.
+[[gnu::noinline]] int32_t ParseAnyInteger(std::string_view field) {
   const std::string_view text = UpToNul(field);
   size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -288,13 +287,7 @@ int32_t ParseInteger(std::string_view field) {
   return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-double ParseCoordinate(std::string_view field) {
-  const std::string_view trimmed = TrimBlanks(field);
-  if (trimmed.empty()) return 0.0;
-  if (const std::optional<double> value = ParseShortDecimal(trimmed)) {
-    return *value;
-  }
-
+[[gnu::noinline]] double ParseAnyCoordinate(std::string_view trimmed) {
   CoordinateParts parts;
   const std::string_view text = UpToNul(trimmed);
   if (!SplitCoordinate(text, parts)) FailCoordinate(text);
@@ -308,6 +301,20 @@ double ParseCoordinate(std::string_view field) {
                               '\0');
   length = WriteNormalized(parts, long_normalized.data(), long_normalized.size());
   return ConvertNormalized(long_normalized.data(), length, text);
+}
+
+}  // namespace
+
+int32_t ParseInteger(std::string_view field) {
+  if (const std::optional<int32_t> value = ParseShortInteger(field)) return *value;
+  return ParseAnyInteger(field);
+}
+
+double ParseCoordinate(std::string_view field) {
+  const std::string_view trimmed = TrimBlanks(field);
+  if (trimmed.empty()) return 0.0;
+  if (const std::optional<double> value = ParseShortDecimal(trimmed)) return *value;
+  return ParseAnyCoordinate(trimmed);
 }
 
 }  // namespace vastrel
