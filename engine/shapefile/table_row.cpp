@@ -65,6 +65,33 @@ size_t FormatFixedExactly(double value, int decimals, char* end) {
   return static_cast<size_t>(end - p);
 }
 
+// Copies `size` bytes, from kSize to 2 kSize, as two moves of kSize bytes
+// that overlap unless `size` is 2 kSize.
+template <size_t kSize>
+void CopyTwoMoves(char* to, const char* from, size_t size) {
+  char head[kSize];
+  char tail[kSize];
+  std::memcpy(head, from, kSize);
+  std::memcpy(tail, from + size - kSize, kSize);
+  std::memcpy(to, head, kSize);
+  std::memcpy(to + size - kSize, tail, kSize);
+}
+
+// memcpy for at most 32 bytes (a cell) without a call.
+void CopyShort(char* to, const char* from, size_t size) {
+  if (size >= 16) {
+    CopyTwoMoves<16>(to, from, size);
+  } else if (size >= 8) {
+    CopyTwoMoves<8>(to, from, size);
+  } else if (size >= 4) {
+    CopyTwoMoves<4>(to, from, size);
+  } else if (size >= 2) {
+    CopyTwoMoves<2>(to, from, size);
+  } else if (size == 1) {
+    *to = *from;
+  }
+}
+
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text printf("%.*f", decimals, value) gives, right before `end` (at
@@ -114,7 +141,7 @@ size_t FormatFromText(std::string_view text, int decimals, char* end) {
   const size_t length = integer_size + (kept > 0 ? 1 + kept : 0);
   char* const cell = end - length;
   if (kept > 0 && fraction_size >= kept) {
-    std::memcpy(cell, begin, length);  // the text up to the last decimal kept
+    CopyShort(cell, begin, length);  // the text up to the last decimal kept
   } else {
     std::memcpy(cell, begin, integer_size);
     if (kept > 0) {
@@ -215,7 +242,7 @@ void TableRow::SetDouble(int column, double value, std::string_view text) {
   const size_t width = static_cast<size_t>(widths_[column]);
   const size_t length = FormatFromText(text, decimals_[column], std::end(blanks));
   if (length != 0 && length <= width && width <= sizeof blanks) {
-    std::memcpy(record_.data() + offsets_[column], std::end(blanks) - width, width);
+    CopyShort(record_.data() + offsets_[column], std::end(blanks) - width, width);
     return;
   }
   SetDouble(column, value);
