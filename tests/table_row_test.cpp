@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/test_support.h"
@@ -119,6 +123,107 @@ TEST(TableRow, FormatsFixedAsPrintfDoes) {
     const size_t length = FormatFixed(value, decimals, ours);
     std::snprintf(theirs, sizeof theirs, "%.*f", decimals, value);
     ASSERT_EQ(std::string(ours, length), std::string(theirs)) << value << " " << decimals;
+  }
+}
+
+// A cell made from the text a value was read from must be the cell of the
+// value: the texts round as the double does (ties, carries through nines,
+// negative zero), overflow their column alike, or leave it to the value.
+TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
+  constexpr TableColumn kDoubles[] = {
+      {"X", FTDouble, 11, 3}, {"Z", FTDouble, 8, 2}, {"W", FTDouble, 19, 6}, {"N", FTDouble, 6, 0}};
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "0.000",
+                                    "-0.000",
+                                    "-0.0004",
+                                    "-0.0005",
+                                    "-0.0006",
+                                    "0.0005",
+                                    "0.00050001",
+                                    "1.005",
+                                    "1.0049999",
+                                    "1.00500001",
+                                    "-1.005",
+                                    "2.5",
+                                    "3.5",
+                                    "0.5",
+                                    "-0.5",
+                                    "0.51",
+                                    "5.",
+                                    "999.995",
+                                    "-999.995",
+                                    "999.9995",
+                                    "-999.9996",
+                                    "9.9996",
+                                    "0.9995",
+                                    "-0.9996",
+                                    "99.995",
+                                    "99.996",
+                                    "-99.996",
+                                    "99999.996",
+                                    "-99999.996",
+                                    "9999999.9995",
+                                    "99999999.999",
+                                    "-9999999.999",
+                                    "100000000",
+                                    "123456789012.345",
+                                    "1234567890123.456",
+                                    "999999999999999",
+                                    "9999999999999995",
+                                    "0.00000000000001",
+                                    "0.000000000000001",
+                                    "12345678901234.5",
+                                    "4503599627370497.5",
+                                    ".5",
+                                    "-.5",
+                                    "007.5",
+                                    "00.5",
+                                    "+1.5",
+                                    "1e3",
+                                    "1.5E1",
+                                    "",
+                                    "-",
+                                    ".",
+                                    "-.",
+                                    "1.2.3",
+                                    "1 ",
+                                    " 1",
+                                    "1,5",
+                                    "--1",
+                                    "0x1"};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 100'000; ++i) {
+    std::string whole = std::to_string(random() % 1'000'000'000'000);
+    whole.resize(1 + random() % std::min<size_t>(whole.size(), 12));
+    std::string fraction = std::to_string(random());
+    fraction.resize(random() % 9);
+    if (random() % 4 == 0) fraction += random() % 2 ? "5" : "50";
+    std::string text = (random() % 2 ? "-" : "") + whole;
+    if (!fraction.empty() || random() % 8 == 0) text += "." + fraction;
+    texts.push_back(text);
+  }
+
+  TableRow from_text(kDoubles);
+  TableRow from_value(kDoubles);
+  for (const std::string& text : texts) {
+    const double value = std::strtod(text.c_str(), nullptr);
+    for (int column = 0; column < static_cast<int>(std::size(kDoubles)); ++column) {
+      from_text.SetDouble(column, value, text);
+      from_value.SetDouble(column, value);
+      ASSERT_EQ(from_text.WasCut(column), from_value.WasCut(column)) << text << " " << column;
+      const TableColumn& shape = kDoubles[column];
+      char printed[400];
+      const int length =
+          std::snprintf(printed, sizeof printed, "%*.*f", shape.width, shape.decimals, value);
+      if (length <= shape.width) {
+        const std::string_view record = from_text.TakeRecord();
+        size_t offset = 1;
+        for (int before = 0; before < column; ++before) offset += kDoubles[before].width;
+        ASSERT_EQ(record.substr(offset, shape.width), printed) << text << " " << column;
+      }
+    }
+    ASSERT_EQ(from_text.TakeRecord(), from_value.TakeRecord()) << text;
   }
 }
 

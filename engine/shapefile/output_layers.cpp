@@ -86,9 +86,9 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
   TableRow& row = points_.Row();
   row.SetInteger(0, point.number);
   row.SetString(1, point.name);
-  row.SetDouble(2, point.x);
-  row.SetDouble(3, point.y);
-  row.SetDouble(4, point.z);
+  row.SetDouble(2, point.x, point.x_text);
+  row.SetDouble(3, point.y, point.y_text);
+  row.SetDouble(4, point.z, point.z_text);
   if (row.AnyCut()) {
     ReportCuts(row, point.line_number,
                {point.number_text, point.name, point.x_text, point.y_text, point.z_text});

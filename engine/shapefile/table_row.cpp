@@ -65,6 +65,110 @@ size_t FormatFixedExactly(double value, int decimals, char* end) {
   return static_cast<size_t>(end - p);
 }
 
+// Copies `size` bytes, from kSize to 2 kSize, as two moves of kSize bytes
+// that overlap unless `size` is 2 kSize.
+template <size_t kSize>
+void CopyTwoMoves(char* to, const char* from, size_t size) {
+  char head[kSize];
+  char tail[kSize];
+  std::memcpy(head, from, kSize);
+  std::memcpy(tail, from + size - kSize, kSize);
+  std::memcpy(to, head, kSize);
+  std::memcpy(to + size - kSize, tail, kSize);
+}
+
+// memcpy for at most 32 bytes (a cell) without a call.
+void CopyShort(char* to, const char* from, size_t size) {
+  if (size >= 16) {
+    CopyTwoMoves<16>(to, from, size);
+  } else if (size >= 8) {
+    CopyTwoMoves<8>(to, from, size);
+  } else if (size >= 4) {
+    CopyTwoMoves<4>(to, from, size);
+  } else if (size >= 2) {
+    CopyTwoMoves<2>(to, from, size);
+  } else if (size == 1) {
+    *to = *from;
+  }
+}
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text printf("%.*f", decimals, value) gives, right before `end` (at
+// most 18 bytes), made from the decimal `text` that `value` is the nearest
+// double to; its length, or 0 when `text` is not a plain "-?digits.digits"
+// without leading zeros, has more than 15 digits up to its last decimal or
+// the column's, or is a tie at the column's last decimal.
+//
+// Why its digits are printf's: write D for the text's value, m for its
+// decimals, k for the column's and d for the double. |d - D| <= 2^-53 |d|
+// and D 10^max(m,k) < 10^15, so d 10^k and D 10^k differ by less than
+// 10^15 / 2^53 < 1/9 of 10^-(m-k) when m > k, of 1 otherwise. D 10^k is a
+// whole N plus a remainder r: 0 when m <= k, else a multiple of 10^-(m-k),
+// which the tie test keeps from being 1/2. So d 10^k lies on the same side
+// of N + 1/2 as D 10^k: printf rounds it to N when the dropped digits are
+// below "5", to N + 1 above, as the text does; its sign is the text's.
+size_t FormatFromText(std::string_view text, int decimals, char* end) {
+  const char* const begin = text.data();
+  const char* const stop = begin + text.size();
+  const char* const whole = begin + (begin != stop && *begin == '-');
+  const char* p = whole;
+  while (p != stop && IsDigit(*p)) ++p;
+  const auto whole_size = static_cast<size_t>(p - whole);
+  if (whole_size == 0 || (whole_size > 1 && *whole == '0')) return 0;
+  const auto integer_size = static_cast<size_t>(p - begin);  // with the sign
+  const char* fraction = stop;
+  if (p != stop) {
+    if (*p != '.') return 0;
+    fraction = ++p;
+    while (p != stop && IsDigit(*p)) ++p;
+    if (p != stop) return 0;
+  }
+  const auto fraction_size = static_cast<size_t>(stop - fraction);
+  const auto kept = static_cast<size_t>(decimals);
+  if (whole_size + std::max(fraction_size, kept) > 15) return 0;
+
+  bool round_up = false;
+  if (fraction_size > kept) {
+    const char first_dropped = fraction[kept];
+    round_up = first_dropped > '5';
+    if (first_dropped == '5') {
+      round_up = std::any_of(fraction + kept + 1, stop, [](char c) { return c != '0'; });
+      if (!round_up) return 0;  // a tie: the double decides
+    }
+  }
+
+  const size_t length = integer_size + (kept > 0 ? 1 + kept : 0);
+  char* const cell = end - length;
+  if (kept > 0 && fraction_size >= kept) {
+    CopyShort(cell, begin, length);  // the text up to the last decimal kept
+  } else {
+    std::memcpy(cell, begin, integer_size);
+    if (kept > 0) {
+      cell[integer_size] = '.';
+      std::memcpy(cell + integer_size + 1, fraction, fraction_size);
+      std::memset(cell + integer_size + 1 + fraction_size, '0', kept - fraction_size);
+    }
+  }
+  if (!round_up) return length;
+
+  // One unit of the last decimal added, carried through the nines.
+  char* const first_digit = cell + (whole - begin);
+  for (char* digit = end; digit != first_digit;) {
+    --digit;
+    if (*digit == '.') continue;
+    if (*digit != '9') {
+      ++*digit;
+      return length;
+    }
+    *digit = '0';
+  }
+  // All nines: a "1" ahead of the zeros, the sign moved ahead of it.
+  if (first_digit != cell) cell[-1] = '-';
+  first_digit[-1] = '1';
+  return length + 1;
+}
+
 }  // namespace
 
 size_t FormatFixed(double value, int decimals, char* out) {
@@ -130,6 +234,18 @@ void TableRow::SetDouble(int column, double value) {
   }
   char text[kNumberCapacity];
   SetNumber(column, text, FormatFixed(value, decimals_[column], text));
+}
+
+void TableRow::SetDouble(int column, double value, std::string_view text) {
+  char blanks[32];
+  std::memset(blanks, ' ', sizeof blanks);
+  const size_t width = static_cast<size_t>(widths_[column]);
+  const size_t length = FormatFromText(text, decimals_[column], std::end(blanks));
+  if (length != 0 && length <= width && width <= sizeof blanks) {
+    CopyShort(record_.data() + offsets_[column], std::end(blanks) - width, width);
+    return;
+  }
+  SetDouble(column, value);
 }
 
 void TableRow::SetString(int column, std::string_view text) {

@@ -38,6 +38,10 @@ class TableRow {
   void SetInteger(int column, int32_t value);
   // "%*.*f" with the column's decimals, right-aligned; cut as above.
   void SetDouble(int column, double value);
+  // The same cell for a `value` that is the double nearest to the decimal
+  // `text`, as read from a file: a plain decimal gives the cell's digits
+  // without formatting the double.
+  void SetDouble(int column, double value, std::string_view text);
   // The text up to its first NUL, blank-padded; when wider, cut after the
   // last whole Shift_JIS character that fits.
   void SetString(int column, std::string_view text);

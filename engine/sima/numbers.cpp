@@ -166,33 +166,74 @@ size_t WriteNormalized(const CoordinateParts& parts, char* out, size_t capacity)
   return static_cast<size_t>(p - out);
 }
 
-// The common coordinate in one pass: an optional "-", at most 16 digits
-// around an optional separator, nothing else. Both the digits read as one
-// integer (below 2^53) and the power of ten are exact doubles, so one
-// division gives the correctly rounded value. Nothing for any other text,
-// which then takes the general road.
-std::optional<double> ParseShortDecimal(std::string_view text) {
-  static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
-                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+// Reads the decimal digits at `p` up to `end` or the first other byte into
+// `value`; gives where they end.
+const char* ReadDigits(const char* p, const char* end, uint64_t& value) {
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
+  }
+  return p;
+}
+
+// A decimal of the plain form: an optional "-", then at most 16 digits with
+// at most one '.' among them, at least one digit.
+struct PlainDecimal {
+  bool negative;
+  size_t decimals;  // the digits after the '.'
+  uint64_t digits;  // all digits read as one integer
+};
+
+// `text` as a plain decimal, in one pass; nothing for any other text.
+std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
   uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  for (; p != end && IsDigit(*p); ++p, ++count) {
-    digits = digits * 10 + static_cast<uint64_t>(*p - '0');
+  const char* const whole_begin = p;
+  const char* const whole_end = ReadDigits(p, end, digits);
+  const char* fraction_begin = whole_end;
+  const char* fraction_end = whole_end;
+  if (whole_end != end && *whole_end == kDecimalSeparator) {
+    fraction_begin = whole_end + 1;
+    fraction_end = ReadDigits(fraction_begin, end, digits);
   }
-  if (p != end && *p == kDecimalSeparator) {
-    for (++p; p != end && IsDigit(*p); ++p, ++count, ++decimals) {
-      digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-    }
-  }
+  // Past 16 digits the integer may have wrapped.
+  const size_t count =
+      static_cast<size_t>((whole_end - whole_begin) + (fraction_end - fraction_begin));
+  if (fraction_end != end || count == 0 || count > 16) return std::nullopt;
+  return PlainDecimal{negative, static_cast<size_t>(fraction_end - fraction_begin), digits};
+}
+
+// The common coordinate with one division: the digits read as one integer
+// within 2^53 and the power of ten of the decimals are both exact doubles,
+// so the quotient is the correctly rounded value. Nothing for any other
+// text, which then takes the general road.
+std::optional<double> ParseShortDecimal(std::string_view text) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  const std::optional<PlainDecimal> decimal = ReadPlainDecimal(text);
   constexpr uint64_t kExactLimit = uint64_t{1} << 53;
-  if (p != end || count == 0 || count > 16 || digits > kExactLimit) return std::nullopt;
-  const double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
-  return negative ? -magnitude : magnitude;
+  if (!decimal || decimal->digits > kExactLimit) return std::nullopt;
+  const double magnitude = static_cast<double>(decimal->digits) / kPowersOfTen[decimal->decimals];
+  return decimal->negative ? -magnitude : magnitude;
+}
+
+// A plain decimal integer of at most nine digits, which is always within
+// the 32 bits: an optional "-" and the digits. Nothing for any other text,
+// which then takes the general road.
+std::optional<int32_t> ParseShortInteger(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t magnitude = 0;
+  const char* const digits_end = ReadDigits(p, end, magnitude);
+  if (digits_end != end || p == end || end - p > 9) return std::nullopt;
+  const auto value = static_cast<int32_t>(magnitude);
+  return negative ? -value : value;
 }
 
 locale_t CLocale() {
@@ -220,9 +261,9 @@ double ConvertNormalized(const char* normalized, size_t length, std::string_view
   return value;
 }
 
-}  // namespace
-
-int32_t ParseInteger(std::string_view field) {
+// The general roads, out of line: the common fields then take no stack
+// frame of theirs.
+[[gnu::noinline]] int32_t ParseAnyInteger(std::string_view field) {
   const std::string_view text = UpToNul(field);
   size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
@@ -246,13 +287,7 @@ int32_t ParseInteger(std::string_view field) {
   return static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
 }
 
-double ParseCoordinate(std::string_view field) {
-  const std::string_view trimmed = TrimBlanks(field);
-  if (trimmed.empty()) return 0.0;
-  if (const std::optional<double> value = ParseShortDecimal(trimmed)) {
-    return *value;
-  }
-
+[[gnu::noinline]] double ParseAnyCoordinate(std::string_view trimmed) {
   CoordinateParts parts;
   const std::string_view text = UpToNul(trimmed);
   if (!SplitCoordinate(text, parts)) FailCoordinate(text);
@@ -266,6 +301,20 @@ double ParseCoordinate(std::string_view field) {
                               '\0');
   length = WriteNormalized(parts, long_normalized.data(), long_normalized.size());
   return ConvertNormalized(long_normalized.data(), length, text);
+}
+
+}  // namespace
+
+int32_t ParseInteger(std::string_view field) {
+  if (const std::optional<int32_t> value = ParseShortInteger(field)) return *value;
+  return ParseAnyInteger(field);
+}
+
+double ParseCoordinate(std::string_view field) {
+  const std::string_view trimmed = TrimBlanks(field);
+  if (trimmed.empty()) return 0.0;
+  if (const std::optional<double> value = ParseShortDecimal(trimmed)) return *value;
+  return ParseAnyCoordinate(trimmed);
 }
 
 }  // namespace vastrel
