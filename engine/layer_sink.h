@@ -25,7 +25,7 @@ struct PointFeature {
   double y;               // the file's Y value: east, map x
   double z;               // the height
   // Where it comes from, for warnings: the line, and the number and the
-  // coordinates as the file gives them (trimmed).
+  // coordinates as the file gives them (as cut, blanks kept).
   int64_t line_number;
   std::string_view number_text, x_text, y_text, z_text;
 };

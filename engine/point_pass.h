@@ -6,7 +6,6 @@
 
 #include "engine/layer_sink.h"
 #include "engine/point_table.h"
-#include "engine/sima/fields.h"
 #include "engine/sima/point_record.h"
 
 namespace vastrel {
@@ -28,9 +27,9 @@ inline void WritePoint(const PointRecord& record, int64_t line_number, LayerSink
                  .z = record.Height,
                  .line_number = line_number,
                  .number_text = record.NumberField,
-                 .x_text = TrimBlanks(record.XField),
-                 .y_text = TrimBlanks(record.YField),
-                 .z_text = TrimBlanks(record.HeightField)});
+                 .x_text = record.XField,
+                 .y_text = record.YField,
+                 .z_text = record.HeightField});
 }
 
 }  // namespace vastrel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/shapefile/block_file.h"
+#include "engine/sima/fields.h"
 
 namespace vastrel {
 namespace {
@@ -91,7 +92,8 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
   row.SetDouble(4, point.z, point.z_text);
   if (row.AnyCut()) {
     ReportCuts(row, point.line_number,
-               {point.number_text, point.name, point.x_text, point.y_text, point.z_text});
+               {point.number_text, point.name, TrimBlanks(point.x_text), TrimBlanks(point.y_text),
+                TrimBlanks(point.z_text)});
   }
   points_.AddPoint(point.y, point.x, point.z);
 }
