@@ -1,9 +1,10 @@
-// bench_window_convert INPUT OUTPUT [GAPS]: one conversion through the
-// window, as a click on "変　換" runs it (with the event pump after every
+// bench_window_convert INPUT OUTPUT [GAPS [TIMES]]: one conversion through
+// the window, as a click on "変　換" runs it (with the event pump after every
 // line), on the offscreen platform unless another is asked for. A 1 ms timer
 // runs alongside, as a stand-in for the user's clicks; with GAPS, the longest
 // gap between two of its firings during the run is appended to that file, in
-// milliseconds. Exits 1 on an error.
+// milliseconds; with TIMES, the time from the click to the end of the run,
+// without the program's start, in seconds. Exits 1 on an error.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  if (argc != 3 && argc != 4) {
-    std::fprintf(stderr, "usage: bench_window_convert INPUT OUTPUT [GAPS]\n");
+  if (argc < 3 || argc > 5) {
+    std::fprintf(stderr, "usage: bench_window_convert INPUT OUTPUT [GAPS [TIMES]]\n");
     return 2;
   }
   ReportingAnswerer answerer;
@@ -82,12 +83,16 @@ int main(int argc, char** argv) {
   window.eInName->setText(QString::fromLocal8Bit(argv[1]));
   window.eOutName->setText(QString::fromLocal8Bit(argv[2]));
   GapProbe probe;
+  QElapsedTimer run;
+  run.start();
   window.Button3->click();
-  if (argc == 4) {
-    std::ofstream gaps(argv[3], std::ios::app);
-    gaps << probe.LongestGapMs() << '\n';
-    if (!gaps.flush()) {
-      std::fprintf(stderr, "bench_window_convert: cannot write %s\n", argv[3]);
+  const double run_seconds = static_cast<double>(run.nsecsElapsed()) / 1e9;
+  const double figures[] = {probe.LongestGapMs(), run_seconds};
+  for (int i = 3; i < argc; ++i) {
+    std::ofstream out(argv[i], std::ios::app);
+    out << figures[i - 3] << '\n';
+    if (!out.flush()) {
+      std::fprintf(stderr, "bench_window_convert: cannot write %s\n", argv[i]);
       return 1;
     }
   }

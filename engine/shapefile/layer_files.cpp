@@ -112,7 +112,10 @@ char* LayerFiles::AppendRecord(size_t content_size) {
 // As shapelib keeps the bounds: while the x and y bounds are all zero, as
 // they are before the first shape, a shape's first vertex starts them afresh
 // (a null shape leaves them at zero); then every vertex widens them.
-void LayerFiles::Widen(const double (&vertex)[4]) {
+void LayerFiles::Widen(const double (&vertex)[4], bool first_of_shape) {
+  if (first_of_shape && min_[0] == 0.0 && max_[0] == 0.0 && min_[1] == 0.0 && max_[1] == 0.0) {
+    for (int i = 0; i < 4; ++i) min_[i] = max_[i] = vertex[i];
+  }
   for (int i = 0; i < 4; ++i) {
     min_[i] = Lower(min_[i], vertex[i]);
     max_[i] = Upper(max_[i], vertex[i]);
@@ -121,10 +124,7 @@ void LayerFiles::Widen(const double (&vertex)[4]) {
 
 void LayerFiles::AddPoint(double x, double y, double z) {
   const double vertex[4] = {x, y, z, 0.0};
-  if (min_[0] == 0.0 && max_[0] == 0.0 && min_[1] == 0.0 && max_[1] == 0.0) {
-    for (int i = 0; i < 4; ++i) min_[i] = max_[i] = vertex[i];
-  }
-  Widen(vertex);
+  Widen(vertex, /*first_of_shape=*/true);
   char* content = AppendRecord(kPointContentSize);
   PutLittle32(content, static_cast<uint32_t>(ShapeType::kPointZ));
   for (int i = 0; i < 4; ++i) PutLittleDouble(content + 4 + 8 * i, vertex[i]);
@@ -136,22 +136,18 @@ void LayerFiles::AddPath(const double* x, const double* y, int count) {
     PutLittle32(content, static_cast<uint32_t>(ShapeType::kNull));
     return;
   }
-  // A path in a plane: its z and m are 0.
-  if (min_[0] == 0.0 && max_[0] == 0.0 && min_[1] == 0.0 && max_[1] == 0.0) {
-    const double first[4] = {x[0], y[0], 0.0, 0.0};
-    for (int i = 0; i < 4; ++i) min_[i] = max_[i] = first[i];
-  }
   const size_t vertices = static_cast<size_t>(count);
   char* content = AppendRecord(kPathContentSize + kVertexSize * vertices);
   PutLittle32(content, static_cast<uint32_t>(type_));
+  // One part, of all the vertices, from the first.
   PutLittle32(content + 36, 1);
   PutLittle32(content + 40, static_cast<uint32_t>(count));
   PutLittle32(content + 44, 0);
   double box_min[2] = {x[0], y[0]}, box_max[2] = {x[0], y[0]};
   char* out = content + kPathContentSize;
   for (size_t i = 0; i < vertices; ++i, out += kVertexSize) {
-    const double vertex[4] = {x[i], y[i], 0.0, 0.0};
-    Widen(vertex);
+    const double vertex[4] = {x[i], y[i], 0.0, 0.0};  // a path in a plane: z and m are 0
+    Widen(vertex, /*first_of_shape=*/i == 0);
     for (int k = 0; k < 2; ++k) {
       box_min[k] = Lower(box_min[k], vertex[k]);
       box_max[k] = Upper(box_max[k], vertex[k]);

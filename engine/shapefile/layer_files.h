@@ -55,7 +55,7 @@ class LayerFiles {
   // with its index entry and Row() written.
   char* AppendRecord(size_t content_size);
   // Widens the layer's bounds by a vertex (x, y, z, m).
-  void Widen(const double (&vertex)[4]);
+  void Widen(const double (&vertex)[4], bool first_of_shape);
 
   ShapeType type_;
   std::span<const TableColumn> columns_;
