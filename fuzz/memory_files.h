@@ -1,5 +1,5 @@
 // An Env whose files are in memory, so that a whole conversion runs without
-// touching the disk: the same reader, buffered files and replacement of the
+// touching the disk: the same reader, block files and replacement of the
 // outputs, a thousand times faster than on a disk. The date and the
 // temporary folder are the system's.
 //

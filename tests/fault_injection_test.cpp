@@ -270,8 +270,8 @@ class FaultInjector final : public EnvWrapper {
 };
 
 // 30,000 points and, after every tenth, a lot of 60 vertices, closed and
-// open by turns: every point file and lot shape file outgrows the buffered
-// file's window, so each is written in the middle of the second pass.
+// open by turns: every point file and lot shape file outgrows its first
+// block, so each is written while the points or the lots are.
 std::string Survey() {
   constexpr int kPoints = 30'000;
   constexpr int kVertices = 60;

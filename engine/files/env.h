@@ -1,6 +1,6 @@
 // Everything the engine asks of the world outside it, in the manner of
 // LevelDB's Env: the system calls through which the input reader, the
-// buffered layer files, the replacement of the output files and the
+// layers' block files, the replacement of the output files and the
 // settings file reach the disk, the folder for temporary files and today's
 // date. The engine takes an Env by reference wherever it needs one and
 // keeps no Env of its own; tests hand it one that fails at chosen moments
