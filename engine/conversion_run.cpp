@@ -174,10 +174,10 @@ constexpr int64_t kNoPointLeft = INT64_MAX;
 // another encoding, so that a message quotes them right. The points go to
 // `sink` as they come, as long as the encoding of the lines so far is
 // settled; from the first point whose name might still read otherwise, the
-// second pass writes them. It gives back the input for the second pass: a
-// regular file rewound to where the pass began; a copy of what it read of
-// any other (a pipe, a socket, a terminal), which can be read only once;
-// either stands at the first line left for the second pass.
+// second pass writes them. It gives back the input for the second pass,
+// standing at the first line left for it: a regular file itself; a copy of
+// what it read of any other (a pipe, a socket, a terminal), which can be
+// read only once.
 InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
                              const std::vector<std::string>& output_files, PointTable& table,
                              LayerSink& sink, int64_t& first_point_left, InputCheck& check,
