@@ -169,6 +169,21 @@ size_t FormatFromText(std::string_view text, int decimals, char* end) {
   return length + 1;
 }
 
+// The common cell in one copy: `format` writes its text right before the
+// end of a row of blanks and gives its length, or 0 for none; when that fits
+// the cell's `width`, the row's last `width` bytes are the whole cell.
+// False, with the cell untouched, otherwise.
+template <typename Format>
+bool PutFittingCell(char* cell, size_t width, Format format) {
+  char blanks[32];
+  if (width > sizeof blanks) return false;
+  std::memset(blanks, ' ', sizeof blanks);
+  const size_t length = format(std::end(blanks));
+  if (length == 0 || length > width) return false;
+  CopyShort(cell, std::end(blanks) - width, width);
+  return true;
+}
+
 }  // namespace
 
 size_t FormatFixed(double value, int decimals, char* out) {
@@ -204,7 +219,7 @@ TableRow::TableRow(std::span<const TableColumn> columns) : record_(1, ' ') {
 }
 
 void TableRow::SetNumber(int column, const char* text, size_t length) {
-  char* cell = record_.data() + offsets_[column];
+  char* cell = CellOf(column);
   const size_t width = static_cast<size_t>(widths_[column]);
   if (length >= width) {
     std::memcpy(cell, text, width);
@@ -222,35 +237,25 @@ void TableRow::SetInteger(int column, int32_t value) {
 }
 
 void TableRow::SetDouble(int column, double value) {
-  // The common cell in one copy: its text made right before the end of a
-  // row of blanks, which then holds the whole cell.
-  char blanks[32];
-  std::memset(blanks, ' ', sizeof blanks);
-  const size_t width = static_cast<size_t>(widths_[column]);
-  const size_t length = FormatFixedExactly(value, decimals_[column], std::end(blanks));
-  if (length != 0 && length <= width && width <= sizeof blanks) {
-    std::memcpy(record_.data() + offsets_[column], std::end(blanks) - width, width);
-    return;
-  }
+  const int decimals = decimals_[column];
+  const bool fits =
+      PutFittingCell(CellOf(column), static_cast<size_t>(widths_[column]),
+                     [&](char* end) { return FormatFixedExactly(value, decimals, end); });
+  if (fits) return;
   char text[kNumberCapacity];
-  SetNumber(column, text, FormatFixed(value, decimals_[column], text));
+  SetNumber(column, text, FormatFixed(value, decimals, text));
 }
 
 void TableRow::SetDouble(int column, double value, std::string_view text) {
-  char blanks[32];
-  std::memset(blanks, ' ', sizeof blanks);
-  const size_t width = static_cast<size_t>(widths_[column]);
-  const size_t length = FormatFromText(text, decimals_[column], std::end(blanks));
-  if (length != 0 && length <= width && width <= sizeof blanks) {
-    CopyShort(record_.data() + offsets_[column], std::end(blanks) - width, width);
-    return;
-  }
-  SetDouble(column, value);
+  const int decimals = decimals_[column];
+  const bool fits = PutFittingCell(CellOf(column), static_cast<size_t>(widths_[column]),
+                                   [&](char* end) { return FormatFromText(text, decimals, end); });
+  if (!fits) SetDouble(column, value);
 }
 
 void TableRow::SetString(int column, std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  char* cell = record_.data() + offsets_[column];
+  char* cell = CellOf(column);
   const size_t width = static_cast<size_t>(widths_[column]);
   const size_t length = ShiftJisPrefixLength(text, width);
   if (length < text.size()) MarkCut(column);

@@ -62,6 +62,7 @@ class TableRow {
 
  private:
   void SetNumber(int column, const char* text, size_t length);
+  char* CellOf(int column) { return record_.data() + offsets_[column]; }
   void MarkCut(int column) { cut_columns_ |= uint64_t{1} << column; }
 
   std::vector<int> offsets_, widths_, decimals_;
