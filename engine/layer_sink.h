@@ -39,13 +39,12 @@ struct LotFeature {
   std::string_view name;  // the file's bytes (code page 932), blanks kept
   int32_t type;
   LotShape shape;
-  // The vertices in map coordinates (x east, y north, z height), in the
-  // order the file lists them; a ring ends where it starts and runs
+  // The vertices in map coordinates (x east, y north), in the order the
+  // file lists them; a ring ends where it starts and runs
   // clockwise (x to the right, y up), as shapefiles take an outer ring. A
   // lot of no vertex has a null shape, and its row all the same.
   const double* x;
   const double* y;
-  const double* z;
   int vertex_count;
   // Where it comes from, for warnings: the "D00" line, and the number and
   // the type as the file gives them.

@@ -14,15 +14,12 @@ constexpr int32_t kClosedLotType = 1;
 }  // namespace
 
 VertexBuffer::VertexBuffer()
-    : numbers_(kInitialCapacity),
-      x_(kInitialCapacity),
-      y_(kInitialCapacity),
-      z_(kInitialCapacity) {}
+    : numbers_(kInitialCapacity), x_(kInitialCapacity), y_(kInitialCapacity) {}
 
 void VertexBuffer::Grow() {
   const size_t grown = x_.size() * 2;
   numbers_.resize(grown);
-  for (std::vector<double>* array : {&x_, &y_, &z_}) array->resize(grown);
+  for (std::vector<double>* array : {&x_, &y_}) array->resize(grown);
 }
 
 void VertexBuffer::AppendPoint(int32_t number) {
@@ -35,7 +32,6 @@ void VertexBuffer::Resolve(const PointTable& points) {
     const PointEntry& point = points.Lookup(numbers_[resolved_]);
     x_[resolved_] = point.MapX;
     y_[resolved_] = point.MapY;
-    z_[resolved_] = point.Height;
   }
 }
 
@@ -46,7 +42,6 @@ void VertexBuffer::CloseRing() {
   if (count_ == numbers_.size()) Grow();
   x_[count_] = x_[0];
   y_[count_] = y_[0];
-  z_[count_] = z_[0];
   numbers_[count_] = numbers_[0];
   resolved_ = ++count_;
 }
@@ -107,7 +102,6 @@ void LotAssembly::EndLot(int64_t line_number) {
                     .shape = closed ? LotShape::kClosedRing : LotShape::kPolyline,
                     .x = vertices_.X(),
                     .y = vertices_.Y(),
-                    .z = vertices_.Z(),
                     .vertex_count = vertices_.Count(),
                     .line_number = header_.LineNumber,
                     .number_text = header_.LotNumberField,
@@ -117,14 +111,12 @@ void LotAssembly::EndLot(int64_t line_number) {
     const int count = vertices_.Count();
     ring_x_.assign(vertices_.X(), vertices_.X() + count);
     ring_y_.assign(vertices_.Y(), vertices_.Y() + count);
-    ring_z_.assign(vertices_.Z(), vertices_.Z() + count);
-    OrientClockwise(ring_x_.data(), ring_y_.data(), ring_z_.data(), count);
+    OrientClockwise(ring_x_.data(), ring_y_.data(), count);
     if (!HasThreeDistinctVertices(ring_x_.data(), ring_y_.data(), count)) {
       warnings_.FewVertices(line_number, header_.LotNumber);
     }
     lot.x = ring_x_.data();
     lot.y = ring_y_.data();
-    lot.z = ring_z_.data();
     lot.vertex_count = count;
   }
   sink_.AddLot(lot);

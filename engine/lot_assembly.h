@@ -58,13 +58,12 @@ class VertexBuffer {
   int Count() const { return static_cast<int>(count_); }
   double* X() { return x_.data(); }
   double* Y() { return y_.data(); }
-  double* Z() { return z_.data(); }
 
  private:
   void Grow();
 
   std::vector<int32_t> numbers_;
-  std::vector<double> x_, y_, z_;
+  std::vector<double> x_, y_;
   size_t count_ = 0;
   size_t resolved_ = 0;
 };
@@ -94,7 +93,7 @@ class LotAssembly {
   VertexBuffer vertices_;
   // A closed lot's ring, turned clockwise: the lot's own vertices keep the
   // file's order for a later "B01" or "D99".
-  std::vector<double> ring_x_, ring_y_, ring_z_;
+  std::vector<double> ring_x_, ring_y_;
   bool lot_open_ = false;  // a "D00" came, and no "D99" since
 };
 

@@ -14,7 +14,7 @@ namespace vastrel {
 // stored the same number. Inline: it runs for every point.
 inline bool StorePoint(const PointRecord& record, PointTable& table) {
   const bool replaced = table.Holds(record.Number);
-  table.Store(record.Number, {.MapX = record.Y, .MapY = record.X, .Height = record.Height});
+  table.Store(record.Number, {.MapX = record.Y, .MapY = record.X});
   return replaced;
 }
 

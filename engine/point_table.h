@@ -13,10 +13,11 @@
 
 namespace vastrel {
 
+// Where a point lies on the map. Its height goes only to the points'
+// layer, in the first pass; lots are flat shapes.
 struct PointEntry {
   double MapX;  // the file's Y value
   double MapY;  // the file's X value
-  double Height;
 };
 
 class PointTable {
@@ -24,7 +25,7 @@ class PointTable {
   static constexpr int32_t kCapacity = kLargestPointNumber;
 
   // Reserves the whole table in one zero-filled block, so a point that no
-  // record stored reads as 0, 0, 0. Raises EOutOfMemory.
+  // record stored reads as 0, 0. Raises EOutOfMemory.
   PointTable();
 
   // Each raises EConvertError for a number outside 1 to 999,999. Inline:

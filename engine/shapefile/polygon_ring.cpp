@@ -18,10 +18,10 @@ double ClockwiseArea(const double* x, const double* y, int count) {
   return sum;
 }
 
-void OrientClockwise(double* x, double* y, double* z, int count) {
+void OrientClockwise(double* x, double* y, int count) {
   if (ClockwiseArea(x, y, count) >= 0.0) return;
   const int last = count - 1;
-  for (double* values : {x, y, z}) std::reverse(values + 1, values + last);
+  for (double* values : {x, y}) std::reverse(values + 1, values + last);
 }
 
 bool HasThreeDistinctVertices(const double* x, const double* y, int count) {

@@ -14,7 +14,7 @@ double ClockwiseArea(const double* x, const double* y, int count);
 
 // Reverses a ring of negative ClockwiseArea, keeping its first vertex first
 // (and its closing vertex last); leaves any other ring as it is.
-void OrientClockwise(double* x, double* y, double* z, int count);
+void OrientClockwise(double* x, double* y, int count);
 
 // True when at least three of the vertices differ in x or y.
 bool HasThreeDistinctVertices(const double* x, const double* y, int count);
