@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
+#include "engine/shapefile/layer_names.h"
 
 namespace vastrel {
 namespace {
@@ -86,9 +87,12 @@ LayerFiles::LayerFiles(Env& env, const std::string& layer_name, ShapeType type,
       columns_(columns),
       date_(date),
       row_(columns),
-      shapes_(BlockFile::Create(env, files, layer_name + ".shp", kShapeHeaderSize)),
-      index_(BlockFile::Create(env, files, layer_name + ".shx", kShapeHeaderSize)),
-      table_(BlockFile::Create(env, files, layer_name + ".dbf", DbaseHeaderSize(columns))) {}
+      shapes_(BlockFile::Create(env, files, layer_name + LayerNames::kShapeExtension,
+                                kShapeHeaderSize)),
+      index_(BlockFile::Create(env, files, layer_name + LayerNames::kIndexExtension,
+                               kShapeHeaderSize)),
+      table_(BlockFile::Create(env, files, layer_name + LayerNames::kTableExtension,
+                               DbaseHeaderSize(columns))) {}
 
 char* LayerFiles::AppendRecord(size_t content_size) {
   const uint64_t offset = shapes_.Size();

@@ -31,7 +31,12 @@ class LayerNames {
   // .cpg, .prj of <base>, then of <base>_lin and <base>_sym.
   const std::vector<std::string>& Files() const { return files_; }
 
-  static constexpr const char* kShapelibExtensions[] = {".shp", ".shx", ".dbf"};
+  // A layer's shapes, their index and its table.
+  static constexpr const char* kShapeExtension = ".shp";
+  static constexpr const char* kIndexExtension = ".shx";
+  static constexpr const char* kTableExtension = ".dbf";
+  static constexpr const char* kShapelibExtensions[] = {kShapeExtension, kIndexExtension,
+                                                        kTableExtension};
   static constexpr const char* kCodePageExtension = ".cpg";
   static constexpr const char* kProjectionExtension = ".prj";
 
