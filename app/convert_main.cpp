@@ -15,6 +15,7 @@
 #include <iostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/convert_manual.h"
@@ -22,6 +23,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/text/readable_name.h"
 
 namespace {
 
@@ -34,13 +36,24 @@ class StdoutLog final : public vastrel::ProgressLog {
   void Append(const std::string& line) override { std::cout << line << '\n'; }
 };
 
-// Prints every warning of a successful run, one a line.
+// Prints every warning of a successful run, one a line, each after the
+// input's name, so that a script converting many files can tell them apart.
 class StderrWarnings final : public vastrel::WarningLog {
  public:
+  explicit StderrWarnings(std::string prefix) : prefix_(std::move(prefix)) {}
   void Report(const std::vector<std::string>& warnings) override {
-    for (const std::string& warning : warnings) std::cerr << warning << '\n';
+    for (const std::string& warning : warnings) std::cerr << prefix_ << warning << '\n';
   }
+
+ private:
+  std::string prefix_;
 };
+
+// "site.sim: ", the input as the command line named it, before each of its
+// failures and warnings.
+std::string MessagePrefix(const std::string& input) {
+  return (input == "-" ? std::string("標準入力") : vastrel::ReadableName(input)) + ": ";
+}
 
 // A closed standard output or error gets /dev/null opened for reading, so
 // that no file of the run takes its number and receives the log; writing
@@ -95,14 +108,15 @@ int main(int argc, char** argv) {
   if (command.wait_for_lock) {
     options.wait_for_lock = [](const std::string& line) { std::cerr << line << std::endl; };
   }
+  const std::string prefix = MessagePrefix(command.input);
   StdoutLog log;
-  StderrWarnings warnings;
+  StderrWarnings warnings(prefix);
   vastrel::NoEventPump pump;
   try {
     vastrel::RunConversion(input, command.output, {log, warnings, pump}, options);
   } catch (const std::exception& failure) {
     std::cout.flush();
-    std::cerr << failure.what() << '\n';
+    std::cerr << prefix << failure.what() << '\n';
     return kFailed;
   }
   std::cout.flush();

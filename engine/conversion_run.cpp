@@ -23,6 +23,7 @@
 #include "engine/sima/fields.h"
 #include "engine/sima/sima_reader.h"
 #include "engine/sima/text_encoding.h"
+#include "engine/text/readable_name.h"
 
 namespace vastrel {
 namespace {
@@ -51,14 +52,16 @@ void CheckOutputFolder(Env& env, const std::string& output_name) {
   struct stat status;
   if (env.Stat(folder.c_str(), &status) != 0) {
     if (errno == ENOENT)
-      throw EInOutError(IoErrorKind::kInvalidName, "出力先のフォルダ " + folder + " がありません");
+      throw EInOutError(IoErrorKind::kInvalidName,
+                        "出力先のフォルダ " + ReadableName(folder) + " がありません");
     if (errno == ENOTDIR)
       throw EInOutError(IoErrorKind::kInvalidName,
-                        "出力先 " + folder + " はフォルダではありません");
+                        "出力先 " + ReadableName(folder) + " はフォルダではありません");
     return;  // met again, and told, when the layers are created
   }
   if (!S_ISDIR(status.st_mode)) {
-    throw EInOutError(IoErrorKind::kInvalidName, "出力先 " + folder + " はフォルダではありません");
+    throw EInOutError(IoErrorKind::kInvalidName,
+                      "出力先 " + ReadableName(folder) + " はフォルダではありません");
   }
 }
 
@@ -69,8 +72,8 @@ void CheckNames(Env& env, const std::string& input_name, const std::string& outp
   if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
   const std::string& base = names.Base();
   if (base.empty() || base.back() == '/') {
-    throw EInOutError(IoErrorKind::kInvalidName,
-                      "出力ファイル名 '" + output_name + "' はファイルを指していません");
+    throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名 '" + ReadableName(output_name) +
+                                                     "' はファイルを指していません");
   }
   CheckOutputFolder(env, output_name);
 }
@@ -78,7 +81,7 @@ void CheckNames(Env& env, const std::string& input_name, const std::string& outp
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
   if (errno == EISDIR)
-    throw EInOutError(IoErrorKind::kAccessDenied, "入力 " + name + " はフォルダです");
+    throw EInOutError(IoErrorKind::kAccessDenied, "入力 " + ReadableName(name) + " はフォルダです");
   throw FileError(name, " を開けません", errno);
 }
 
@@ -90,9 +93,9 @@ void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string&
     struct stat output;
     if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
         output.st_ino == input.st_ino) {
-      throw EInOutError(
-          IoErrorKind::kAccessDenied,
-          "入力ファイル " + input_name + " は出力ファイル " + name + " と同じファイルです");
+      throw EInOutError(IoErrorKind::kAccessDenied, "入力ファイル " + ReadableName(input_name) +
+                                                        " は出力ファイル " + ReadableName(name) +
+                                                        " と同じファイルです");
     }
   }
 }
@@ -140,7 +143,7 @@ void CheckUnchanged(const InputSnapshot& snapshot, const struct stat& now,
   const struct stat& then = snapshot.status;
   if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != then.st_mtim.tv_nsec) {
-    throw Failure("入力ファイル " + input_name + " が変換中に変更されました");
+    throw Failure("入力ファイル " + ReadableName(input_name) + " が変換中に変更されました");
   }
 }
 
@@ -220,6 +223,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
                 rest = recoder->Recode(rest, replaced);
               }
               const PointRecord point = ReadPointRecord(rest);
+              check.SeeHeight(line_number, point.HeightField, point.AfterHeight);
               if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
               if (first_point_left != kNoPointLeft) return;
               if (encoding || check.GuessSettledSoFar()) {
@@ -306,7 +310,7 @@ void ReadBothPasses(Env& env, const std::string& input_name, int input_descripto
                     const std::vector<std::string>& output_files, LayerSink& sink,
                     std::optional<TextEncoding> encoding, RunWarnings& warnings, EventPump& pump) {
   PointTable table;
-  InputCheck check;
+  InputCheck check(!encoding);
   int64_t first_point_left;
   InputSnapshot snapshot = LoadPointTable(env, input_name, input_descriptor, output_files, table,
                                           sink, first_point_left, check, encoding, warnings, pump);

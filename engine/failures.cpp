@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "engine/text/readable_name.h"
+
 namespace vastrel {
 
 std::string LinePrefix(int64_t line_number) { return std::to_string(line_number) + " 行目: "; }
@@ -105,15 +107,16 @@ std::string EInOutError::DescribeErrno(int errno_value) {
 }
 
 EInOutError FileError(const std::string& path, std::string_view what, int errno_value) {
-  std::string context = path;
+  std::string context = ReadableName(path);
   context += what;
   context += ": ";
   return EInOutError::ForErrno(errno_value, context);
 }
 
 EInOutError ShapeFileLimitError(const std::string& shape_path) {
-  return EInOutError(IoErrorKind::kDiskFull,
-                     shape_path + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+  return EInOutError(
+      IoErrorKind::kDiskFull,
+      ReadableName(shape_path) + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
 }
 
 }  // namespace vastrel

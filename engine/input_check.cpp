@@ -1,7 +1,11 @@
 #include "engine/input_check.h"
 
+#include <algorithm>
+
 #include "engine/failures.h"
+#include "engine/sima/fields.h"
 #include "engine/sima/shift_jis.h"
+#include "engine/text/readable_name.h"
 
 namespace vastrel {
 namespace {
@@ -21,6 +25,12 @@ constexpr std::string_view kOddKindTexts[] = {
     "の前に空白があります",
     "の後がコンマでなくタブです",
 };
+
+// An optional sign and digits: a height that may have lost its decimals.
+bool IsWholeNumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  return !text.empty() && std::ranges::all_of(text, IsDigit);
+}
 
 }  // namespace
 
@@ -64,9 +74,19 @@ void InputCheck::SeeOddCode(int64_t line_number, std::string_view code) {
   }
 }
 
+void InputCheck::SeeWholeHeight(int64_t line_number, std::string_view height,
+                                std::string_view after) {
+  const std::string_view next = SplitField(after);
+  if (!IsWholeNumber(height) || next.empty() || !std::ranges::all_of(next, IsDigit)) return;
+  if (comma_heights_.count++ == 0) {
+    comma_heights_.first_line = line_number;
+    first_comma_height_.assign(height).append(",").append(next);
+  }
+}
+
 void InputCheck::Finish(const std::string& input_name, RunWarnings& warnings) const {
   if (any_content_ && !any_record_) {
-    std::string message = input_name + " は SIMA ファイルではありません";
+    std::string message = ReadableName(input_name) + " は SIMA ファイルではありません";
     if (xml_) {
       message += ": XML です (JPGIS 形式の SIMA は読めません)";
     } else {
@@ -86,6 +106,19 @@ void InputCheck::Finish(const std::string& input_name, RunWarnings& warnings) co
     }
   }
   if (any_record_ && !any_point_or_lot_) warnings.NoPointsNorLots();
+  if (guessing_encoding_ && mark_overruled_line_ != 0) {
+    warnings.MarkBeforeShiftJis(mark_overruled_line_);
+  }
+  if (guessing_encoding_ && guess_.Result() == TextEncoding::kShiftJis &&
+      euc_jp_.FirstSuspectLine() != 0) {
+    warnings.MaybeEucJp(euc_jp_.FirstSuspectLine());
+  }
+  if (comma_heights_.count > 0) {
+    warnings.CommaInHeight(comma_heights_.first_line, first_comma_height_, comma_heights_.count);
+  }
+  if (empty_heights_.count > 0) {
+    warnings.EmptyHeights(empty_heights_.first_line, empty_heights_.count);
+  }
 }
 
 }  // namespace vastrel

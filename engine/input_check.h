@@ -1,7 +1,9 @@
 // What the first pass learns of its input besides the points: whether it is
-// SIMA at all, its encoding, and record codes that look like codes but are
-// not (lower case, a leading blank, a tab for a comma). Each line is seen
-// once; the checks after the first few lines cost a few comparisons a line.
+// SIMA at all, its encoding and the doubts about it, record codes that look
+// like codes but are not (lower case, a leading blank, a tab for a comma),
+// and heights that are empty or look cut at a decimal comma. Each line is
+// seen once; the checks after the first few lines cost a few comparisons a
+// line.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,10 @@ namespace vastrel {
 
 class InputCheck {
  public:
+  // `guessing_encoding`: the input is read as the guess says, not as the
+  // user chose; only then are doubts about the encoding told.
+  explicit InputCheck(bool guessing_encoding) : guessing_encoding_(guessing_encoding) {}
+
   // Line `line_number` of the input, cut into its record code and the rest.
   // Inline: the common line, a record code once points or lots have been
   // met, costs a few comparisons.
@@ -25,7 +31,22 @@ class InputCheck {
       SeeOther(line_number, code, rest);
     }
     // The whole line: the code and the rest are cut from it.
-    if (guess_.Looking()) guess_.See({code.data(), rest.data() + rest.size()});
+    const std::string_view line(code.data(), rest.data() + rest.size() - code.data());
+    if (guess_.Looking()) {
+      guess_.See(line);
+      if (guess_.MarkOverruled()) mark_overruled_line_ = line_number;
+    }
+    if (euc_jp_.Watching()) euc_jp_.See(line_number, line);
+  }
+  // The height field of the "A01" record on `line_number` and what follows
+  // it on the line. Inline: it runs for every point, and a height with a
+  // decimal point costs a search of its few bytes.
+  void SeeHeight(int64_t line_number, std::string_view height, std::string_view after) {
+    if (height.empty()) {
+      if (empty_heights_.count++ == 0) empty_heights_.first_line = line_number;
+    } else if (!after.empty() && height.find('.') == std::string_view::npos) {
+      SeeWholeHeight(line_number, height, after);
+    }
   }
   // The input started with a UTF-8 byte-order mark.
   void SawByteOrderMark() { guess_.SawByteOrderMark(); }
@@ -39,8 +60,9 @@ class InputCheck {
   // After the last line: raises Failure "<input_name> は SIMA ファイルでは
   // ありません" when some line holds something but none starts with a
   // record code (an upper-case letter and two digits, then ',' or the line
-  // end); otherwise adds the warnings about odd record codes, and about an
-  // input without points and lots, to `warnings`.
+  // end); otherwise adds the warnings about odd record codes, an input
+  // without points and lots, the doubts about a guessed encoding, and
+  // heights, to `warnings`.
   void Finish(const std::string& input_name, RunWarnings& warnings) const;
 
  private:
@@ -60,8 +82,21 @@ class InputCheck {
   void SeeRecord(std::string_view code);
   void SeeOther(int64_t line_number, std::string_view code, std::string_view rest);
   void SeeOddCode(int64_t line_number, std::string_view code);
+  void SeeWholeHeight(int64_t line_number, std::string_view height, std::string_view after);
 
+  // Lines of one kind of doubtful height.
+  struct DoubtfulHeights {
+    int64_t first_line = 0;
+    int64_t count = 0;
+  };
+
+  bool guessing_encoding_;
   EncodingGuess guess_;
+  int64_t mark_overruled_line_ = 0;
+  EucJpSuspicion euc_jp_;
+  DoubtfulHeights empty_heights_;
+  DoubtfulHeights comma_heights_;   // whole numbers followed by a field of digits
+  std::string first_comma_height_;  // "3,500" as the line had it
   bool any_content_ = false;
   bool xml_ = false;  // the first line that holds something starts with '<'
   bool any_record_ = false;

@@ -76,6 +76,30 @@ void RunWarnings::NoPointsNorLots() {
   Add(0, "入力に点 (A01) も画地 (D00, B01, D99) もありません");
 }
 
+void RunWarnings::MarkBeforeShiftJis(int64_t line_number) {
+  Add(line_number,
+      "UTF-8 のバイト順マークで始まるファイルですが、この行は UTF-8 でなく Shift_JIS です: "
+      "ファイル全体を Shift_JIS として読みました");
+}
+
+void RunWarnings::MaybeEucJp(int64_t line_number) {
+  Add(line_number,
+      "Shift_JIS として読むとありえない文字の並びがあります: EUC-JP のファイルかもしれません "
+      "(EUC-JP として読むには、文字コードに EUC-JP を選ぶか --encoding euc-jp を付けてください)");
+}
+
+void RunWarnings::CommaInHeight(int64_t first_line, std::string_view fields, int64_t count) {
+  Add(first_line, "A01 の Z と次の欄が '" + Quote(fields) +
+                      "' です: カンマが小数点かもしれません (Z は次の欄を入れずに読みました。"
+                      "この行を含めて " +
+                      std::to_string(count) + " 行)");
+}
+
+void RunWarnings::EmptyHeights(int64_t first_line, int64_t count) {
+  Add(first_line,
+      "A01 の Z が空です: Z は 0 としました (この行を含めて " + std::to_string(count) + " 点)");
+}
+
 void RunWarnings::ReportTo(WarningLog& log) const {
   if (warnings_.empty()) return;
   std::vector<const Warning*> ordered;

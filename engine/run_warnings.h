@@ -40,6 +40,17 @@ class RunWarnings final : public CutValueReport {
   void Replaced(int64_t line_number, std::string_view characters);
   // An input of records none of which is a point or a lot record.
   void NoPointsNorLots();
+  // The input starts with a UTF-8 byte-order mark, but line `line_number`
+  // holds Shift_JIS, not UTF-8: it was read as Shift_JIS.
+  void MarkBeforeShiftJis(int64_t line_number);
+  // The input, read as Shift_JIS, is valid EUC-JP, and line `line_number`
+  // reads as no Shift_JIS text would.
+  void MaybeEucJp(int64_t line_number);
+  // `count` "A01" heights of digits alone followed by a field of digits
+  // alone, the first on `first_line` ("3,500": both fields as read).
+  void CommaInHeight(int64_t first_line, std::string_view fields, int64_t count);
+  // `count` "A01" records without a height, the first on `first_line`.
+  void EmptyHeights(int64_t first_line, int64_t count);
 
   // Hands the warnings over, if there are any.
   void ReportTo(WarningLog& log) const;

@@ -26,4 +26,5 @@ set(vastrel_engine_sources
   sima/shift_jis.cpp
   sima/sima_reader.cpp
   sima/text_encoding.cpp
+  text/readable_name.cpp
 )

@@ -58,17 +58,55 @@ TEST(ConvertCommand, PrintsTheLogAndExitsByOutcome) {
   const CommandResult bad = RunConvert(folder, "bad.sim out.shp");
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_EQ(bad.out, "");
-  EXPECT_EQ(bad.err, "1 行目 A01 の点番号: 'x' は整数ではありません\n");
+  EXPECT_EQ(bad.err, "bad.sim: 1 行目 A01 の点番号: 'x' は整数ではありません\n");
 
   const CommandResult missing = RunConvert(folder, "none.sim out.shp");
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "none.sim を開けません: ファイルが見つかりません\n");
+  EXPECT_EQ(missing.err, "none.sim: none.sim を開けません: ファイルが見つかりません\n");
 
   const CommandResult unknown = RunConvert(folder, "--srs EPSG:99999 in.sim other.shp");
   EXPECT_EQ(unknown.exit_code, 1);
-  EXPECT_EQ(unknown.err, "EPSG:99999 は PROJ の座標系データベースにありません\n");
+  EXPECT_EQ(unknown.err, "in.sim: EPSG:99999 は PROJ の座標系データベースにありません\n");
   EXPECT_FALSE(std::filesystem::exists(folder.Path("other.cpg")));
   EXPECT_FALSE(std::filesystem::exists(folder.Path("other.shp")));
+}
+
+// Each failure and warning starts with the input as the command line named
+// it, readable whatever its bytes: a script that converts many files can
+// tell which one a line is about.
+TEST(ConvertCommand, MessagesNameTheInputReadably) {
+  struct Case {
+    const char* label;
+    std::string input;  // the file's name
+    std::string shown;  // how the messages name it
+  };
+  const Case cases[] = {
+      {"UTF-8", "\xE8\xA1\xA8.sim", "表.sim"},
+      {"Shift_JIS", "\x95\x5C.sim", "表.sim"},
+      {"neither", "\xFF\x95.sim", "\\xFF\\x95.sim"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path(c.input), "A01,1,P,0,0,3,5\r\nA01,x,Q,0,0,3\r\n");
+    const CommandResult bad = RunConvert(folder, "'" + c.input + "' out.shp");
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.err, c.shown + ": 2 行目 A01 の点番号: 'x' は整数ではありません\n");
+    const CommandResult missing = RunConvert(folder, "'" + c.input + "x' out.shp");
+    EXPECT_EQ(missing.err,
+              c.shown + "x: " + c.shown + "x を開けません: ファイルが見つかりません\n");
+
+    testing::WriteBytes(folder.Path(c.input), "A01,1,P,0,0,3,5\r\n");
+    const CommandResult warned = RunConvert(folder, "'" + c.input + "' out.shp");
+    EXPECT_EQ(warned.exit_code, 0);
+    EXPECT_EQ(warned.err, c.shown +
+                              ": 警告: 1 行目: A01 の Z と次の欄が '3,5' です: カンマが小数点かも"
+                              "しれません (Z は次の欄を入れずに読みました。この行を含めて 1 行)\n");
+  }
+  TempFolder folder;
+  const CommandResult piped = testing::RunCommand(
+      "printf 'A01,x\\n' | " VASTREL_CONVERT_BINARY " - " + folder.Path("out.shp"));
+  EXPECT_EQ(piped.err, "標準入力: 1 行目 A01 の点番号: 'x' は整数ではありません\n");
 }
 
 TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
@@ -174,10 +212,11 @@ TEST(ConvertCommand, HelpAndVersionGoToStandardOutput) {
 TEST(ConvertCommand, PrintsEveryWarningOnStandardError) {
   TempFolder folder;
   std::string survey = "A01,1,P,0,0,100000\r\nD00,1,L,2\r\n";
-  std::string expected = "警告: 1 行目: 列「Z」(幅 8) に収まらない値 '100000' を切り詰めました\n";
+  std::string expected =
+      "in.sim: 警告: 1 行目: 列「Z」(幅 8) に収まらない値 '100000' を切り詰めました\n";
   for (int line = 3; line <= 27; ++line) {
     survey += "B01,7\r\n";
-    expected += "警告: " + std::to_string(line) +
+    expected += "in.sim: 警告: " + std::to_string(line) +
                 " 行目: 点番号 7 の点は A01 で定義されていません: 画地の頂点から外しました\n";
   }
   survey += "D99\r\n";
@@ -406,7 +445,7 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     const HeldFolder held(folder);
     const CommandResult refused = RunConvert(folder, "--no-wait in.sim " + folder.Path("out.shp"));
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_EQ(refused.err, busy + "\n");
+    EXPECT_EQ(refused.err, "in.sim: " + busy + "\n");
     EXPECT_TRUE(FilesBesidesTheInput(folder).empty());
   }
   {
@@ -472,7 +511,7 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
   }
   EXPECT_TRUE(env.started);
   EXPECT_EQ(env.during_commit.exit_code, 1);
-  EXPECT_EQ(env.during_commit.err, "出力先のフォルダ . は別の変換が使用中です\n");
+  EXPECT_EQ(env.during_commit.err, "in.sim: 出力先のフォルダ . は別の変換が使用中です\n");
   EXPECT_TRUE(testing::FolderContent(folder.Root()) == undisturbed);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <clocale>
 #include <optional>
 #include <string>
 
@@ -36,11 +37,30 @@ class ScopedVariable {
   std::optional<std::string> previous_;
 };
 
+// Makes the locale that the environment names the process's own, as a
+// program that reads the user's settings does (GDAL's hosts among them),
+// for its lifetime; then restores the one before.
+class ScopedEnvironmentLocale {
+ public:
+  ScopedEnvironmentLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+    const char* now = std::setlocale(LC_ALL, "");
+    EXPECT_NE(now, nullptr) << "the environment's locale is not installed";
+  }
+  ~ScopedEnvironmentLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+  ScopedEnvironmentLocale(const ScopedEnvironmentLocale&) = delete;
+  ScopedEnvironmentLocale& operator=(const ScopedEnvironmentLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
+
 TEST(DecimalSeparator, PointWhateverTheLocale) {
   testing::TempFolder folder;
   const std::string locale = testing::CompileCommaLocale(folder);
   ScopedVariable path("LOCPATH", folder.Root().string());
   ScopedVariable all("LC_ALL", locale);
+  const ScopedEnvironmentLocale in_effect;
+  ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
 
   EXPECT_EQ(ParseCoordinate(" -12.345 "), -12.345);
   EXPECT_EQ(testing::FailureMessage<EConvertError>([] { ParseCoordinate("1,5"); }),

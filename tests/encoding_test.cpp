@@ -30,6 +30,17 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 // 𠮷野 in UTF-8: 𠮷 has no place in code page 932, 野 is 96 EC.
 constexpr char kYoshinoUtf8[] = "\xF0\xA0\xAE\xB7\xE9\x87\x8E";
 
+// あいう in EUC-JP; as Shift_JIS "､｢､､､ｦ".
+constexpr char kAiuEucJp[] = "\xA4\xA2\xA4\xA4\xA4\xA6";
+
+constexpr char kMarkWarning[] =
+    "警告: 1 行目: UTF-8 のバイト順マークで始まるファイルですが、この行は UTF-8 でなく Shift_JIS "
+    "です: ファイル全体を Shift_JIS として読みました";
+constexpr char kEucJpWarning[] =
+    "警告: 1 行目: Shift_JIS として読むとありえない文字の並びがあります: EUC-JP のファイルかも"
+    "しれません (EUC-JP として読むには、文字コードに EUC-JP を選ぶか --encoding euc-jp を付けて"
+    "ください)";
+
 struct EncodingCase {
   const char* label;
   std::string prefix;  // before the first line
@@ -80,6 +91,15 @@ TEST(Encoding, NamesReachTheTablesInCodePage932) {
         "警告: 2 行目: Shift_JIS (コードページ 932) にない文字 0x93 0x8C 0x8B 0x9E 0x89 を 〓 "
         "にしました"}},
       {"EUC-JP when told", "", kTokyoEucJp, TextEncoding::kEucJp, kTokyoSjis, {}},
+      {"Shift_JIS after a UTF-8 mark", kMark, kTokyoSjis, std::nullopt, kTokyoSjis, {kMarkWarning}},
+      {"Shift_JIS after a UTF-8 mark, read as told",
+       kMark,
+       kTokyoSjis,
+       TextEncoding::kShiftJis,
+       kTokyoSjis,
+       {}},
+      {"EUC-JP kanji, guessed", "", kTokyoEucJp, std::nullopt, kTokyoEucJp, {kEucJpWarning}},
+      {"EUC-JP hiragana, guessed", "", kAiuEucJp, std::nullopt, kAiuEucJp, {kEucJpWarning}},
   };
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -98,6 +118,37 @@ TEST(Encoding, NamesReachTheTablesInCodePage932) {
     EXPECT_EQ(testing::Trimmed(points.cells[0][1]), c.written);
     EXPECT_EQ(testing::Trimmed(lots.cells[0][1]), c.written);
     EXPECT_EQ(warnings.lines, c.warnings);
+  }
+}
+
+// Half-width katakana as Shift_JIS files hold them, alone or among kanji,
+// are no sign of EUC-JP, even where their bytes happen to be valid EUC-JP.
+TEST(Encoding, HalfWidthKatakanaRaiseNoDoubt) {
+  struct Name {
+    const char* label;
+    std::string bytes;
+  };
+  const Name names[] = {
+      {"ﾃﾞｰﾀ, valid EUC-JP", kDataSjis},
+      {"ｺｰﾄﾞ, valid EUC-JP", "\xBA\xB0\xC4\xDE"},
+      {"ｿ能表", "\xBF\x94\x5C\x95\x5C"},
+      {"ｱｲｳ", "\xB1\xB2\xB3"},
+      {"ｻﾝﾌﾟﾙ", kKanaSjis},
+      {"第1ｺｰｽ", "\x91\xE6\x31\xBA\xB0\xBD"},
+      {"ﾊﾟｲﾌﾟ A-1", "\xCA\xDF\xB2\xCC\xDF A-1"},
+  };
+  for (const auto& [label, name] : names) {
+    SCOPED_TRACE(label);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), "A01,1," + name + ",0,0,0\r\n");
+    testing::RecordingLog log;
+    testing::RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+    EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+    const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
+    ASSERT_EQ(points.cells.size(), 1u);
+    EXPECT_EQ(testing::Trimmed(points.cells[0][1]), name);
   }
 }
 

@@ -27,6 +27,20 @@ std::string Counts(int polygons, int lines, int points) {
 
 constexpr char kSkipped[] = ": 知らないレコードとして読み飛ばしました";
 
+// What vastrel-convert prints on standard error for `lines`: each line
+// names the input first, as the command line named it (the first of
+// `names`).
+std::string FromInput(const std::string& names, const std::string& lines) {
+  const std::string input = names.substr(0, names.find(' '));
+  std::string named;
+  for (size_t start = 0; start < lines.size();) {
+    const size_t end = lines.find('\n', start) + 1;
+    named += input + ": " + lines.substr(start, end - start);
+    start = end;
+  }
+  return named;
+}
+
 struct Variant {
   const char* label;
   std::string input;  // written to in.sim
@@ -56,6 +70,15 @@ TEST(FieldVariants, ConvertWithTheirWarningsOrFailPlainly) {
       {"a blank before each code", "\r\n A01,1,P,0,0,3\r\n", "in.sim out.shp", 1, "",
        not_sima + ": 2 行目のレコードコード ' A01' の前に空白があります\n"},
       {"text of no record", "survey of 2024\n", "in.sim out.shp", 1, "", not_sima + "\n"},
+      {"a comma for the decimal point of heights",
+       "A01,1,P,-35363.238,-5992.920,3,500,\r\nA01,2,Q,0,0,4,250\r\nA01,3,R,0,0,5,\r\n"
+       "A01,4,S,0,0,6.5,1\r\n",
+       "in.sim out.shp", 0, Counts(0, 0, 4),
+       "警告: 1 行目: A01 の Z と次の欄が '3,500' です: カンマが小数点かもしれません (Z は次の欄を"
+       "入れずに読みました。この行を含めて 2 行)\n"},
+      {"empty heights", "A01,1,P,0,0,3\r\nA01,2,Q,0,0,\r\nA01,3,R,0,0\r\nA01,4,S,0,0,0\r\n",
+       "in.sim out.shp", 0, Counts(0, 0, 4),
+       "警告: 2 行目: A01 の Z が空です: Z は 0 としました (この行を含めて 2 点)\n"},
       {"some lower-case lines", Survey("\r\n") + "a01,4,S,5,5,5\r\nd00,2,M,1\r\n", "in.sim out.shp",
        0, Counts(1, 0, 3),
        std::string("警告: 9 行目: レコードコード 'a01' に小文字があります") + kSkipped +
@@ -100,7 +123,7 @@ TEST(FieldVariants, ConvertWithTheirWarningsOrFailPlainly) {
         "cd " + folder.Root().string() + " && " VASTREL_CONVERT_BINARY " " + v.names);
     EXPECT_EQ(result.exit_code, v.exit_code);
     EXPECT_EQ(result.out, v.out);
-    EXPECT_EQ(result.err, v.err);
+    EXPECT_EQ(result.err, FromInput(v.names, v.err));
     if (v.exit_code != 0) {
       EXPECT_EQ(testing::ListFiles(folder.Root()), std::vector<std::string>{"in.sim"});
     }

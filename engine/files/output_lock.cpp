@@ -7,6 +7,7 @@
 
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/text/readable_name.h"
 
 namespace vastrel {
 
@@ -21,7 +22,8 @@ OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
       result = env.Flock(folder_.Get(), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     if (result != 0 && errno == EWOULDBLOCK) {
-      const std::string busy = "出力先のフォルダ " + folder + " は別の変換が使用中です";
+      const std::string busy =
+          "出力先のフォルダ " + ReadableName(folder) + " は別の変換が使用中です";
       if (!on_wait) throw Failure(busy);
       on_wait(busy + ": 終わるのを待ちます");
       do {

@@ -19,6 +19,7 @@ struct PointRecord {
   double Height;
   // The number and coordinate fields as cut, for messages that quote them.
   std::string_view NumberField, XField, YField, HeightField;
+  std::string_view AfterHeight;  // the line behind the height field
 };
 
 // Reads an "A01" record; `rest` is the line behind its record code, and the
@@ -41,6 +42,7 @@ inline PointRecord ReadPointRecord(std::string_view rest) {
   record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
   record.HeightField = SplitField(rest);
   record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
+  record.AfterHeight = rest;
   return record;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
+#include "engine/sima/shift_jis.h"
 
 namespace vastrel {
 namespace {
@@ -37,6 +38,90 @@ constexpr bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80
 size_t EucJpLength(unsigned char lead) {
   if (lead == 0x8F) return 3;
   return lead >= 0x8E ? 2 : 1;
+}
+
+// The length of the EUC-JP character at the start of `text`, which starts
+// above 0x7F: 0 when it is none.
+size_t EucJpCharacterLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const auto in_row = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+  if (byte(0) == 0x8E) return text.size() >= 2 && byte(1) >= 0xA1 && byte(1) <= 0xDF ? 2 : 0;
+  if (byte(0) == 0x8F) return text.size() >= 3 && in_row(byte(1)) && in_row(byte(2)) ? 3 : 0;
+  return in_row(byte(0)) && text.size() >= 2 && in_row(byte(1)) ? 2 : 0;
+}
+
+// The first position from `i` on that holds a byte above 0x7F, or the end.
+size_t SkipAscii(std::string_view line, size_t i) {
+  while (i + sizeof(uint64_t) <= line.size()) {
+    uint64_t word;
+    std::memcpy(&word, line.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+    i += sizeof word;
+  }
+  while (i < line.size() && static_cast<unsigned char>(line[i]) < 0x80) ++i;
+  return i;
+}
+
+// True when every byte above 0x7F of `text` is a half-width katakana or
+// opens a double-byte Shift_JIS character that the next byte closes.
+bool IsShiftJis(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80 || (byte >= 0xA1 && byte <= 0xDF)) continue;
+    if (!IsShiftJisLeadByte(byte) || i + 1 == text.size() ||
+        !IsShiftJisTrailByte(static_cast<unsigned char>(text[i + 1]))) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
+}
+
+// Lead bytes to which code page 932 assigns characters (not the user-defined
+// F0-F9).
+constexpr bool IsAssignedLead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x84) || (byte >= 0x87 && byte <= 0x9F) ||
+         (byte >= 0xE0 && byte <= 0xEA) || byte == 0xED || byte == 0xEE ||
+         (byte >= 0xFA && byte <= 0xFC);
+}
+
+// True when the half-width katakana `kana` may follow `before`, the
+// half-width katakana before it (0 after anything else): a sound mark only
+// after a kana that takes it, a small kana, "ｰ" or a mark never first.
+constexpr bool FitsAfter(unsigned char kana, unsigned char before) {
+  const bool takes_voiced =
+      before == 0xB3 || (before >= 0xB6 && before <= 0xC4) || (before >= 0xCA && before <= 0xCE);
+  if (kana == 0xDE) return takes_voiced;                      // ﾞ
+  if (kana == 0xDF) return before >= 0xCA && before <= 0xCE;  // ﾟ
+  if (kana >= 0xA7 && kana <= 0xB0) return before != 0;       // ｧ to ｯ, ｰ
+  return true;
+}
+
+// True when the Shift_JIS reading of `line` shows that no Shift_JIS writer
+// made it: see EucJpSuspicion. "｡", "､" and "･" before a kana are how
+// EUC-JP's symbols, hiragana and katakana read.
+bool OddAsShiftJis(std::string_view line) {
+  unsigned char before = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x80) {
+      before = 0;
+    } else if (byte >= 0xA1 && byte <= 0xDF) {
+      if (!FitsAfter(byte, before)) return true;
+      const bool punctuation = byte == 0xA1 || byte == 0xA4 || byte == 0xA5;
+      if (punctuation && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) >= 0xA1)
+        return true;
+      before = byte;
+    } else {
+      if (!IsAssignedLead(byte) || i + 1 == line.size() ||
+          !IsShiftJisTrailByte(static_cast<unsigned char>(line[i + 1]))) {
+        return true;
+      }
+      ++i;
+      before = 0;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -83,28 +168,43 @@ size_t Utf8SequenceLength(std::string_view text) {
 }
 
 void EncodingGuess::Scan(std::string_view line) {
+  const bool marked = state_ == State::kMarkedAscii || state_ == State::kMarkedUtf8;
   size_t i = 0;
   while (i < line.size()) {
-    // ASCII eight bytes at a time.
-    uint64_t word;
-    if (i + sizeof word <= line.size()) {
-      std::memcpy(&word, line.data() + i, sizeof word);
-      if ((word & 0x8080808080808080u) == 0) {
-        i += sizeof word;
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(line[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+    i = SkipAscii(line, i);
+    if (i == line.size()) break;
     const size_t length = Utf8SequenceLength(line.substr(i));
     if (length == 0) {
-      state_ = State::kNotUtf8;
+      SawNonUtf8(line.substr(i));
       return;
     }
-    state_ = State::kUtf8;
+    state_ = marked ? State::kMarkedUtf8 : State::kUtf8;
     i += length;
+  }
+}
+
+void EncodingGuess::SawNonUtf8(std::string_view rest_of_line) {
+  const bool marked = state_ == State::kMarkedAscii || state_ == State::kMarkedUtf8;
+  if (!marked) {
+    state_ = State::kNotUtf8;
+  } else {
+    state_ = IsShiftJis(rest_of_line) ? State::kMarkedShiftJis : State::kMarkedNotShiftJis;
+  }
+}
+
+void EucJpSuspicion::Scan(int64_t line_number, std::string_view line) {
+  bool any_character = false;
+  for (size_t i = SkipAscii(line, 0); i < line.size(); i = SkipAscii(line, i)) {
+    const size_t length = EucJpCharacterLength(line.substr(i));
+    if (length == 0) {
+      valid_euc_jp_ = false;
+      return;
+    }
+    any_character = true;
+    i += length;
+  }
+  if (any_character && first_suspect_line_ == 0 && OddAsShiftJis(line)) {
+    first_suspect_line_ = line_number;
   }
 }
 
