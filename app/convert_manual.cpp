@@ -50,7 +50,16 @@ constexpr Entry kDescription[] = {
      "(the later definition wins); a lot that no D99 ends (it is not written); a B01 or D99 "
      "outside a lot; a character that code page 932 lacks (written as 〓); record codes in "
      "lower case, after a blank or followed by a tab (ignored; told once for each kind, with "
-     "the first line and how many); and an input without points and lots."},
+     "the first line and how many); an input without points and lots; a byte-order mark "
+     "before Shift_JIS text (read as Shift_JIS); a file read as Shift_JIS that looks like "
+     "EUC-JP (choose --encoding euc-jp); and, once each with the first line and how many, "
+     "empty heights (read as 0) and heights of digits followed by a field of digits, a comma "
+     "written for the decimal point (read without the second field)."},
+    {"",
+     "Every error and warning on standard error starts with INPUT as given (標準入力 for -) "
+     "and a colon: site.sim: 12 行目 A01 の X: ..., so that a script converting many files "
+     "can tell them apart. File names in messages are shown as UTF-8, else decoded from code "
+     "page 932, else with their bytes above 0x7F escaped."},
 };
 
 constexpr Entry kFiles[] = {
