@@ -65,6 +65,7 @@ class VsiEnv final : public Env {
   CalendarDate Today() override { return Env::Default().Today(); }
 
   bool Changed() const { return files_.Changed(); }
+  bool Unchanged(const std::string& path) { return files_.Unchanged(path.c_str()); }
 
  private:
   static int ReadOnly() {
@@ -88,8 +89,14 @@ class Summary final : public LayerSink, public WarningLog {
     const bool closed = lot.shape == LotShape::kClosedRing;
     const int layer = static_cast<int>(closed ? Layer::kPolygons : Layer::kPolylines);
     ++counts[layer];
-    for (int i = 0; i < lot.vertex_count; ++i) extents[layer].Merge(lot.x[i], lot.y[i]);
+    MapExtent bounds;
+    for (int i = 0; i < lot.vertex_count; ++i) bounds.Merge(lot.x[i], lot.y[i]);
+    if (!bounds.Empty()) {
+      extents[layer].Merge(bounds.min_x, bounds.min_y);
+      extents[layer].Merge(bounds.max_x, bounds.max_y);
+    }
     lot_closed.push_back(closed);
+    lot_bounds.push_back(bounds);
   }
   void EndPoints() override {}
   void Report(const std::vector<std::string>& lines) override { warnings = lines; }
@@ -97,6 +104,7 @@ class Summary final : public LayerSink, public WarningLog {
   size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];
   std::vector<bool> lot_closed;
+  std::vector<MapExtent> lot_bounds;
   std::vector<std::string> warnings;
 };
 
@@ -126,6 +134,7 @@ class LotCopy final : public LayerSink {
 // between hold its vertices.
 struct LotLines {
   int64_t first, last;
+  MapExtent bounds;  // empty for a lot without vertices
 };
 
 }  // namespace
@@ -152,7 +161,7 @@ struct FeatureSource::State {
     return recoder ? recoder->Recode(rest, replaced) : rest;
   }
   SourceFailure ChangedFailure() const {
-    return SourceFailure(name + " has changed since it was opened; open it again");
+    return SourceFailure(name + " は開いた後に変更されました: 開き直してください");
   }
   // Runs `read` over lines that converted when the file was opened: a
   // failure means the file has changed, unless it is a failure to read.
@@ -176,6 +185,7 @@ struct FeatureSource::State {
   // by reading on from the one at or before it.
   static constexpr size_t kPointStride = 16;
   std::vector<int64_t> point_checkpoints;
+  std::vector<MapExtent> point_block_bounds;  // of the points from each checkpoint on
   size_t point_count = 0;
   size_t next_point = SIZE_MAX;        // the point the reader reaches by reading on
   std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
@@ -190,7 +200,9 @@ struct FeatureSource::State {
 
 void FeatureSource::State::FindLines(const Summary& summary) {
   if (!reader.Open(name)) throw FileError(name, " を開けません", errno);
-  point_checkpoints.reserve(summary.counts[static_cast<int>(Layer::kPoints)] / kPointStride + 1);
+  const size_t blocks = summary.counts[static_cast<int>(Layer::kPoints)] / kPointStride + 1;
+  point_checkpoints.reserve(blocks);
+  point_block_bounds.reserve(blocks);
   lot_lines[0].reserve(summary.counts[static_cast<int>(Layer::kPolygons)]);
   lot_lines[1].reserve(summary.counts[static_cast<int>(Layer::kPolylines)]);
   EncodingGuess guess;
@@ -207,19 +219,26 @@ void FeatureSource::State::FindLines(const Summary& summary) {
     guess.See(rest);
     const std::string_view code = SplitField(rest);
     if (code == "A01") {
-      if (point_count++ % kPointStride == 0) point_checkpoints.push_back(start);
+      if (point_count++ % kPointStride == 0) {
+        point_checkpoints.push_back(start);
+        point_block_bounds.emplace_back();
+      }
       // The first pass reads a point in the encoding guessed so far.
       const TextEncoding now = chosen_encoding.value_or(guess.Result());
       if (now != TextEncoding::kShiftJis) {
         if (!first_pass_recoder) first_pass_recoder.emplace(now);
         rest = first_pass_recoder->Recode(rest, replaced);
       }
-      StorePoint(ReadPointRecord(rest), table);
+      const PointRecord point = ReadPointRecord(rest);
+      StorePoint(point, table);
+      point_block_bounds.back().Merge(point.Y, point.X);
     } else if (code == "D00") {
       lot_first = start;
     } else if (code == "D99") {
       if (lots == summary.lot_closed.size()) throw ChangedFailure();
-      lot_lines[summary.lot_closed[lots++] ? 0 : 1].push_back({lot_first, start});
+      lot_lines[summary.lot_closed[lots] ? 0 : 1].push_back(
+          {lot_first, start, summary.lot_bounds[lots]});
+      ++lots;
     }
   }
   if (lots != summary.lot_closed.size() ||
@@ -322,6 +341,24 @@ LotValues FeatureSource::ReadLot(Layer layer, size_t index) {
     state.assembly.EndLot(0);
     return state.lot_copy.Values();
   });
+}
+
+size_t FeatureSource::NextInArea(Layer layer, size_t index, const MapExtent& area) const {
+  const State& state = *state_;
+  const size_t count = Count(layer);
+  if (layer == Layer::kPoints) {
+    for (; index < count; index = (index / State::kPointStride + 1) * State::kPointStride) {
+      if (state.point_block_bounds[index / State::kPointStride].Intersects(area)) return index;
+    }
+    return count;
+  }
+  const std::vector<LotLines>& lots = state.lot_lines[layer == Layer::kPolygons ? 0 : 1];
+  while (index < count && !lots[index].bounds.Intersects(area)) ++index;
+  return index;
+}
+
+void FeatureSource::CheckUnchanged() {
+  if (!state_->env.Unchanged(state_->name)) throw state_->ChangedFailure();
 }
 
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }

@@ -32,6 +32,10 @@ struct MapExtent {
   double max_y = -std::numeric_limits<double>::infinity();
 
   bool Empty() const { return min_x > max_x; }
+  bool Intersects(const MapExtent& other) const {
+    return min_x <= other.max_x && other.min_x <= max_x && min_y <= other.max_y &&
+           other.min_y <= max_y;
+  }
   void Merge(double x, double y) {
     min_x = std::min(min_x, x);
     min_y = std::min(min_y, y);
@@ -72,9 +76,10 @@ class SourceFailure : public std::runtime_error {
 // A SIMA file opened for its features, read one by one from the file when
 // they are asked for. Names come in Shift_JIS (code page 932), as the
 // shapefiles hold them. It holds where every 16th point's line and every
-// lot's lines stand in the file and, for the lots' vertices, the point
-// table: never the features themselves. It keeps the file open while it lives. Not for use
-// on several threads at once.
+// lot's lines stand in the file, the bounds of each lot and of each 16
+// points, and, for the lots' vertices, the point table: never the features
+// themselves. It keeps the file open while it lives. Not for use on several
+// threads at once.
 class FeatureSource {
  public:
   // Reads the file `name` (any name GDAL's virtual file system opens: a
@@ -98,6 +103,16 @@ class FeatureSource {
   // or cannot be read.
   PointValues ReadPoint(size_t index);
   LotValues ReadLot(Layer layer, size_t index);
+
+  // The first feature of `layer` from `index` on whose bounds meet `area`
+  // (Count(layer) when none): points are judged by the bounds of their
+  // block of 16, so some of them may lie outside.
+  size_t NextInArea(Layer layer, size_t index, const MapExtent& area) const;
+  // Raises SourceFailure when the file's size or modification time is no
+  // longer what it was when opened. Reads check that themselves whenever
+  // they go to the file; a file small enough to be read at once is checked
+  // only here.
+  void CheckUnchanged();
 
  private:
   struct State;

@@ -12,14 +12,17 @@ namespace vastrel::ogr_sima {
 
 const char kOpenOptionList[] =
     "<OpenOptionList>"
-    "<Option name='ZONE' type='int' min='1' max='19' description='plane rectangular zone "
-    "(I to XIX) of DATUM'/>"
-    "<Option name='DATUM' type='string-select' default='JGD2011' description='datum of ZONE'>"
+    "<Option name='ZONE' type='int' min='1' max='19' description='plane rectangular zone 1 to "
+    "19 (I to XIX) of DATUM; also the configuration option SIMA_ZONE'/>"
+    "<Option name='DATUM' type='string-select' default='JGD2011' description='datum of ZONE; "
+    "also SIMA_DATUM'>"
     "<Value>JGD2011</Value><Value>JGD2000</Value><Value>TOKYO</Value></Option>"
     "<Option name='SRS' type='string' description='system of plane coordinates EPSG:CODE, "
-    "instead of ZONE'/>"
-    "<Option name='ENCODING' type='string' description='encoding of the file: AUTO (guessed, "
-    "the default), SHIFT_JIS, UTF-8 or EUC-JP; empty: names as the file&apos;s bytes'/>"
+    "instead of ZONE; also SIMA_SRS'/>"
+    "<Option name='ENCODING' type='string-select' default='AUTO' description='encoding of the "
+    "file (AUTO guesses); RAW gives names as the file&apos;s bytes; also SIMA_ENCODING'>"
+    "<Value>AUTO</Value><Value>SHIFT_JIS</Value><Value>UTF-8</Value><Value>EUC-JP</Value>"
+    "<Value>RAW</Value></Option>"
     "</OpenOptionList>";
 
 namespace {
@@ -30,55 +33,81 @@ int ZoneValue(std::string_view value) {
   int zone = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), zone);
   if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-    throw OptionError("ZONE takes a zone from 1 to 19, not " + Quoted(value));
+    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(value) + " ではありません");
   }
   return zone;
+}
+
+// The option's value: the open option NAME, else the configuration option
+// SIMA_NAME when `configured` says to look there; null when neither is set.
+struct OptionSource {
+  CSLConstList options;
+  bool configured;
+
+  const char* Get(const char* name) const {
+    if (!configured) return CSLFetchNameValue(options, name);
+    return CPLGetConfigOption(("SIMA_" + std::string(name)).c_str(), nullptr);
+  }
+};
+
+// The source of the coordinate system: the open options when they name
+// one, else the configuration options.
+OptionSource SystemSource(CSLConstList options) {
+  for (const char* name : {"ZONE", "DATUM", "SRS"}) {
+    if (CSLFetchNameValue(options, name) != nullptr) return {options, false};
+  }
+  return {options, true};
+}
+
+std::optional<int> ReadSystem(const OptionSource& source) {
+  const char* zone = source.Get("ZONE");
+  const char* datum = source.Get("DATUM");
+  const char* srs = source.Get("SRS");
+  if (zone != nullptr && srs != nullptr) throw OptionError("ZONE と SRS は同時に指定できません");
+  if (datum != nullptr && zone == nullptr) throw OptionError("DATUM には ZONE が必要です");
+  if (zone != nullptr) {
+    const int number = ZoneValue(zone);
+    const std::string_view datum_name = datum != nullptr ? datum : "JGD2011";
+    const std::optional<int> code = PlaneZoneEpsgCode(number, datum_name);
+    if (code) return code;
+    if (PlaneZoneEpsgCode(number, "JGD2011")) {
+      throw OptionError("DATUM は JGD2011、JGD2000 か TOKYO です: " + Quoted(datum_name) +
+                        " ではありません");
+    }
+    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(zone) + " ではありません");
+  }
+  if (srs == nullptr) return std::nullopt;
+  const std::optional<int> code = ParseEpsgName(srs);
+  if (!code) throw OptionError("SRS は EPSG:CODE の形です: " + Quoted(srs) + " ではありません");
+  // The file holds plane coordinates: a system of any other kind would
+  // place them far off the earth.
+  if (const std::optional<std::string> system = NonPlaneSystem(*code)) {
+    throw OptionError("SRS の " + *system + " は平面直角座標の座標系ではありません");
+  }
+  return code;
+}
+
+void ReadEncoding(const char* encoding, OpenSettings& settings) {
+  if (*encoding == '\0' || EQUAL(encoding, "RAW")) {
+    // The file's bytes pass untouched when it is read as Shift_JIS.
+    settings.encoding = "shift_jis";
+    settings.decode_names = false;
+  } else if (IsEncodingName(encoding)) {
+    settings.encoding = encoding;
+  } else if (!EQUAL(encoding, "AUTO")) {
+    throw OptionError("ENCODING は AUTO、SHIFT_JIS、UTF-8、EUC-JP か RAW です: " +
+                      Quoted(encoding) + " ではありません");
+  }
 }
 
 }  // namespace
 
 OpenSettings ReadOpenOptions(CSLConstList options) {
-  const char* zone = CSLFetchNameValue(options, "ZONE");
-  const char* datum = CSLFetchNameValue(options, "DATUM");
-  const char* srs = CSLFetchNameValue(options, "SRS");
-  const char* encoding = CSLFetchNameValue(options, "ENCODING");
-
   OpenSettings settings;
-  if (zone != nullptr && srs != nullptr) throw OptionError("ZONE and SRS cannot be given together");
-  if (datum != nullptr && zone == nullptr) throw OptionError("DATUM needs ZONE");
-  if (zone != nullptr) {
-    const int number = ZoneValue(zone);
-    const std::string_view datum_name = datum != nullptr ? datum : "JGD2011";
-    settings.epsg_code = PlaneZoneEpsgCode(number, datum_name);
-    if (!settings.epsg_code) {
-      throw OptionError(PlaneZoneEpsgCode(number, "JGD2011")
-                            ? "DATUM takes JGD2011, JGD2000 or TOKYO, not " + Quoted(datum_name)
-                            : "ZONE takes a zone from 1 to 19, not " + Quoted(zone));
-    }
-  }
-  if (srs != nullptr) {
-    settings.epsg_code = ParseEpsgName(srs);
-    if (!settings.epsg_code) throw OptionError("SRS takes EPSG:CODE, not " + Quoted(srs));
-    // The file holds plane coordinates: a system of any other kind would
-    // place them far off the earth.
-    if (const std::optional<std::string> system = NonPlaneSystem(*settings.epsg_code)) {
-      throw OptionError("SRS " + *system + " is not a system of plane coordinates");
-    }
-  }
-  if (encoding != nullptr) {
-    if (*encoding == '\0') {
-      // The file's bytes pass untouched when it is read as Shift_JIS.
-      settings.encoding = "shift_jis";
-      settings.decode_names = false;
-    } else if (IsEncodingName(encoding)) {
-      settings.encoding = encoding;
-    } else if (!EQUAL(encoding, "AUTO")) {
-      throw OptionError(
-          "ENCODING takes AUTO, SHIFT_JIS, UTF-8, EUC-JP or nothing (the file's "
-          "bytes), not " +
-          Quoted(encoding));
-    }
-  }
+  settings.epsg_code = ReadSystem(SystemSource(options));
+  const char* encoding = CSLFetchNameValue(options, "ENCODING");
+  if (encoding == nullptr) encoding = CPLGetConfigOption("SIMA_ENCODING", nullptr);
+  if (encoding != nullptr) ReadEncoding(encoding, settings);
   return settings;
 }
 

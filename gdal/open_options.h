@@ -1,13 +1,20 @@
 // The driver's open options, read and checked against each other as
 // vastrel-convert checks --zone, --datum and --srs:
 //
-//   ZONE=1..19               plane rectangular zone on DATUM
+//   ZONE=1..19               plane rectangular zone (系 I to XIX) on DATUM
 //   DATUM=JGD2011|JGD2000|TOKYO  (default JGD2011; needs ZONE)
 //   SRS=EPSG:CODE            any system of plane coordinates (not with ZONE)
 //   ENCODING=AUTO|SHIFT_JIS|UTF-8|EUC-JP
 //                            the file's encoding, guessed by default (AUTO),
 //                            as --encoding; names are given in UTF-8
-//   ENCODING=                (empty) names as the file's bytes
+//   ENCODING=RAW             names as the file's bytes (also ENCODING=)
+//
+// Each may also be set once for every open as a GDAL configuration option,
+// SIMA_ZONE, SIMA_DATUM, SIMA_SRS and SIMA_ENCODING (QGIS sets them under
+// Settings, System, Environment, and hands them to the programs it runs).
+// Open options win: the coordinate system comes from the open options when
+// they name one (ZONE, DATUM or SRS), else from the configuration options;
+// the encoding likewise.
 #pragma once
 
 #include <cpl_port.h>
@@ -22,8 +29,8 @@ namespace vastrel::ogr_sima {
 extern const char kOpenOptionList[];
 
 struct OpenSettings {
-  std::optional<int> epsg_code;
-  std::string encoding;  // for FeatureSource: empty to guess
+  std::optional<int> epsg_code;  // none: neither kind of option names a system
+  std::string encoding;          // for FeatureSource: empty to guess
   bool decode_names = true;
 };
 

@@ -3,7 +3,6 @@
 #include <cpl_string.h>
 #include <ogr_spatialref.h>
 
-#include <cstring>
 #include <stdexcept>
 
 #include "gdal/feature_source.h"
@@ -12,31 +11,43 @@
 namespace vastrel::ogr_sima {
 namespace {
 
-bool IsUpper(GByte byte) { return byte >= 'A' && byte <= 'Z'; }
-bool IsDigit(GByte byte) { return byte >= '0' && byte <= '9'; }
+// The system of NAME.prj beside the file NAME.sim (or NAME.PRJ), as GDAL's
+// CSV driver takes its sidecar files: null when there is none. A .prj that
+// does not read, or holds no system of plane coordinates, is passed over
+// with a warning.
+OGRSpatialReference* SidecarSystem(const std::string& name) {
+  for (const char* extension : {"prj", "PRJ"}) {
+    const std::string path = CPLResetExtension(name.c_str(), extension);
+    VSIStatBufL status;
+    if (VSIStatL(path.c_str(), &status) != 0 || VSI_ISDIR(status.st_mode)) continue;
+    char** lines = CSLLoad(path.c_str());
+    auto srs = std::make_unique<OGRSpatialReference>();
+    const bool read = lines != nullptr && srs->importFromESRI(lines) == OGRERR_NONE;
+    CSLDestroy(lines);
+    if (!read || !srs->IsProjected()) {
+      CPLError(CE_Warning, CPLE_AppDefined,
+               "%s: %s は平面直角座標の座標系として読めないので使いません", name.c_str(),
+               path.c_str());
+      return nullptr;
+    }
+    // Known by its EPSG code where PROJ's database holds it.
+    if (OGRSpatialReference* known = srs->FindBestMatch(90)) srs.reset(known);
+    return srs.release();
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 int IdentifySima(GDALOpenInfo* info) {
-  if (info->fpL == nullptr || !EQUAL(CPLGetExtension(info->pszFilename), "sim")) return FALSE;
-  const GByte* header = info->pabyHeader;
-  int size = info->nHeaderBytes;
-  if (size >= 3 && std::memcmp(header, "\xEF\xBB\xBF", 3) == 0) {
-    header += 3;
-    size -= 3;
-  }
-  return size >= 4 && IsUpper(header[0]) && IsDigit(header[1]) && IsDigit(header[2]) &&
-         header[3] == ',';
+  return info->fpL != nullptr && EQUAL(CPLGetExtension(info->pszFilename), "sim");
 }
 
 GDALDataset* OpenSima(GDALOpenInfo* info) {
-  if (!IdentifySima(info)) return nullptr;
+  // A read-only driver has no dataset for update; GDAL's callers (QGIS
+  // among them) try update first and then read, and need no error for it.
+  if (!IdentifySima(info) || info->eAccess == GA_Update) return nullptr;
   const char* name = info->pszFilename;
-  if (info->eAccess == GA_Update) {
-    CPLError(CE_Failure, CPLE_NotSupported,
-             "%s: the SIMA driver reads SIMA files; it cannot update them", name);
-    return nullptr;
-  }
   try {
     return new SimaDataset(name, ReadOpenOptions(info->papszOpenOptions));
   } catch (...) {
@@ -49,16 +60,19 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   SetDescription(name.c_str());
   if (settings.epsg_code) {
     srs_.reset(new OGRSpatialReference());
-    // Coordinates read as x = easting, y = northing, whatever the system's
-    // own axis order.
-    srs_->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     if (srs_->importFromEPSG(*settings.epsg_code) != OGRERR_NONE) {
       throw std::runtime_error("EPSG:" + std::to_string(*settings.epsg_code) +
-                               " is no coordinate system that PROJ knows");
+                               " は PROJ の座標系データベースにありません");
     }
+  } else {
+    srs_.reset(SidecarSystem(name));
   }
+  // Coordinates read as x = easting, y = northing, whatever the system's
+  // own axis order.
+  if (srs_) srs_->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
   source_ = std::make_unique<FeatureSource>(name, settings.encoding);
-  for (const std::string& warning : source_->Warnings()) {
+  const std::vector<std::string>& warnings = source_->Warnings();
+  for (const std::string& warning : warnings) {
     CPLError(CE_Warning, CPLE_AppDefined, "%s: %s", name.c_str(), warning.c_str());
   }
   // The layers bear the names vastrel-convert gives the files of the output
@@ -71,6 +85,10 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   layers_.push_back(
       std::make_unique<LotLayer>(base + "_lin", source, Layer::kPolylines, srs, decode));
   layers_.push_back(std::make_unique<PointLayer>(base + "_sym", source, srs, decode));
+  // The warnings stay readable where GDAL's programs and QGIS's layer
+  // information show metadata: the dataset's and each layer's.
+  PublishWarnings(*this, warnings);
+  for (const std::unique_ptr<SimaLayer>& layer : layers_) PublishWarnings(*layer, warnings);
 }
 
 OGRLayer* SimaDataset::GetLayer(int index) {
@@ -80,6 +98,14 @@ OGRLayer* SimaDataset::GetLayer(int index) {
 
 int SimaDataset::TestCapability(const char* capability) {
   return EQUAL(capability, ODsCZGeometries);
+}
+
+void PublishWarnings(GDALMajorObject& object, const std::vector<std::string>& warnings) {
+  object.SetMetadataItem(kWarningCountItem, std::to_string(warnings.size()).c_str());
+  for (size_t i = 0; i < warnings.size(); ++i) {
+    object.SetMetadataItem(("WARNING_" + std::to_string(i + 1)).c_str(), warnings[i].c_str(),
+                           kWarningsDomain);
+  }
 }
 
 }  // namespace vastrel::ogr_sima

@@ -1,9 +1,11 @@
 // An opened SIMA file: its three layers.
 //
 // Opening runs both of the engine's passes; a failure of the engine (a bad
-// line, a read error) makes Open give nothing after a CE_Failure naming the
-// file and the line, and every warning of a read that succeeded becomes a
-// CE_Warning. The dataset holds the feature source for as long as it lives;
+// line, a read error, a file that is no SIMA) makes Open give nothing after
+// a CE_Failure naming the file and the line, and every warning of a read
+// that succeeded becomes a CE_Warning and metadata. The coordinate system
+// comes from the options (open_options.h), else from NAME.prj beside
+// NAME.sim. The dataset holds the feature source for as long as it lives;
 // its layers read their features from there. Read-only.
 #pragma once
 
@@ -19,13 +21,19 @@
 
 namespace vastrel::ogr_sima {
 
-// The driver's Identify: a name ending in .sim (any case) whose first record
-// begins with an upper-case letter, two digits and a comma, after an
-// optional UTF-8 mark. It reads nothing beyond the header GDAL has read.
+// The driver's Identify: a file whose name ends in .sim (any case). Open
+// then either reads it or fails with the converter's reason.
 int IdentifySima(GDALOpenInfo* info);
 
-// The driver's Open; never lets an exception out.
+// The driver's Open; never lets an exception out. It gives no dataset for
+// update, without an error: the driver only reads.
 GDALDataset* OpenSima(GDALOpenInfo* info);
+
+// Where the warnings of the read are kept: their count in the default
+// domain, and each as WARNING_1, WARNING_2, ... in kWarningsDomain.
+inline constexpr char kWarningCountItem[] = "WARNING_COUNT";
+inline constexpr char kWarningsDomain[] = "SIMA_WARNINGS";
+void PublishWarnings(GDALMajorObject& object, const std::vector<std::string>& warnings);
 
 class SimaDataset final : public GDALDataset {
  public:

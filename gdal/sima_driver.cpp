@@ -21,10 +21,10 @@ extern "C" __attribute__((visibility("default"))) void RegisterOGRSIMA() {
     driver->SetMetadataItem(GDAL_DMD_LONGNAME,
                             "SIMA survey data (Japanese surveying instruments' common format)");
     driver->SetMetadataItem(GDAL_DMD_EXTENSIONS, "sim");
-    driver->SetMetadataItem(GDAL_DMD_HELPTOPIC, "/usr/share/doc/vastrel-gdal-plugin/README.md");
     driver->SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptionList);
     driver->SetMetadataItem(GDAL_DCAP_VIRTUALIO, "YES");
     driver->SetMetadataItem(GDAL_DCAP_Z_GEOMETRIES, "YES");
+    driver->SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
     driver->pfnIdentify = IdentifySima;
     driver->pfnOpen = OpenSima;
     GetGDALDriverManager()->RegisterDriver(driver.release());

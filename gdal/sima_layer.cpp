@@ -38,8 +38,9 @@ std::string SimaLayer::FieldText(std::string_view bytes) const {
   return decode_names_ ? DecodeName(bytes) : std::string(bytes);
 }
 
-OGRFeature* SimaLayer::Build(size_t index) {
+OGRFeature* SimaLayer::Build(size_t index, bool check_file) {
   try {
+    if (check_file) source_.CheckUnchanged();
     auto feature = std::make_unique<OGRFeature>(definition_);
     feature->SetFID(static_cast<GIntBig>(index) + 1);
     Fill(index, *feature);
@@ -54,19 +55,27 @@ OGRFeature* SimaLayer::Build(size_t index) {
 }
 
 OGRFeature* SimaLayer::GetNextRawFeature() {
+  if (m_poFilterGeom != nullptr) {
+    const MapExtent area{m_sFilterEnvelope.MinX, m_sFilterEnvelope.MinY, m_sFilterEnvelope.MaxX,
+                         m_sFilterEnvelope.MaxY};
+    next_index_ = source_.NextInArea(layer_, next_index_, area);
+  }
   if (next_index_ >= feature_count_) return nullptr;
-  return Build(next_index_++);
+  const bool check_file = !pass_checked_;
+  pass_checked_ = true;
+  return Build(next_index_++, check_file);
 }
 
 OGRFeature* SimaLayer::GetFeature(GIntBig feature_id) {
   if (feature_id < 1 || static_cast<size_t>(feature_id) > feature_count_) return nullptr;
-  return Build(static_cast<size_t>(feature_id) - 1);
+  return Build(static_cast<size_t>(feature_id) - 1, true);
 }
 
 OGRErr SimaLayer::SetNextByIndex(GIntBig index) {
   if (Filtered()) return OGRLayer::SetNextByIndex(index);
   if (index < 0 || static_cast<size_t>(index) > feature_count_) return OGRERR_FAILURE;
   next_index_ = static_cast<size_t>(index);
+  pass_checked_ = false;
   return OGRERR_NONE;
 }
 
@@ -87,7 +96,10 @@ OGRErr SimaLayer::GetExtent(int geometry_field, OGREnvelope* extent, int force) 
 }
 
 int SimaLayer::TestCapability(const char* capability) {
-  if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCFastGetExtent)) return TRUE;
+  if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCFastGetExtent) ||
+      EQUAL(capability, OLCFastSpatialFilter)) {
+    return TRUE;
+  }
   if (EQUAL(capability, OLCFastFeatureCount) || EQUAL(capability, OLCFastSetNextByIndex)) {
     return !Filtered();
   }
@@ -103,7 +115,8 @@ PointLayer::PointLayer(const std::string& name, FeatureSource& source, OGRSpatia
   AddField("点名称", OFTString, 61);
   AddField("X", OFTReal, 11, 3);
   AddField("Y", OFTReal, 11, 3);
-  AddField("Z", OFTReal, 8, 2);
+  // The shapefile's Z column holds centimetres; the height is given whole.
+  AddField("Z", OFTReal, 9, 3);
 }
 
 void PointLayer::Fill(size_t index, OGRFeature& feature) {

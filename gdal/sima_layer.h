@@ -7,9 +7,12 @@
 // with the names, widths and order of the shapefile layers' columns.
 // Feature ids count from 1 in file order. A layer reads each feature from
 // the file when it is asked for; random access costs a seek at most, the
-// count and the extent nothing. GDAL's own helpers apply the spatial and
-// attribute filters. The feature source and the spatial reference must
-// outlive the layer. No method lets an exception out.
+// count and the extent nothing. A spatial filter skips, unread, the lots and
+// the blocks of 16 points whose bounds lie outside it; GDAL's own helpers
+// then apply the filters exactly. Each pass over the features, and each
+// feature asked for by its id, first checks that the file has not changed.
+// The feature source and the spatial reference must outlive the layer. No
+// method lets an exception out.
 #pragma once
 
 #include <ogrsf_frmts.h>
@@ -29,7 +32,10 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
   ~SimaLayer() override;
 
   OGRFeatureDefn* GetLayerDefn() override { return definition_; }
-  void ResetReading() override { next_index_ = 0; }
+  void ResetReading() override {
+    next_index_ = 0;
+    pass_checked_ = false;
+  }
   OGRFeature* GetFeature(GIntBig feature_id) override;
   OGRErr SetNextByIndex(GIntBig index) override;
   GIntBig GetFeatureCount(int force) override;
@@ -53,8 +59,9 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
 
  private:
   OGRFeature* GetNextRawFeature();
-  // The feature of `index`, or null after reporting a failure.
-  OGRFeature* Build(size_t index);
+  // The feature of `index`, or null after reporting a failure; with
+  // `check_file`, after checking that the file has not changed.
+  OGRFeature* Build(size_t index, bool check_file);
   bool Filtered() const { return m_poFilterGeom != nullptr || m_poAttrQuery != nullptr; }
 
   OGRFeatureDefn* definition_;
@@ -62,6 +69,7 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
   OGREnvelope extent_;  // of every geometry
   bool decode_names_;
   size_t next_index_ = 0;
+  bool pass_checked_ = false;  // the file was checked since the pass began
 };
 
 class PointLayer final : public SimaLayer {

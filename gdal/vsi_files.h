@@ -36,7 +36,13 @@ class VsiFiles {
   int Stat(const char* path, struct stat* status);
   int Close(int fd);
 
-  // True once an open or a read has found the file changed.
+  // True when `path` still has the size and modification time that the
+  // first open found; sets Changed() otherwise.
+  bool Unchanged(const char* path) {
+    VSIStatBufL status;
+    return Check(path, status);
+  }
+  // True once an open, a read or Unchanged has found the file changed.
   bool Changed() const { return changed_; }
 
  private:

@@ -33,7 +33,7 @@ constexpr char kSurvey[] =
     "A01,1,\x96\x6B\x88\xEA,-35210.125,12450.5,21.25\r\n"
     "A01,2,\x93\xEC,-35230.75,12450.5,20.5\r\n"
     "A01,3,P3,-35230.75,12480.25,19.75\r\n"
-    "A01,4,P4,-35210.125,12480.25,22\r\n"
+    "A01,4,P4,-35210.125,12480.25,12.345\r\n"
     "B01,4\r\nD99\r\n"
     "D00,101,\x89\xE6\x92\x6E\x88\xEA,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nB01,4\r\nD99\r\n"
     "D00,102,CW,1\r\nB01,1\r\nB01,4\r\nB01,3\r\nB01,2\r\nB01,1\r\nD99\r\nD99\r\n"
@@ -43,13 +43,33 @@ constexpr char kSurvey[] =
     "D00,106,again,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\nB01,4\r\nD99\r\n"
     "A01,5,P5,-35220,12460.375,0\r\n";
 
+// The features of `layer`, described; the points without their Z column,
+// which holds centimetres in the converter's table and the whole height
+// through the driver (compared on its own below).
 std::vector<std::string> LayerFeatures(GDALDataset& dataset, const char* layer) {
   OGRLayer* found = dataset.GetLayerByName(layer);
   if (found == nullptr) {
     ADD_FAILURE() << "no layer " << layer;
     return {};
   }
-  return ReadRest(*found);
+  const int z_column = found->GetLayerDefn()->GetFieldIndex("Z");
+  std::vector<std::string> features;
+  while (OGRFeatureUniquePtr feature{found->GetNextFeature()}) {
+    if (z_column >= 0) feature->UnsetField(z_column);
+    features.push_back(testing::Describe(*feature));
+  }
+  return features;
+}
+
+// The Z column of every point of the layer named site_sym, as text.
+std::vector<std::string> ZColumn(GDALDataset& dataset) {
+  OGRLayer* points = dataset.GetLayerByName("site_sym");
+  std::vector<std::string> column;
+  if (points == nullptr) return column;
+  while (OGRFeatureUniquePtr feature{points->GetNextFeature()}) {
+    column.push_back(feature->GetFieldAsString("Z"));
+  }
+  return column;
 }
 
 // vastrel-convert `arguments` INPUT OUTPUT; fails the test when it fails.
@@ -106,6 +126,30 @@ TEST(ConverterAgreement, DriverAndOgr2ogrGiveTheConvertersGeometriesAndValues) {
       EXPECT_STREQ(translated->GetLayer(0)->GetLayerDefn()->GetFieldDefn(i)->GetNameRef(),
                    converted->GetLayer(0)->GetLayerDefn()->GetFieldDefn(i)->GetNameRef());
     }
+  }
+}
+
+// The driver's Z column keeps the whole height, as its geometry does; the
+// converter's holds it to the centimetre.
+TEST(ConverterAgreement, TheDriversZColumnKeepsTheWholeHeight) {
+  TempFolder folder;
+  const std::string input = folder.Path("site.sim");
+  testing::WriteBytes(input, kSurvey);
+  Convert("", input, folder.Path("site.shp"));
+  GDALDatasetUniquePtr driver = OpenVector(input);
+  GDALDatasetUniquePtr converted = OpenVector(folder.Path("site_sym.shp"), {}, "ESRI Shapefile");
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(converted, nullptr);
+  const std::vector<std::string> whole = {"21.250", "20.500", "19.750", "12.345", "0.000"};
+  const std::vector<std::string> centimetres = {"21.25", "20.50", "19.75", "12.35", "0.00"};
+  EXPECT_EQ(ZColumn(*driver), whole);
+  EXPECT_EQ(ZColumn(*converted), centimetres);
+  OGRLayer* points = driver->GetLayerByName("site_sym");
+  OGRLayer* shapes = converted->GetLayer(0);
+  while (OGRFeatureUniquePtr point{points->GetNextFeature()}) {
+    OGRFeatureUniquePtr shape{shapes->GetNextFeature()};
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(point->GetFieldAsDouble("Z"), shape->GetGeometryRef()->toPoint()->getZ());
   }
 }
 

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "testing/command.h"
 #include "testing/scratch_files.h"
 #include "tests/gdal/gdal_test_support.h"
 
@@ -77,19 +80,24 @@ TEST(SimaDriver, ReadsEachFileIntoTheThreeLayers) {
        kSite,
        {"1 | 画地 | 1 | POLYGON ((0 0,10 10,10 0,0 0))", "3 |  | 1 | null"},
        {"2 | L2 | 2 | LINESTRING (10 10,5 5)"},
-       {"1 | P1 | 0.000 | 0.000 | 1.50 | POINT Z (0 0 1.5)",
-        "2 | 北一 | 0.000 | 10.000 | 2.00 | POINT Z (10 0 2)",
-        "3 | P3 | 10.000 | 10.000 | 3.00 | POINT Z (10 10 3)",
-        "4 | P4 | 5.000 | 5.000 | 0.00 | POINT Z (5 5 0)",
-        "5 | P5 | -2.250 | 7.125 | -1.00 | POINT Z (7.125 -2.25 -1)"}},
+       {"1 | P1 | 0.000 | 0.000 | 1.500 | POINT Z (0 0 1.5)",
+        "2 | 北一 | 0.000 | 10.000 | 2.000 | POINT Z (10 0 2)",
+        "3 | P3 | 10.000 | 10.000 | 3.000 | POINT Z (10 10 3)",
+        "4 | P4 | 5.000 | 5.000 | 0.000 | POINT Z (5 5 0)",
+        "5 | P5 | -2.250 | 7.125 | -1.000 | POINT Z (7.125 -2.25 -1)"}},
       {"a header and nothing else", "G00,01,empty\r\n", {}, {}, {}},
       {"lines ending in CR, the input ending at 0x1A",
        "A01,1,P,1,2,3\rA01,2,Q,4,5,6\r\x1A"
        "A01,3,R,7,8,9\r",
        {},
        {},
-       {"1 | P | 1.000 | 2.000 | 3.00 | POINT Z (2 1 3)",
-        "2 | Q | 4.000 | 5.000 | 6.00 | POINT Z (5 4 6)"}},
+       {"1 | P | 1.000 | 2.000 | 3.000 | POINT Z (2 1 3)",
+        "2 | Q | 4.000 | 5.000 | 6.000 | POINT Z (5 4 6)"}},
+      {"an empty line first",
+       "\r\nA01,1,P,1,2,3.125\r\n",
+       {},
+       {},
+       {"1 | P | 1.000 | 2.000 | 3.125 | POINT Z (2 1 3.125)"}},
   };
   for (const FileCase& file : cases) {
     SCOPED_TRACE(file.what);
@@ -134,7 +142,7 @@ TEST(SimaDriver, LayersCarryTheShapefilesColumnsInOrder) {
                                              {"点名称", OFTString, 61, 0},
                                              {"X", OFTReal, 11, 3},
                                              {"Y", OFTReal, 11, 3},
-                                             {"Z", OFTReal, 8, 2}};
+                                             {"Z", OFTReal, 9, 3}};
 
   const struct {
     const char* name;
@@ -271,35 +279,67 @@ TEST(SimaDriver, WarningsOfTheEngineBecomeGdalWarnings) {
           ": 警告: 4 行目: 点番号 9 の点は A01 で定義されていません: 画地の頂点から外しました"});
   EXPECT_EQ(ReadRest(*dataset->GetLayer(1)),
             std::vector<std::string>{"7 | L | 2 | LINESTRING (2 1)"});
+  // Also where QGIS's layer information shows them: the dataset's and each
+  // layer's metadata.
+  const char* warning =
+      "警告: 4 行目: 点番号 9 の点は A01 で定義されていません: 画地の頂点から外しました";
+  for (GDALMajorObject* object : {static_cast<GDALMajorObject*>(dataset.get()),
+                                  static_cast<GDALMajorObject*>(dataset->GetLayer(0)),
+                                  static_cast<GDALMajorObject*>(dataset->GetLayer(2))}) {
+    EXPECT_STREQ(object->GetMetadataItem("WARNING_COUNT"), "1");
+    EXPECT_STREQ(object->GetMetadataItem("WARNING_1", "SIMA_WARNINGS"), warning);
+    EXPECT_EQ(object->GetMetadataItem("WARNING_2", "SIMA_WARNINGS"), nullptr);
+  }
+  testing::WriteBytes(path, "A01,1,P,1,2,3\r\n");
+  GDALDatasetUniquePtr clean = OpenVector(path);
+  ASSERT_NE(clean, nullptr);
+  EXPECT_STREQ(clean->GetMetadataItem("WARNING_COUNT"), "0");
 }
 
-TEST(SimaDriver, ClaimsOnlySimaFilesNamedSim) {
+// Every file named .sim is the driver's: it either reads it or says why
+// not, in the converter's words, where GDAL's callers (QGIS among them)
+// show a failure.
+TEST(SimaDriver, ClaimsEveryFileNamedSimAndSaysWhyItRefusesOne) {
+  const std::string not_sima = " は SIMA ファイルではありません";
   const struct {
     const char* name;
     const char* content;
     bool claimed;
+    std::string refusal;  // after "NAME: NAME"; empty when it opens
   } cases[] = {
-      {"site.sim", "G00,01,site\r\n", true},
-      {"SITE.SIM", "A01,1,P,1,2,3\r\n", true},
-      {"mark.sim", "\xEF\xBB\xBFG00,01,site\r\n", true},
-      {"site.txt", "G00,01,site\r\n", false},
-      {"site.csv", "A01,1,P,1,2,3\r\n", false},
-      {"notes.sim", "hello,world\r\n", false},
-      {"lower.sim", "g00,01,site\r\n", false},
-      {"short.sim", "G0,01\r\n", false},
-      {"blank.sim", " G00,01\r\n", false},
-      {"empty.sim", "", false},
+      {"site.sim", "G00,01,site\r\n", true, ""},
+      {"SITE.SIM", "A01,1,P,1,2,3\r\n", true, ""},
+      {"mark.sim", "\xEF\xBB\xBFG00,01,site\r\n", true, ""},
+      {"empty.sim", "", true, ""},
+      {"first-empty.sim", "\r\nG00,01,site\r\n", true, ""},
+      {"site.txt", "G00,01,site\r\n", false, ""},
+      {"site.csv", "A01,1,P,1,2,3\r\n", false, ""},
+      {"notes.sim", "hello,world\r\n", true, not_sima},
+      {"lower.sim", "g00,01,site\r\n", true,
+       not_sima + ": 1 行目のレコードコード 'g00' に小文字があります"},
+      {"blank.sim", " G00,01\r\n", true,
+       not_sima + ": 1 行目のレコードコード ' G00' の前に空白があります"},
+      {"tab.sim", "A01\t1\tP\t1\t2\t3\r\n", true,
+       not_sima + ": 1 行目のレコードコード 'A01' の後がコンマでなくタブです"},
+      {"jpgis.sim", "<?xml version=\"1.0\"?>\n<jps:GI/>\n", true,
+       not_sima + ": XML です (JPGIS 形式の SIMA は読めません)"},
   };
   TempFolder folder;
   for (const auto& file : cases) {
+    SCOPED_TRACE(file.name);
     const std::string path = folder.Path(file.name);
     testing::WriteBytes(path, file.content);
     GDALDriverH driver = GDALIdentifyDriver(path.c_str(), nullptr);
     const bool claimed = driver != nullptr && EQUAL(GDALGetDescription(driver), "SIMA");
-    EXPECT_EQ(claimed, file.claimed) << file.name;
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    EXPECT_EQ(OpenVector(path, {}, "SIMA") != nullptr, file.claimed) << file.name;
-    CPLPopErrorHandler();
+    EXPECT_EQ(claimed, file.claimed);
+    if (!file.claimed) continue;
+    CapturedErrors errors;
+    const bool opened = OpenVector(path) != nullptr;
+    EXPECT_EQ(opened, file.refusal.empty());
+    if (!opened) {
+      EXPECT_EQ(errors.Messages(CE_Failure),
+                std::vector<std::string>{path + ": " + path + file.refusal});
+    }
   }
 }
 
@@ -365,34 +405,40 @@ TEST(SimaDriver, DatasetsOfOneFileReadInTurns) {
 // the file has changed, a read from it fails instead of mixing the file's
 // new lines with what was found when it opened.
 TEST(SimaDriver, AFileChangedAfterOpeningFailsTheReadsThatFollow) {
-  const std::string site = LargeSite();
-  std::string same_size = site;
-  same_size.replace(same_size.find("A01,1,P1,0,0,"), 13, "A01,1,P1,9,0,");
   const struct {
     const char* what;
     std::string sima;
-  } changes[] = {{"a point added", site + "A01,20001,Q,1,1,1\r\n"},
-                 {"a value changed, the size kept", same_size}};
-  for (const auto& change : changes) {
-    SCOPED_TRACE(change.what);
-    TempFolder folder;
-    const std::string path = folder.Path("site.sim");
-    testing::WriteBytes(path, site);
-    GDALDatasetUniquePtr dataset = OpenVector(path);
-    ASSERT_NE(dataset, nullptr);
-    OGRLayer* points = dataset->GetLayerByName("site_sym");
-    ASSERT_NE(OGRFeatureUniquePtr(points->GetFeature(20'000)), nullptr);
+    GIntBig last_point;
+  } files[] = {{"larger than one read", LargeSite(), 20'000}, {"read at once", kSite, 5}};
+  for (const auto& file : files) {
+    std::string same_size = file.sima;
+    same_size.replace(same_size.find("A01,1,P1,0,0,"), 13, "A01,1,P1,9,0,");
+    const struct {
+      const char* what;
+      std::string sima;
+    } changes[] = {{"a point added", file.sima + "A01,20001,Q,1,1,1\r\n"},
+                   {"a value changed, the size kept", same_size}};
+    for (const auto& change : changes) {
+      SCOPED_TRACE(std::string(file.what) + ", " + change.what);
+      TempFolder folder;
+      const std::string path = folder.Path("site.sim");
+      testing::WriteBytes(path, file.sima);
+      GDALDatasetUniquePtr dataset = OpenVector(path);
+      ASSERT_NE(dataset, nullptr);
+      OGRLayer* points = dataset->GetLayerByName("site_sym");
+      ASSERT_NE(OGRFeatureUniquePtr(points->GetFeature(file.last_point)), nullptr);
 
-    testing::WriteBytes(path, change.sima);
-    // A file system may keep the time of both writes alike.
-    const auto written = std::filesystem::last_write_time(path);
-    std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
-    CapturedErrors errors;
-    EXPECT_EQ(OGRFeatureUniquePtr(points->GetFeature(1)), nullptr);
-    EXPECT_EQ(OGRFeatureUniquePtr(dataset->GetLayerByName("site")->GetNextFeature()), nullptr);
-    const std::string changed = path + " has changed since it was opened; open it again";
-    EXPECT_EQ(errors.Messages(CE_Failure),
-              (std::vector<std::string>{"site_sym: " + changed, "site: " + changed}));
+      testing::WriteBytes(path, change.sima);
+      // A file system may keep the time of both writes alike.
+      const auto written = std::filesystem::last_write_time(path);
+      std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+      CapturedErrors errors;
+      EXPECT_EQ(OGRFeatureUniquePtr(points->GetFeature(1)), nullptr);
+      EXPECT_EQ(OGRFeatureUniquePtr(dataset->GetLayerByName("site")->GetNextFeature()), nullptr);
+      const std::string changed = path + " は開いた後に変更されました: 開き直してください";
+      EXPECT_EQ(errors.Messages(CE_Failure),
+                (std::vector<std::string>{"site_sym: " + changed, "site: " + changed}));
+    }
   }
 }
 
@@ -435,14 +481,16 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
       {{"SRS=EPSG:2451"}, 2451, nullptr},
       {{"SRS=EPSG:4326"},
        0,
-       "SRS EPSG:4326 (WGS 84, 地理座標系) is not a system of plane coordinates"},
-      {{"ZONE=20"}, 0, "ZONE takes a zone from 1 to 19, not '20'"},
-      {{"ZONE=IX"}, 0, "ZONE takes a zone from 1 to 19, not 'IX'"},
-      {{"ZONE=9", "DATUM=WGS84"}, 0, "DATUM takes JGD2011, JGD2000 or TOKYO, not 'WGS84'"},
-      {{"DATUM=TOKYO"}, 0, "DATUM needs ZONE"},
-      {{"ZONE=9", "SRS=EPSG:6677"}, 0, "ZONE and SRS cannot be given together"},
-      {{"SRS=4326"}, 0, "SRS takes EPSG:CODE, not '4326'"},
-      {{"SRS=EPSG:999999"}, 0, "EPSG:999999 is no coordinate system that PROJ knows"},
+       "SRS の EPSG:4326 (WGS 84, 地理座標系) は平面直角座標の座標系ではありません"},
+      {{"ZONE=20"}, 0, "ZONE は 1 から 19 の系の番号です: '20' ではありません"},
+      {{"ZONE=IX"}, 0, "ZONE は 1 から 19 の系の番号です: 'IX' ではありません"},
+      {{"ZONE=9", "DATUM=WGS84"},
+       0,
+       "DATUM は JGD2011、JGD2000 か TOKYO です: 'WGS84' ではありません"},
+      {{"DATUM=TOKYO"}, 0, "DATUM には ZONE が必要です"},
+      {{"ZONE=9", "SRS=EPSG:6677"}, 0, "ZONE と SRS は同時に指定できません"},
+      {{"SRS=4326"}, 0, "SRS は EPSG:CODE の形です: '4326' ではありません"},
+      {{"SRS=EPSG:999999"}, 0, "EPSG:999999 は PROJ の座標系データベースにありません"},
   };
   TempFolder folder;
   const std::string path = folder.Path("site.sim");
@@ -475,6 +523,158 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
   }
 }
 
+// Sets a GDAL configuration option for its lifetime, as QGIS's settings do.
+class ScopedConfigOption {
+ public:
+  ScopedConfigOption(std::string name, const std::string& value) : name_(std::move(name)) {
+    CPLSetConfigOption(name_.c_str(), value.c_str());
+  }
+  ~ScopedConfigOption() { CPLSetConfigOption(name_.c_str(), nullptr); }
+  ScopedConfigOption(const ScopedConfigOption&) = delete;
+  ScopedConfigOption& operator=(const ScopedConfigOption&) = delete;
+
+ private:
+  std::string name_;
+};
+
+// A system set once, as a configuration option, or by the .prj that
+// vastrel-convert wrote beside its input's name: open options win over
+// configuration options, which win over the .prj.
+TEST(SimaDriver, ConfigurationOptionsAndTheSidecarGiveTheSystem) {
+  constexpr char kWgs84[] =
+      "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+      "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+  enum class Sidecar { kNone, kZoneNine, kGeographic };
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> configuration;
+    std::vector<std::string> options;
+    Sidecar sidecar;
+    int epsg_code;        // 0: none
+    const char* warning;  // after "PATH: ", or null
+  } cases[] = {
+      {"SIMA_ZONE", {{"SIMA_ZONE", "9"}}, {}, Sidecar::kNone, 6677, nullptr},
+      {"SIMA_ZONE and SIMA_DATUM",
+       {{"SIMA_ZONE", "2"}, {"SIMA_DATUM", "TOKYO"}},
+       {},
+       Sidecar::kNone,
+       30162,
+       nullptr},
+      {"SIMA_SRS", {{"SIMA_SRS", "EPSG:2451"}}, {}, Sidecar::kNone, 2451, nullptr},
+      {"an open option over SIMA_ZONE",
+       {{"SIMA_ZONE", "9"}},
+       {"SRS=EPSG:2451"},
+       Sidecar::kNone,
+       2451,
+       nullptr},
+      {"the converter's .prj", {}, {}, Sidecar::kZoneNine, 6677, nullptr},
+      {"SIMA_ZONE over the .prj", {{"SIMA_ZONE", "1"}}, {}, Sidecar::kZoneNine, 6669, nullptr},
+      {"an open option over the .prj", {}, {"ZONE=3"}, Sidecar::kZoneNine, 6671, nullptr},
+      {"a .prj of degrees",
+       {},
+       {},
+       Sidecar::kGeographic,
+       0,
+       "site.prj は平面直角座標の座標系として読めないので使いません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string path = folder.Path("site.sim");
+    testing::WriteBytes(path, "A01,1,P,1,2,3\r\n");
+    if (c.sidecar == Sidecar::kZoneNine) {
+      const testing::CommandResult converted =
+          testing::RunCommand(std::string(VASTREL_CONVERT_BINARY) + " --zone 9 " + path + " " +
+                              folder.Path("site.shp"));
+      ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    } else if (c.sidecar == Sidecar::kGeographic) {
+      testing::WriteBytes(folder.Path("site.prj"), kWgs84);
+    }
+    std::vector<std::unique_ptr<ScopedConfigOption>> configured;
+    for (const auto& [name, value] : c.configuration) {
+      configured.push_back(std::make_unique<ScopedConfigOption>(name, value));
+    }
+    CapturedErrors errors;
+    GDALDatasetUniquePtr dataset = OpenVector(path, c.options);
+    ASSERT_NE(dataset, nullptr);
+    EXPECT_EQ(errors.Messages(CE_Warning),
+              c.warning ? std::vector<std::string>{path + ": " + folder.Path(c.warning)}
+                        : std::vector<std::string>{});
+    for (OGRLayer* layer : dataset->GetLayers()) {
+      const OGRSpatialReference* srs = layer->GetSpatialRef();
+      if (c.epsg_code == 0) {
+        EXPECT_EQ(srs, nullptr);
+        continue;
+      }
+      ASSERT_NE(srs, nullptr);
+      EXPECT_EQ(std::atoi(srs->GetAuthorityCode(nullptr)), c.epsg_code);
+      // x is the easting, whatever the system's own axis order.
+      const std::vector<int> easting_first =
+          srs->EPSGTreatsAsNorthingEasting() ? std::vector{2, 1} : std::vector{1, 2};
+      EXPECT_EQ(srs->GetDataAxisToSRSAxisMapping(), easting_first);
+    }
+  }
+  ScopedConfigOption raw("SIMA_ENCODING", "RAW");
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("site.sim"), kSite);
+  GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+  ASSERT_NE(dataset, nullptr);
+  EXPECT_FALSE(dataset->GetLayerByName("site_sym")->TestCapability(OLCStringsAsUTF8));
+}
+
+// A spatial filter gives what filtering every feature gives, whether the
+// layer skips a lot, a block of points, or nothing.
+TEST(SimaDriver, SpatialFilterGivesWhatFilteringEveryFeatureGives) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("site.sim"), InterleavedSite());
+  GDALDatasetUniquePtr dataset = OpenVector(folder.Path("site.sim"));
+  ASSERT_NE(dataset, nullptr);
+  struct Area {
+    double MinX, MaxX, MinY, MaxY;
+  };
+  const Area areas[] = {{-100, 100, -100, 100},
+                        {1.5, 2.5, 30, 60},
+                        {0, 0, 0, 0},
+                        {500, 600, 500, 600},
+                        {9, 11, -1, 11}};
+  for (OGRLayer* layer : dataset->GetLayers()) {
+    EXPECT_TRUE(layer->TestCapability(OLCFastSpatialFilter));
+    layer->SetSpatialFilter(nullptr);
+    layer->ResetReading();
+    std::vector<OGRFeatureUniquePtr> all;
+    while (OGRFeatureUniquePtr feature{layer->GetNextFeature()}) all.push_back(std::move(feature));
+    for (const Area& area : areas) {
+      SCOPED_TRACE(std::string(layer->GetName()) + " " + std::to_string(area.MinX) + " " +
+                   std::to_string(area.MaxX) + " " + std::to_string(area.MinY) + " " +
+                   std::to_string(area.MaxY));
+      OGRPolygon rectangle;
+      OGRLinearRing ring;
+      ring.addPoint(area.MinX, area.MinY);
+      ring.addPoint(area.MaxX, area.MinY);
+      ring.addPoint(area.MaxX, area.MaxY);
+      ring.addPoint(area.MinX, area.MaxY);
+      ring.addPoint(area.MinX, area.MinY);
+      rectangle.addRing(&ring);
+      std::vector<GIntBig> expected;
+      for (const OGRFeatureUniquePtr& feature : all) {
+        const OGRGeometry* geometry = feature->GetGeometryRef();
+        if (geometry != nullptr && geometry->Intersects(&rectangle)) {
+          expected.push_back(feature->GetFID());
+        }
+      }
+      layer->SetSpatialFilterRect(area.MinX, area.MinY, area.MaxX, area.MaxY);
+      layer->ResetReading();
+      std::vector<GIntBig> filtered;
+      while (OGRFeatureUniquePtr feature{layer->GetNextFeature()}) {
+        filtered.push_back(feature->GetFID());
+      }
+      EXPECT_EQ(filtered, expected);
+      EXPECT_EQ(layer->GetFeatureCount(), static_cast<GIntBig>(expected.size()));
+    }
+    layer->SetSpatialFilter(nullptr);
+  }
+}
+
 TEST(SimaDriver, NamesAreDecodedFromTheFilesEncodingOrKeptAsBytes) {
   const struct {
     const char* what;
@@ -492,7 +692,12 @@ TEST(SimaDriver, NamesAreDecodedFromTheFilesEncodingOrKeptAsBytes) {
        "北一",
        true},
       {"EUC-JP, named", "A01,1,\xCB\xCC\xB0\xEC,1,2,3\r\n", {"ENCODING=EUC-JP"}, "北一", true},
-      {"the file's bytes", "A01,1," KITA_ICHI ",1,2,3\r\n", {"ENCODING="}, KITA_ICHI, false},
+      {"the file's bytes", "A01,1," KITA_ICHI ",1,2,3\r\n", {"ENCODING=RAW"}, KITA_ICHI, false},
+      {"the file's bytes, as before RAW",
+       "A01,1," KITA_ICHI ",1,2,3\r\n",
+       {"ENCODING="},
+       KITA_ICHI,
+       false},
   };
   TempFolder folder;
   const std::string path = folder.Path("site.sim");
@@ -512,8 +717,9 @@ TEST(SimaDriver, NamesAreDecodedFromTheFilesEncodingOrKeptAsBytes) {
   EXPECT_EQ(OpenVector(path, {"ENCODING=LATIN1"}), nullptr);
   EXPECT_EQ(
       errors.Messages(CE_Failure),
-      std::vector<std::string>{path + ": ENCODING takes AUTO, SHIFT_JIS, UTF-8, EUC-JP or nothing "
-                                      "(the file's bytes), not 'LATIN1'"});
+      std::vector<std::string>{
+          path +
+          ": ENCODING は AUTO、SHIFT_JIS、UTF-8、EUC-JP か RAW です: 'LATIN1' ではありません"});
 }
 
 TEST(SimaDriver, RefusesToUpdateOrCreate) {
@@ -521,11 +727,10 @@ TEST(SimaDriver, RefusesToUpdateOrCreate) {
   const std::string path = folder.Path("site.sim");
   testing::WriteBytes(path, kSite);
   {
+    // Refused quietly: QGIS asks for update first on every open.
     CapturedErrors errors;
     EXPECT_EQ(OpenVector(path, {}, "SIMA", /*update=*/true), nullptr);
-    EXPECT_EQ(errors.Messages(CE_Failure),
-              std::vector<std::string>{
-                  path + ": the SIMA driver reads SIMA files; it cannot update them"});
+    EXPECT_TRUE(errors.reports.empty());
   }
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("SIMA");
   ASSERT_NE(driver, nullptr);
@@ -553,6 +758,10 @@ TEST(SimaDriver, DescribesItselfToGdalsPrograms) {
   EXPECT_STREQ(driver->GetMetadataItem(GDAL_DMD_EXTENSIONS), "sim");
   EXPECT_STREQ(driver->GetMetadataItem(GDAL_DMD_LONGNAME),
                "SIMA survey data (Japanese surveying instruments' common format)");
+  // Three layers: QGIS's browser shows them, and asks which to add.
+  EXPECT_STREQ(driver->GetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS), "YES");
+  // QGIS puts gdal.org before a help topic: none rather than a dead link.
+  EXPECT_EQ(driver->GetMetadataItem(GDAL_DMD_HELPTOPIC), nullptr);
   // The option list is well-formed XML naming the four options.
   CPLXMLTreeCloser options(CPLParseXMLString(driver->GetMetadataItem(GDAL_DMD_OPENOPTIONLIST)));
   ASSERT_NE(options.get(), nullptr);
@@ -562,6 +771,20 @@ TEST(SimaDriver, DescribesItselfToGdalsPrograms) {
   }
   const std::vector<std::string> expected = {"ZONE", "DATUM", "SRS", "ENCODING"};
   EXPECT_EQ(names, expected);
+  // QGIS offers a list for a string-select.
+  const CPLXMLNode* encoding = CPLSearchXMLNode(options.get(), "=Option");
+  while (encoding != nullptr && !EQUAL(CPLGetXMLValue(encoding, "name", ""), "ENCODING")) {
+    encoding = encoding->psNext;
+  }
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_STREQ(CPLGetXMLValue(encoding, "type", ""), "string-select");
+  std::vector<std::string> values;
+  for (const CPLXMLNode* node = encoding->psChild; node != nullptr; node = node->psNext) {
+    if (node->eType == CXT_Element && EQUAL(node->pszValue, "Value")) {
+      values.push_back(CPLGetXMLValue(node, nullptr, ""));
+    }
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"AUTO", "SHIFT_JIS", "UTF-8", "EUC-JP", "RAW"}));
 }
 
 }  // namespace
