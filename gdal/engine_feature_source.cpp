@@ -363,7 +363,17 @@ void FeatureSource::CheckUnchanged() {
 
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }
 
-std::string DecodeName(std::string_view bytes) { return DecodeShiftJis(bytes); }
+struct NameDecoder::Conversion {
+  ShiftJisDecoder decoder;
+};
+
+NameDecoder::NameDecoder() : conversion_(std::make_unique<Conversion>()) {}
+
+NameDecoder::~NameDecoder() = default;
+
+std::string NameDecoder::Decode(std::string_view bytes) {
+  return conversion_->decoder.Decode(bytes);
+}
 
 std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum) {
   const std::optional<Datum> named = DatumNamed(datum);
