@@ -41,9 +41,11 @@ using testing::TempFolder;
 class FakeAnswerer final : public Answerer {
  public:
   std::optional<std::string> ChooseFileToOpen(QWidget*, const QString& title,
-                                              const std::string& last_choice) override {
+                                              const std::string& last_choice,
+                                              const std::string& start_folder) override {
     open_titles.push_back(title);
     last_choices.push_back(last_choice);
+    open_start_folders.push_back(start_folder);
     return Next();
   }
   std::optional<std::string> ChooseFileToSave(QWidget*, const std::string& last_choice,
@@ -60,10 +62,22 @@ class FakeAnswerer final : public Answerer {
     errors.push_back(text);
     busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
   }
+  // A question nobody expected fails the test and is declined.
+  bool Ask(const QString& question) override {
+    questions.push_back(question);
+    if (replies.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question.toStdString();
+      return false;
+    }
+    const bool reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
 
   std::deque<std::optional<std::string>> answers;
-  QStringList open_titles, notices, errors;
-  std::vector<std::string> last_choices, save_start_folders;
+  std::deque<bool> replies;  // to the questions
+  QStringList open_titles, notices, errors, questions;
+  std::vector<std::string> last_choices, open_start_folders, save_start_folders;
   QList<bool> busy_at_boxes;  // whether a cursor of the program's own showed over each box
 
  private:
@@ -113,8 +127,9 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   TVastrelF window(Settings());
   EXPECT_EQ(window.pos(), QPoint(198, 139));
-  // The coordinate system's row below the log makes the window 28 pixels taller.
-  EXPECT_EQ(window.size(), QSize(449, 342));
+  // The rows of the coordinate system and the encoding below the log make the
+  // window 28 pixels taller each.
+  EXPECT_EQ(window.size(), QSize(449, 370));
   struct Place {
     QWidget* control;
     QRect geometry;
@@ -133,6 +148,8 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
       {window.Label3, {16, 277, 41, 12}, "座標系"},
       {window.cbZone, {64, 273, 161, 20}, nullptr},
       {window.cbDatum, {232, 273, 113, 20}, nullptr},
+      {window.Label4, {8, 305, 53, 12}, "文字コード"},
+      {window.cbEncoding, {64, 301, 113, 20}, nullptr},
   };
   for (const Place& place : places) {
     EXPECT_EQ(place.control->geometry(), place.geometry)
@@ -156,13 +173,13 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
-  window.resize(449, 342);
+  window.resize(449, 370);
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
-TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheNineStops) {
+TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheTenStops) {
   TVastrelF window(Settings());
   window.show();
   window.activateWindow();
@@ -170,10 +187,11 @@ TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheNineStops) {
   EXPECT_EQ(window.focusWidget(), window.eInName);
 
   // The input box, its browse button, convert, exit, the output box, its
-  // browse button, the log, the zone and its datum; and round again.
-  const QWidget* stops[] = {window.eInName, window.Button1,  window.Button3,
-                            window.Button4, window.eOutName, window.Button2,
-                            window.Memo1,   window.cbZone,   window.cbDatum};
+  // browse button, the log, the zone and its datum, the encoding; and round
+  // again.
+  const QWidget* stops[] = {window.eInName,  window.Button1,   window.Button3, window.Button4,
+                            window.eOutName, window.Button2,   window.Memo1,   window.cbZone,
+                            window.cbDatum,  window.cbEncoding};
   constexpr int kStops = std::size(stops);
   const auto press = [&](Qt::Key key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -245,10 +263,13 @@ TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
   window.Button2->click();  // cancelled
 
   EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
-  // Each dialog opens with its own last choice, never the boxes' names.
+  // Each dialog opens in the folder of its box's name (the input's for an
+  // empty output box), with its own last choice, never the boxes' names.
   EXPECT_EQ(answerer_.last_choices,
             std::vector<std::string>({"", "", "", "/data.old/site", "/out/result"}));
-  EXPECT_EQ(answerer_.save_start_folders, std::vector<std::string>({"", "", "/data"}));
+  EXPECT_EQ(answerer_.open_start_folders, std::vector<std::string>({"", "/data.old"}));
+  EXPECT_EQ(answerer_.save_start_folders,
+            std::vector<std::string>({"/data.old", "/data.old", "/data"}));
   EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
@@ -295,7 +316,11 @@ TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
        "/d/y.sim", "/saved/there"},
       {"input after a browsed output", [&] { Type(window.eInName, "z"); }, "/d/y.simz",
        "/saved/there"},
-      {"emptied output", [&] { Empty(window.eOutName); }, "/d/y.simz", ""},
+      // Emptied, the output follows at once, chosen so that typing replaces it.
+      {"emptied output", [&] { Empty(window.eOutName); }, "/d/y.simz", "/d/y.shp"},
+      {"typed over the followed output", [&] { Type(window.eOutName, "/m.shp"); }, "/d/y.simz",
+       "/m.shp"},
+      {"emptied again", [&] { Empty(window.eOutName); }, "/d/y.simz", "/d/y.shp"},
       {"input after an emptied output", [&] { PasteOver(window.eInName, "/e/w.sim"); }, "/e/w.sim",
        "/e/w.shp"},
       {"typed output again", [&] { Type(window.eOutName, "x"); }, "/e/w.sim", "/e/w.shpx"},
@@ -453,10 +478,15 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
-  const QString started = QStringLiteral("開始: ") + QString::fromStdString(input);
-  EXPECT_EQ(LogLines(window),
-            QStringList({"開始", started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了",
-                         started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了"}));
+  // Each run names its input, its output and the coordinate system.
+  const QStringList run = {QStringLiteral("開始: ") + QString::fromStdString(input),
+                           QStringLiteral("出力: ") + QString::fromStdString(output),
+                           "座標系: なし (.prj なし)",
+                           "画地面数:1",
+                           "画地線数:0",
+                           "座標データ数:3",
+                           "終了"};
+  EXPECT_EQ(LogLines(window), QStringList({"開始"}) + run + run);
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
   EXPECT_TRUE(answerer_.errors.isEmpty());
 
@@ -545,7 +575,10 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
     const qsizetype earlier_lines = LogLines(window).size();
     window.Button3->click();
 
-    QStringList expected = {QStringLiteral("開始: ") + QString::fromStdString(input)};
+    QStringList expected = {
+        QStringLiteral("開始: ") + QString::fromStdString(input),
+        QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
+        "座標系: なし (.prj なし)"};
     for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
       expected << QStringLiteral(
                       "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
@@ -577,22 +610,27 @@ TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
     std::optional<std::string> input;  // the input box; none: other.sim
     std::string output;                // the output box
     QString shown;
+    // Whether the run asks before replacing out.shp (answered はい): the last
+    // conversion was of another input or into another output.
+    bool asked;
   };
   const std::string missing = folder_.Path("missing.sim");
   const std::string out = folder_.Path("out.shp");
   const Case cases[] = {
-      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません."},
+      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません.", true},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,y\r\n",
        {},
        out,
-       "4 行目 B01 の点番号: 'y' は整数ではありません."},
+       "4 行目 B01 の点番号: 'y' は整数ではありません.",
+       false},
       {"", missing, out,
-       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
-      {"", "", out, "入力ファイル名が空です."},
-      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です."},
+       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません.", true},
+      {"", "", out, "入力ファイル名が空です.", false},
+      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です.", false},
       {"A01,1,P,1,2,3\r\n", out, out,
        QString::fromStdString("入力ファイル " + out + " は出力ファイル " + out +
-                              " と同じファイルです.")},
+                              " と同じファイルです."),
+       true},
   };
   TVastrelF window(Settings());
   // The output of an earlier run, which no failed run may touch.
@@ -608,14 +646,19 @@ TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
     answerer_.errors.clear();
+    answerer_.questions.clear();
+    if (c.asked) answerer_.replies = {true};
     testing::WriteBytes(folder_.Path("other.sim"), c.survey);
     const QString input = QString::fromStdString(c.input.value_or(folder_.Path("other.sim")));
     window.eInName->setText(input);
     window.eOutName->setText(QString::fromStdString(c.output));
     window.Button3->click();
     EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
-    // The failure follows its run's first line, as the box shows it.
-    log << QStringLiteral("開始: ") + input << QStringLiteral("エラー: ") + c.shown;
+    EXPECT_EQ(answerer_.questions.size(), c.asked ? 1 : 0);
+    // The failure follows its run's first lines, as the box shows it.
+    log << QStringLiteral("開始: ") + input
+        << QStringLiteral("出力: ") + QString::fromStdString(c.output)
+        << QStringLiteral("座標系: なし (.prj なし)") << QStringLiteral("エラー: ") + c.shown;
     std::map<std::string, std::string> files = testing::FolderContent(folder_.Root());
     files.erase("other.sim");
     EXPECT_TRUE(files == earlier) << ::testing::PrintToString(testing::ListFiles(folder_.Root()));
@@ -704,8 +747,9 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
   EXPECT_EQ(LogLines(window),
             QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
-                         "変換の終了を待っています…", "画地面数:0", "画地線数:0",
-                         "座標データ数:2000", "終了"}));
+                         QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
+                         "座標系: なし (.prj なし)", "変換の終了を待っています…", "画地面数:0",
+                         "画地線数:0", "座標データ数:2000", "終了"}));
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LoadSettings(settings_).input, input);
 }
