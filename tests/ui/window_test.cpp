@@ -497,6 +497,232 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
 }
 
+// Layers that the last conversion did not make from this input into this
+// output are replaced only when the user says so.
+TEST_F(WindowTest, ReplacingLayersOfAnotherInputAsksFirst) {
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  const std::string other = folder_.Path("other.sim");
+  const std::string output = folder_.Path("out.shp");
+  struct Case {
+    const char* what;
+    std::optional<StoredSettings> last;  // the settings file; none: no file
+    const char* existing;                // a file beside the input; nullptr: none
+    std::optional<bool> reply;           // to the question; none: not asked
+  };
+  const Case cases[] = {
+      {"another input, はい", StoredSettings{other, output}, "out.shp", true},
+      {"another input, いいえ", StoredSettings{other, output}, "out.shp", false},
+      {"this input into another output", StoredSettings{input, folder_.Path("else.shp")}, "out.dbf",
+       false},
+      {"the lines' index only", StoredSettings{other, output}, "out_lin.shx", false},
+      {"the points' table only", StoredSettings{other, output}, "out_sym.dbf", false},
+      {"no settings file yet", std::nullopt, "out.shp", false},
+      {"the same input into the same output", StoredSettings{input, output}, "out.shp", {}},
+      {"no layer file, a .prj only", StoredSettings{other, output}, "out.prj", {}},
+      {"nothing there", StoredSettings{other, output}, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& file : OutputFiles()) std::filesystem::remove(folder_.Path(file));
+    std::filesystem::remove(settings_);
+    if (c.last) SaveSettings(settings_, *c.last);
+    if (c.existing) testing::WriteBytes(folder_.Path(c.existing), "earlier");
+    const std::map<std::string, std::string> before = testing::FolderContent(folder_.Root());
+    const std::optional<std::string> settings_before =
+        c.last ? std::optional(testing::ReadBytes(settings_)) : std::nullopt;
+    answerer_.questions.clear();
+    answerer_.notices.clear();
+    if (c.reply) answerer_.replies = {*c.reply};
+
+    TVastrelF window(Settings());
+    window.eInName->setText(QString::fromStdString(input));
+    window.eOutName->setText(QString::fromStdString(output));
+    window.Button3->click();
+
+    EXPECT_EQ(answerer_.questions, c.reply
+                                       ? QStringList({QStringLiteral("既存の %1 を上書きしますか")
+                                                          .arg(QString::fromStdString(output))})
+                                       : QStringList());
+    const bool ran = c.reply.value_or(true);
+    if (ran) {
+      EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+      EXPECT_EQ(LogLines(window).size(), 8);
+      EXPECT_EQ(LoadSettings(settings_).input, input);
+      EXPECT_EQ(LoadSettings(settings_).output, output);
+    } else {
+      // Declined: nothing runs, nothing is saved, the log stays as it was.
+      EXPECT_TRUE(answerer_.notices.isEmpty());
+      EXPECT_EQ(LogLines(window), QStringList({"開始"}));
+      EXPECT_TRUE(testing::FolderContent(folder_.Root()) == before);
+      EXPECT_EQ(std::filesystem::exists(settings_), settings_before.has_value());
+      if (settings_before) EXPECT_EQ(testing::ReadBytes(settings_), *settings_before);
+    }
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// The encoding chosen reaches the run, the settings file (its own key in
+// the section of the zone) and the next start.
+TEST_F(WindowTest, EncodingIsChosenPassedToTheRunAndKept) {
+  // 東京駅 in EUC-JP; read as Shift_JIS it is half-width katakana.
+  const std::string input = WriteInput("A01,1,\xC5\xEC\xB5\xFE\xB1\xD8,1,2,3\r\n");
+  const std::string output = folder_.Path("out.shp");
+  const std::string key = "\x95\xB6\x8E\x9A\x83\x52\x81\x5B\x83\x68=";  // 文字コード=
+  struct Case {
+    const char* chosen;
+    const char* stored;  // the key's value; nullptr: no key
+    std::string name;    // the point's name in its table (Shift_JIS)
+  };
+  const Case cases[] = {
+      {"EUC-JP", "EUC-JP", "\x93\x8C\x8B\x9E\x89\x77"},  // 東京駅
+      {"Shift_JIS", "Shift_JIS", "\xC5\xEC\xB5\xFE\xB1\xD8"},
+      {"UTF-8", "UTF-8", "\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC"},  // 〓 for each byte
+      {"自動", nullptr, "\xC5\xEC\xB5\xFE\xB1\xD8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    {
+      TVastrelF window(Settings());
+      QStringList choices;
+      for (int i = 0; i < window.cbEncoding->count(); ++i)
+        choices << window.cbEncoding->itemText(i);
+      EXPECT_EQ(choices, QStringList({"自動", "Shift_JIS", "UTF-8", "EUC-JP"}));
+      window.eInName->setText(QString::fromStdString(input));
+      window.eOutName->setText(QString::fromStdString(output));
+      window.cbEncoding->setCurrentText(QString::fromUtf8(c.chosen));
+      window.Button3->click();
+      const QStringList log = LogLines(window);
+      EXPECT_EQ(log.contains(QStringLiteral("文字コード: %1").arg(QString::fromUtf8(c.chosen))),
+                c.stored != nullptr);
+    }
+    const testing::Layer points = testing::ReadLayer(folder_.Path("out_sym"));
+    ASSERT_EQ(points.cells.size(), 1u);
+    EXPECT_EQ(testing::Trimmed(points.cells[0][1]), c.name);
+    const std::string settings = testing::ReadBytes(settings_);
+    const size_t line = settings.find(key);
+    EXPECT_EQ(line == std::string::npos, c.stored == nullptr);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(settings.substr(line + key.size()), std::string(c.stored) + "\r\n");
+      // In the section of the zone, 変換後.
+      EXPECT_LT(settings.find("[\x95\xCF\x8A\xB7\x8C\xE3]"), line);
+    }
+    TVastrelF next(Settings());
+    EXPECT_EQ(next.cbEncoding->currentText(), QString::fromUtf8(c.chosen));
+  }
+
+  // A value written by hand counts in any letter case; an unknown one is 自動.
+  const std::pair<const char*, const char*> hand_written[] = {{"euc-jp", "EUC-JP"},
+                                                              {"latin-1", "自動"}};
+  for (const auto& [value, shown] : hand_written) {
+    testing::WriteBytes(settings_, "[\x95\xCF\x8A\xB7\x8C\xE3]\r\n" + key + value + "\r\n");
+    TVastrelF window(Settings());
+    EXPECT_EQ(window.cbEncoding->currentText(), QString::fromUtf8(shown)) << value;
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// A name pasted with the line end a terminal copies, or as a file:// URL,
+// is the name of the file; typed text stays as typed.
+TEST_F(WindowTest, PastedNamesLoseTheirLineEndsAndUrlsBecomePaths) {
+  struct Case {
+    QString pasted;
+    QString shown;
+    std::string name;  // the bytes
+  };
+  const Case cases[] = {
+      {"/a/site.sim\n", "/a/site.sim", "/a/site.sim"},
+      {"/a/site.sim\r\n", "/a/site.sim", "/a/site.sim"},
+      {"/a/si\nte.sim", "/a/site.sim", "/a/site.sim"},
+      {"file:///a/my%20site.sim", "/a/my site.sim", "/a/my site.sim"},
+      {"file:///a/%E8%A1%A8.sim\r\n", "/a/表.sim", "/a/\xE8\xA1\xA8.sim"},
+      {"file:///a/%95%5C%88%EA.sim", "/a/表一.sim", "/a/\x95\x5C\x88\xEA.sim"},  // Shift_JIS
+      {"https://example.com/a.sim", "https://example.com/a.sim", "https://example.com/a.sim"},
+      {"/a/file:///b", "/a/file:///b", "/a/file:///b"},
+  };
+  TVastrelF window(Settings());
+  for (FileNameEdit* box : {window.eInName, window.eOutName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.pasted.toStdString());
+      window.eInName->SetName("/before/in.sim");
+      box->SetName("/before/x.sim");
+      PasteOver(box, c.pasted);
+      EXPECT_EQ(box->text(), c.shown);
+      EXPECT_EQ(box->Name(), c.name);
+    }
+    // Typed character by character, a URL stays text.
+    Empty(box);
+    Type(box, "file:///a");
+    EXPECT_EQ(box->text(), QStringLiteral("file:///a"));
+  }
+
+  // A pasted input with a line end converts, and the settings keep the name.
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  TVastrelF run(Settings());
+  PasteOver(run.eInName, QString::fromStdString(input) + "\n");
+  EXPECT_EQ(run.eOutName->Name(), folder_.Path("site.shp"));
+  run.Button3->click();
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(LoadSettings(settings_).input, input);
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// Editing a name shown decoded from Shift_JIS changes only the bytes of the
+// characters edited; the rest keep theirs, the folder's included.
+TEST_F(WindowTest, EditingANameKeepsTheBytesOfWhatWasNotEdited) {
+  const std::string folder = "/d/\x95\x5C\x88\xEA";  // 表一
+  struct Case {
+    const char* what;
+    std::string before;
+    std::function<void(QLineEdit*)> edit;
+    std::string after;
+  };
+  const auto at = [](int position, const QString& text) {
+    return [=](QLineEdit* box) {
+      box->setCursorPosition(position < 0 ? box->text().size() + position : position);
+      Type(box, text);
+    };
+  };
+  const Case cases[] = {
+      {"typed at the end", folder + "/site.sim", at(-1, "x"), folder + "/site.sixm"},
+      {"typed in the folder", folder + "/site.sim", at(5, "二"), folder + "\xE4\xBA\x8C/site.sim"},
+      {"a character of the folder deleted", folder + "/site.sim",
+       [](QLineEdit* box) {
+         box->setCursorPosition(5);
+         box->backspace();
+       },
+       "/d/\x95\x5C/site.sim"},
+      {"the file's name replaced", folder + "/site.sim",
+       [](QLineEdit* box) {
+         box->setSelection(6, 4);
+         Type(box, "新");
+       },
+       folder + "/\xE6\x96\xB0.sim"},
+      {"a byte that does not decode", "/d/\xFF\x95\x5C/a.sim", at(-4, "b"),
+       "/d/\xFF\x95\x5C/ab.sim"},
+      {"UTF-8 with a character beyond 16 bits", "/d/\xF0\x9F\x93\x81/a.sim", at(5, "x"),
+       "/d/\xF0\x9F\x93\x81x/a.sim"},
+  };
+  TVastrelF window(Settings());
+  for (const Case& c : cases) {
+    window.eInName->SetName(c.before);
+    c.edit(window.eInName);
+    EXPECT_EQ(window.eInName->Name(), c.after) << c.what;
+  }
+
+  // An output renamed inside a Shift_JIS folder is written there.
+  const std::string sjis_folder = folder_.Path("\x95\x5C\x88\xEA");
+  std::filesystem::create_directory(sjis_folder);
+  const std::string input = sjis_folder + "/site.sim";
+  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
+  window.TakeInputFile(input);
+  window.eOutName->setCursorPosition(window.eOutName->text().size() - 4);
+  Type(window.eOutName, "2");
+  window.Button3->click();
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_TRUE(std::filesystem::exists(sjis_folder + "/site2_sym.dbf"));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
 TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
   const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
   const std::string output = folder_.Path("out.shp");
@@ -773,9 +999,12 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
     bool has_icon = true;
     QStringList buttons;
     bool button_has_icon = true;
+    QString default_button;
     int width = 0;
   };
-  const auto show = [](const std::function<void()>& open_box) {
+  // Notes what the box shows, then presses the button captioned `press`, or
+  // without one closes the box as the window manager's close button does.
+  const auto show = [](const std::function<void()>& open_box, const char* press = nullptr) {
     Seen seen;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -783,12 +1012,20 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
       seen.caption = box->windowTitle();
       seen.text = box->text();
       seen.has_icon = box->icon() != QMessageBox::NoIcon;
+      seen.button_has_icon = false;
+      QAbstractButton* pressed = nullptr;
       for (QAbstractButton* button : box->buttons()) {
         seen.buttons.push_back(button->text());
-        seen.button_has_icon = !button->icon().isNull();
+        seen.button_has_icon = seen.button_has_icon || !button->icon().isNull();
+        if (press != nullptr && button->text() == QString::fromUtf8(press)) pressed = button;
       }
+      if (box->defaultButton() != nullptr) seen.default_button = box->defaultButton()->text();
       seen.width = box->width();
-      box->accept();
+      if (pressed != nullptr) {
+        pressed->click();
+      } else {
+        box->close();
+      }
     });
     open_box();
     return seen;
@@ -807,6 +1044,30 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
   EXPECT_TRUE(error.has_icon);
   EXPECT_EQ(error.buttons, QStringList({"OK"}));
   EXPECT_FALSE(error.button_has_icon);
+
+  // A question defaults to いいえ, which closing the box also answers.
+  struct Answer {
+    const char* press;
+    bool yes;
+  };
+  for (const Answer answer :
+       {Answer{"はい", true}, Answer{"いいえ", false}, Answer{nullptr, false}}) {
+    bool said_yes = !answer.yes;
+    const Seen question = show(
+        [&] {
+          said_yes = CurrentAnswerer().Ask(QStringLiteral("既存の /a/out.shp を上書きしますか"));
+        },
+        answer.press);
+    EXPECT_EQ(said_yes, answer.yes) << (answer.press ? answer.press : "closed");
+    EXPECT_EQ(question.caption, QStringLiteral("Vastrel"));
+    EXPECT_EQ(question.text, QStringLiteral("既存の /a/out.shp を上書きしますか"));
+    EXPECT_TRUE(question.has_icon);
+    EXPECT_EQ(question.buttons.size(), 2);
+    EXPECT_TRUE(question.buttons.contains("はい") && question.buttons.contains("いいえ"));
+    EXPECT_FALSE(question.button_has_icon);
+    EXPECT_EQ(question.default_button, QStringLiteral("いいえ"));
+    EXPECT_GE(question.width, kMessageBoxMinimumWidth);
+  }
 
   QApplication::setStyle(style);
 }
