@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -828,6 +829,31 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
     EXPECT_TRUE(scroll->isVisible());
   }
   EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// On a fresh window's first run, the scroll bar that the wrapped warnings
+// bring narrows the log and wraps its lines again: the last line still shows.
+TEST_F(WindowTest, LogShowsItsLastLineAfterTheFirstRunWhoseWarningsWrap) {
+  for (const int warnings : {4, 6, 8}) {
+    SCOPED_TRACE(warnings);
+    std::string survey = "D00,1,L,2\r\n";
+    for (int v = 0; v < warnings; ++v) survey += "B01," + std::to_string(v + 1) + "\r\n";
+    survey += "D99\r\n";
+    TVastrelF window(Settings());
+    window.show();
+    QApplication::processEvents();
+    window.eInName->setText(QString::fromStdString(WriteInput(survey)));
+    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    window.Button3->click();
+    QApplication::processEvents();
+    QScrollBar* scroll = window.Memo1->verticalScrollBar();
+    EXPECT_TRUE(scroll->isVisible());
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    // The last line lies within the box.
+    QTextCursor end(window.Memo1->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(window.Memo1->cursorRect(end).bottom(), window.Memo1->viewport()->height());
+  }
 }
 
 TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
