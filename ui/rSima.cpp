@@ -232,8 +232,9 @@ void TVastrelF::CreateEncodingRow(QWidget* canvas) {
   Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   cbEncoding = Place(new QComboBox(canvas), 64, 273 + kRowHeight, 113, 20);
   cbEncoding->addItem(QStringLiteral("自動"));
-  for (const TextEncoding encoding : kChosenEncodings)
+  for (const TextEncoding encoding : kChosenEncodings) {
     cbEncoding->addItem(Utf8(EncodingLabel(encoding)));
+  }
   QWidget::setTabOrder(cbDatum, cbEncoding);
 }
 
@@ -272,11 +273,7 @@ void TVastrelF::FormCreate() {
   output_chosen_ = settings.output != DerivedOutputName();
   eOutName->SetName(settings.output);
   ShowCoordinateSystem(settings.epsg_code);
-  cbEncoding->setCurrentIndex(
-      settings.encoding ? static_cast<int>(std::ranges::find(kChosenEncodings, *settings.encoding) -
-                                           kChosenEncodings) +
-                              1
-                        : 0);
+  if (settings.encoding) cbEncoding->setCurrentText(Utf8(EncodingLabel(*settings.encoding)));
   Memo1->setPlainText(QStringLiteral("開始"));
 }
 

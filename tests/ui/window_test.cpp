@@ -745,6 +745,7 @@ TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
     // The zone stays when the datum changes.
     EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
     window.Button3->click();
+    EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標系: 第 XIX 系 (JGD2000), EPSG:2461"));
   }
   EXPECT_EQ(LoadSettings(settings_).epsg_code, 2461);
   EXPECT_NE(testing::ReadBytes(settings_).find("\x8D\xC0\x95\x57\x8C\x6E=EPSG:2461\r\n"),
