@@ -19,6 +19,7 @@
 #include "engine/coordinate_system.h"
 #include "engine/files/change_extension.h"
 #include "engine/shapefile/layer_names.h"
+#include "engine/text/readable_name.h"
 #include "ui/settings_file.h"
 #include "ui/x11_window_name.h"
 
@@ -327,12 +328,12 @@ bool TVastrelF::MayWriteOutput(const std::string& input, const std::string& outp
   const StoredSettings last = LoadSettings(settings_path_());
   if ((last.input == input && last.output == output) || !AnyLayerExists(output)) return true;
   return CurrentAnswerer().Ask(
-      QStringLiteral("既存の %1 を上書きしますか").arg(ShownFileName(output)));
+      QStringLiteral("既存の %1 を上書きしますか").arg(Utf8(ReadableName(output))));
 }
 
 void TVastrelF::LogRunStart(const std::string& input, const std::string& output) {
-  log_.Append("開始: " + ShownFileName(input).toStdString());
-  log_.Append("出力: " + ShownFileName(output).toStdString());
+  log_.Append("開始: " + ReadableName(input));
+  log_.Append("出力: " + ReadableName(output));
   const std::optional<int> epsg_code = ChosenCoordinateSystem();
   log_.Append("座標系: " + (epsg_code
                                 ? cbZone->currentText().toStdString() + ", " + EpsgName(*epsg_code)

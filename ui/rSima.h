@@ -122,8 +122,8 @@ class TVastrelF : public QWidget {
   // False when the run would replace layers that the settings file's last
   // conversion did not make from this input and the user declines.
   bool MayWriteOutput(const std::string& input, const std::string& output) const;
-  // The lines that open a run's log: its input, output, coordinate system
-  // and, when chosen, encoding.
+  // The lines that open a run's log: its input and output (as messages name
+  // files: readable_name.h), coordinate system and, when chosen, encoding.
   void LogRunStart(const std::string& input, const std::string& output);
 
   std::function<std::string()> settings_path_;

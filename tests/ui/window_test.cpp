@@ -428,6 +428,29 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
+// A name whose bytes are neither UTF-8 nor code page 932 is converted all
+// the same; the log and the question name it with its bytes escaped.
+TEST_F(WindowTest, LogAndQuestionNameUndecodableNamesByTheirBytes) {
+  const std::string input = folder_.Path("\xFF\xFE.sim");
+  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
+  const QString escaped = QString::fromStdString(folder_.Path("\\xFF\\xFE"));
+  TVastrelF window(Settings());
+  window.TakeInputFile(input);
+  window.Button3->click();
+  EXPECT_EQ(LogLines(window).mid(1, 2),
+            QStringList({"開始: " + escaped + ".sim", "出力: " + escaped + ".shp"}));
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("\xFF\xFE_sym.dbf")));
+
+  // Its layers, made from another input, are named so in the question.
+  window.TakeInputFile(WriteInput("A01,1,P,1,2,3\r\n"));
+  window.eOutName->SetName(folder_.Path("\xFF\xFE.shp"));
+  answerer_.replies = {false};
+  window.Button3->click();
+  EXPECT_EQ(answerer_.questions, QStringList({"既存の " + escaped + ".shp を上書きしますか"}));
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
 TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   SaveSettings(settings_, {"/last/in.sim", "/last/out.shp"});
   const std::string saved = testing::ReadBytes(settings_);
