@@ -59,8 +59,7 @@ QMessageBox::StandardButton ShowBox(
     box.move(frame.topLeft());
   }
   box.exec();
-  const auto pressed =
-      static_cast<QMessageBox::StandardButton>(box.standardButton(box.clickedButton()));
+  const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
   return pressed == QMessageBox::NoButton ? first : pressed;
 }
 
