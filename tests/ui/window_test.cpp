@@ -707,7 +707,7 @@ TEST_F(WindowTest, EditingANameKeepsTheBytesOfWhatWasNotEdited) {
     };
   };
   const Case cases[] = {
-      {"typed at the end", folder + "/site.sim", at(-1, "x"), folder + "/site.sixm"},
+      {"typed before the last character", folder + "/site.sim", at(-1, "x"), folder + "/site.sixm"},
       {"typed in the folder", folder + "/site.sim", at(5, "二"), folder + "\xE4\xBA\x8C/site.sim"},
       {"a character of the folder deleted", folder + "/site.sim",
        [](QLineEdit* box) {
