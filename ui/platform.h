@@ -20,10 +20,11 @@ class Answerer {
   virtual ~Answerer() = default;
   // The bytes of the chosen file's full name, or nothing when the user
   // cancels. The open dialog offers SIMA files first, the save dialog
-  // shapefiles, each with all files as the second choice. The save dialog
-  // opens in `start_folder` unless it is empty.
+  // shapefiles, each with all files as the second choice. Each opens in
+  // `start_folder` unless it is empty.
   virtual std::optional<std::string> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                                      const std::string& last_choice) = 0;
+                                                      const std::string& last_choice,
+                                                      const std::string& start_folder) = 0;
   virtual std::optional<std::string> ChooseFileToSave(QWidget* parent,
                                                       const std::string& last_choice,
                                                       const std::string& start_folder) = 0;
@@ -31,6 +32,9 @@ class Answerer {
   virtual void ShowNotice(const QString& text) = 0;
   // An error: the application title as caption, an error icon, one OK.
   virtual void ShowError(const QString& text) = 0;
+  // A question: the application title as caption, a question icon, "はい"
+  // and "いいえ", the latter chosen by default and by Escape. True for はい.
+  virtual bool Ask(const QString& question) = 0;
 };
 
 Answerer& CurrentAnswerer();
@@ -76,8 +80,9 @@ class TOpenDialog {
  public:
   QString Title;
   std::string FileName;
-  // Shows the dialog; true with FileName set when the user chose a file.
-  bool Execute(QWidget* parent);
+  // Shows the dialog, in `start_folder` unless it is empty; true with
+  // FileName set when the user chose a file.
+  bool Execute(QWidget* parent, const std::string& start_folder);
 };
 
 class TSaveDialog {

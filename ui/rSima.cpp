@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
 #include "engine/files/change_extension.h"
+#include "engine/shapefile/layer_names.h"
+#include "engine/text/readable_name.h"
 #include "ui/settings_file.h"
 #include "ui/x11_window_name.h"
 
@@ -24,11 +27,13 @@ namespace vastrel {
 namespace {
 
 // Outer size and place of the window (its frame's, under a window manager);
-// the controls' extent, below which the window scrolls. The coordinate
-// system's row below the log adds 28 pixels to both heights.
-constexpr int kCoordinateRowHeight = 28;
-constexpr QRect kWindowFrame(198, 139, 449, 314 + kCoordinateRowHeight);
-constexpr QSize kControlsExtent(425, 265 + kCoordinateRowHeight);
+// the controls' extent, below which the window scrolls. The rows of the
+// coordinate system and the encoding below the log add 28 pixels each to
+// both heights.
+constexpr int kRowHeight = 28;
+constexpr int kRowsBelowLog = 2;
+constexpr QRect kWindowFrame(198, 139, 449, 314 + kRowsBelowLog * kRowHeight);
+constexpr QSize kControlsExtent(425, 265 + kRowsBelowLog * kRowHeight);
 
 constexpr const char* kZoneNumerals[kZoneCount] = {
     "I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX", "X",
@@ -71,14 +76,32 @@ class BusyCursor {
 };
 
 // The bytes of the file a drag carries, when it carries exactly one local
-// file. A URL carries a name's bytes percent-encoded, whether or not they
-// are UTF-8.
+// file.
 std::optional<std::string> DraggedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
   const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-  return QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1())
-      .toStdString();
+  if (urls.size() != 1) return {};
+  return LocalFileOf(urls.front());
+}
+
+// The folder a name lies in, for a file dialog to open in: empty for a
+// name without one.
+std::string FolderOf(const std::string& name) {
+  return std::filesystem::path(name).parent_path().string();
+}
+
+// Whether any of the files that hold the layers of `output` exists.
+bool AnyLayerExists(const std::string& output) {
+  const LayerNames layers(output);
+  for (const std::string* layer : {&layers.Polygons(), &layers.Lines(), &layers.Points()}) {
+    for (const char* extension : LayerNames::kShapelibExtensions) {
+      std::error_code error;
+      if (std::filesystem::exists(std::filesystem::symlink_status(*layer + extension, error))) {
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,6 +110,12 @@ void MemoLog::Append(const std::string& line) {
   memo_->appendPlainText(Utf8(line));
   QScrollBar* scroll = memo_->verticalScrollBar();
   scroll->setValue(scroll->maximum());
+}
+
+void MemoLog::ScrollToEnd() {
+  QScrollBar* scroll = memo_->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+  QTimer::singleShot(0, scroll, [scroll] { scroll->setValue(scroll->maximum()); });
 }
 
 void MemoWarnings::Report(const std::vector<std::string>& warnings) {
@@ -128,7 +157,13 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, MonotonicClock&
 
   // The output follows the input until the user chooses one of their own.
   connect(eInName, &QLineEdit::textChanged, this, [this] { FollowInput(); });
-  connect(eOutName, &QLineEdit::textEdited, this, [this] { output_chosen_ = true; });
+  connect(eOutName, &QLineEdit::textEdited, this, [this] {
+    output_chosen_ = true;
+    if (!eOutName->text().isEmpty()) return;
+    // Emptied: the input's output at once, chosen, so that typing replaces it.
+    FollowInput();
+    eOutName->selectAll();
+  });
 
   connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { RunHandler([this] { Button2Click(); }); });
@@ -176,6 +211,7 @@ void TVastrelF::CreateControls() {
   QWidget::setTabOrder(Button2, Memo1);
 
   CreateCoordinateRow(canvas);
+  CreateEncodingRow(canvas);
 }
 
 void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
@@ -190,6 +226,17 @@ void TVastrelF::CreateCoordinateRow(QWidget* canvas) {
   connect(cbDatum, &QComboBox::currentIndexChanged, this, [this] { LabelZones(); });
   QWidget::setTabOrder(Memo1, cbZone);
   QWidget::setTabOrder(cbZone, cbDatum);
+}
+
+void TVastrelF::CreateEncodingRow(QWidget* canvas) {
+  Label4 = Place(new QLabel(QStringLiteral("文字コード"), canvas), 8, 277 + kRowHeight, 53, 12);
+  Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  cbEncoding = Place(new QComboBox(canvas), 64, 273 + kRowHeight, 113, 20);
+  cbEncoding->addItem(QStringLiteral("自動"));
+  for (const TextEncoding encoding : kChosenEncodings) {
+    cbEncoding->addItem(Utf8(EncodingLabel(encoding)));
+  }
+  QWidget::setTabOrder(cbDatum, cbEncoding);
 }
 
 // The zones "第 I 系 (JGD2011)" to "第 XIX 系 (JGD2011)", of the datum chosen.
@@ -215,26 +262,32 @@ void TVastrelF::ShowCoordinateSystem(std::optional<int> epsg_code) {
   cbZone->setCurrentIndex(zone ? zone->zone : 0);
 }
 
+std::optional<TextEncoding> TVastrelF::ChosenEncoding() const {
+  const int index = cbEncoding->currentIndex();
+  if (index <= 0) return std::nullopt;
+  return kChosenEncodings[index - 1];
+}
+
 void TVastrelF::FormCreate() {
   const StoredSettings settings = LoadSettings(settings_path_());
   eInName->SetName(settings.input);
   output_chosen_ = settings.output != DerivedOutputName();
   eOutName->SetName(settings.output);
   ShowCoordinateSystem(settings.epsg_code);
+  if (settings.encoding) cbEncoding->setCurrentText(Utf8(EncodingLabel(*settings.encoding)));
   Memo1->setPlainText(QStringLiteral("開始"));
 }
 
 void TVastrelF::Button1Click() {
   OpenDialog1.Title = QStringLiteral("SIMA File");
-  if (!OpenDialog1.Execute(this)) return;
+  if (!OpenDialog1.Execute(this, FolderOf(eInName->Name()))) return;
   TakeInputFile(OpenDialog1.FileName);
 }
 
 void TVastrelF::Button2Click() {
   // With no output yet, the dialog opens in the input's folder.
   const std::string start_folder =
-      eOutName->text().isEmpty() ? std::filesystem::path(eInName->Name()).parent_path().string()
-                                 : std::string();
+      FolderOf(eOutName->text().isEmpty() ? eInName->Name() : eOutName->Name());
   if (!SaveDialog1.Execute(this, start_folder)) return;
   output_chosen_ = true;
   eOutName->SetName(SaveDialog1.FileName);
@@ -243,18 +296,22 @@ void TVastrelF::Button2Click() {
 void TVastrelF::Button3Click() {
   // One run at a time: a click that arrives while a run is under way is ignored.
   if (ConversionRunning()) return;
-  const StoredSettings settings{eInName->Name(), eOutName->Name(), ChosenCoordinateSystem()};
-  log_.Append("開始: " + ShownFileName(settings.input).toStdString());
+  const StoredSettings settings{eInName->Name(), eOutName->Name(), ChosenCoordinateSystem(),
+                                ChosenEncoding()};
+  if (!MayWriteOutput(settings.input, settings.output)) return;
+  LogRunStart(settings.input, settings.output);
   MemoWarnings warnings(log_);
   try {
     SaveSettings(settings_path_(), settings);
     const BusyCursor busy;
     RunConversion(settings.input, settings.output, {log_, warnings, pump_},
-                  {.epsg_code = settings.epsg_code});
+                  {.epsg_code = settings.epsg_code, .encoding = settings.encoding});
   } catch (const std::exception& error) {
     log_.Append("エラー: " + ErrorBoxText(QString::fromUtf8(error.what())).toStdString());
+    log_.ScrollToEnd();
     throw;
   }
+  log_.ScrollToEnd();
   // Asked to close during the run: the notice closes at once.
   if (close_requested_during_run_) return;
   QString notice = QStringLiteral("変換終了");
@@ -264,6 +321,27 @@ void TVastrelF::Button3Click() {
 }
 
 void TVastrelF::Button4Click() { close(); }
+
+bool TVastrelF::MayWriteOutput(const std::string& input, const std::string& output) const {
+  // An empty name fails the run before it writes anything.
+  if (input.empty() || output.empty()) return true;
+  const StoredSettings last = LoadSettings(settings_path_());
+  if ((last.input == input && last.output == output) || !AnyLayerExists(output)) return true;
+  return CurrentAnswerer().Ask(
+      QStringLiteral("既存の %1 を上書きしますか").arg(Utf8(ReadableName(output))));
+}
+
+void TVastrelF::LogRunStart(const std::string& input, const std::string& output) {
+  log_.Append("開始: " + ReadableName(input));
+  log_.Append("出力: " + ReadableName(output));
+  const std::optional<int> epsg_code = ChosenCoordinateSystem();
+  log_.Append("座標系: " + (epsg_code
+                                ? cbZone->currentText().toStdString() + ", " + EpsgName(*epsg_code)
+                                : std::string("なし (.prj なし)")));
+  if (const std::optional<TextEncoding> encoding = ChosenEncoding()) {
+    log_.Append("文字コード: " + std::string(EncodingLabel(*encoding)));
+  }
+}
 
 void TVastrelF::TakeInputFile(const std::string& full_name) {
   output_chosen_ = false;

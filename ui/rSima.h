@@ -1,9 +1,12 @@
 // The main window: the input and output names, the convert and exit
 // buttons, the log of the conversions, and below it the layers' coordinate
-// system. Dropping one local file on it chooses that file as the input, as
-// its browse button does. The output name follows the input (its name with
-// ".shp") until the user types or browses an output of their own. The
-// clock times the event pump during a run; it must outlive the window.
+// system and the input's encoding. Dropping one local file on it chooses
+// that file as the input, as its browse button does. The output name
+// follows the input (its name with ".shp") until the user types or browses
+// an output of their own; emptying the output box makes it follow again at
+// once. A run that would replace existing layers asks first, unless the
+// last conversion was of this input into this output. The clock times the
+// event pump during a run; it must outlive the window.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/progress.h"
+#include "engine/sima/text_encoding.h"
 #include "ui/event_pump.h"
 #include "ui/file_name_edit.h"
 #include "ui/platform.h"
@@ -27,11 +31,15 @@ class QPushButton;
 namespace vastrel {
 
 // The log box as the engine's ProgressLog: each line goes below the last,
-// and the box scrolls to it.
+// and the box scrolls to it, also once the box has laid its text out anew
+// (a scroll bar that appears narrows it and wraps long lines again).
 class MemoLog final : public ProgressLog {
  public:
   explicit MemoLog(QPlainTextEdit* memo) : memo_(memo) {}
   void Append(const std::string& line) override;
+  // Scrolls to the last line now and once the events already posted are
+  // handled.
+  void ScrollToEnd();
 
  private:
   QPlainTextEdit* memo_;
@@ -73,6 +81,8 @@ class TVastrelF : public QWidget {
   QLabel* Label3;
   QComboBox* cbZone;   // "なし" or one of the nineteen zones of cbDatum's datum
   QComboBox* cbDatum;  // JGD2011, JGD2000, 日本測地系 (Tokyo)
+  QLabel* Label4;
+  QComboBox* cbEncoding;  // 自動 (guessed), then kChosenEncodings
 
   void Button1Click();
   void Button2Click();
@@ -101,11 +111,20 @@ class TVastrelF : public QWidget {
   // Under a window manager: once the frame is known, fits it to the outer size.
   void FitFrameToOuterSize();
   void CreateCoordinateRow(QWidget* canvas);
+  void CreateEncodingRow(QWidget* canvas);
   void LabelZones();
   // The EPSG code of the zone chosen, or nothing for "なし".
   std::optional<int> ChosenCoordinateSystem() const;
   // Shows `epsg_code` when it is one of the zones; "なし" otherwise.
   void ShowCoordinateSystem(std::optional<int> epsg_code);
+  // The encoding chosen, or nothing for "自動".
+  std::optional<TextEncoding> ChosenEncoding() const;
+  // False when the run would replace layers that the settings file's last
+  // conversion did not make from this input and the user declines.
+  bool MayWriteOutput(const std::string& input, const std::string& output) const;
+  // The lines that open a run's log: its input and output (as messages name
+  // files: readable_name.h), coordinate system and, when chosen, encoding.
+  void LogRunStart(const std::string& input, const std::string& output);
 
   std::function<std::string()> settings_path_;
   MemoLog log_;

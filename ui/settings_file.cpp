@@ -23,6 +23,7 @@ constexpr std::string_view kInputSection = "\x95\xCF\x8A\xB7\x91\x4F";          
 constexpr std::string_view kOutputSection = "\x95\xCF\x8A\xB7\x8C\xE3";                // 変換後
 constexpr std::string_view kFileNameKey = "\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC";  // ファイル名
 constexpr std::string_view kCoordinateSystemKey = "\x8D\xC0\x95\x57\x8C\x6E";          // 座標系
+constexpr std::string_view kEncodingKey = "\x95\xB6\x8E\x9A\x83\x52\x81\x5B\x83\x68";  // 文字コード
 
 // The longest value a load hands back; longer ones are cut to this length.
 constexpr size_t kMaxValueBytes = 2047;
@@ -237,7 +238,29 @@ bool CreateMissingFolders(Env& env, const std::string& path) {
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// Sets `key` in `section` to `value`, or removes it without one.
+void SetOrRemove(IniLines& ini, std::string_view section, std::string_view key,
+                 const std::optional<std::string>& value) {
+  if (value) {
+    ini.SetValue(section, key, *value);
+  } else {
+    ini.RemoveValue(section, key);
+  }
+}
+
 }  // namespace
+
+std::string_view EncodingLabel(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kShiftJis:
+      return "Shift_JIS";
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kEucJp:
+      return "EUC-JP";
+  }
+  return "";
+}
 
 StoredSettings LoadSettings(const std::string& path, Env& env) {
   const std::optional<std::string> content = ReadWholeFile(env, path);
@@ -245,7 +268,8 @@ StoredSettings LoadSettings(const std::string& path, Env& env) {
   const IniLines ini(*content);
   return {CutToMaxValue(ini.Value(kInputSection, kFileNameKey)),
           CutToMaxValue(ini.Value(kOutputSection, kFileNameKey)),
-          ParseEpsgName(ini.Value(kOutputSection, kCoordinateSystemKey))};
+          ParseEpsgName(ini.Value(kOutputSection, kCoordinateSystemKey)),
+          TextEncodingNamed(ini.Value(kOutputSection, kEncodingKey))};
 }
 
 void SaveSettings(const std::string& path, const StoredSettings& settings, Env& env) {
@@ -264,11 +288,11 @@ void SaveSettings(const std::string& path, const StoredSettings& settings, Env& 
   IniLines ini(content);
   ini.SetValue(kInputSection, kFileNameKey, settings.input);
   ini.SetValue(kOutputSection, kFileNameKey, settings.output);
-  if (settings.epsg_code) {
-    ini.SetValue(kOutputSection, kCoordinateSystemKey, EpsgName(*settings.epsg_code));
-  } else {
-    ini.RemoveValue(kOutputSection, kCoordinateSystemKey);
-  }
+  SetOrRemove(ini, kOutputSection, kCoordinateSystemKey,
+              settings.epsg_code ? std::optional(EpsgName(*settings.epsg_code)) : std::nullopt);
+  SetOrRemove(ini, kOutputSection, kEncodingKey,
+              settings.encoding ? std::optional(std::string(EncodingLabel(*settings.encoding)))
+                                : std::nullopt);
   if (!ReplaceFile(env, path, ini.Content())) throw refusal;
 }
 

@@ -42,17 +42,19 @@ SeenDialog Answer(const std::function<void()>& open, const QString& answer = QSt
   return seen;
 }
 
-TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndTheSaveDialogStartsWhereAsked) {
+TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
   const TemporaryQtSettings qt_settings;
   testing::TempFolder folder;
   std::optional<std::string> chosen;
   const SeenDialog open = Answer(
       [&] {
-        chosen = CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), "");
+        chosen = CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"),
+                                                    "/elsewhere/old.sim", folder.Root().string());
       },
       QString::fromStdString(folder.Path("site.sim")));
   EXPECT_EQ(open.filters, QStringList({"SIMA ファイル (*.sim *.SIM)", "すべてのファイル (*)"}));
   EXPECT_EQ(open.chosen_filter, open.filters.front());
+  EXPECT_EQ(open.folder.toStdString(), folder.Root().string());
   EXPECT_EQ(chosen, folder.Path("site.sim"));  // need not exist
 
   const SeenDialog save = Answer([&] {
@@ -68,7 +70,8 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndTheSaveDialogStartsWhereAsked
 TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {
   const std::filesystem::path written = user_configuration->Path("QtProject.conf");
   const auto open_and_cancel = [] {
-    Answer([] { CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), ""); });
+    Answer(
+        [] { CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), "", ""); });
   };
   // Left alone, Qt writes them there.
   open_and_cancel();

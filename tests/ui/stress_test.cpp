@@ -26,7 +26,7 @@ using testing::TempFolder;
 // Cancels every dialog and records every box shown.
 class CancellingAnswerer final : public Answerer {
  public:
-  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&,
+  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&, const std::string&,
                                               const std::string&) override {
     ++dialogs;
     return {};
@@ -38,9 +38,13 @@ class CancellingAnswerer final : public Answerer {
   }
   void ShowNotice(const QString& text) override { notices.push_back(text); }
   void ShowError(const QString& text) override { errors.push_back(text); }
+  bool Ask(const QString& question) override {
+    questions.push_back(question);
+    return false;
+  }
 
   int dialogs = 0;
-  QStringList notices, errors;
+  QStringList notices, errors, questions;
 };
 
 class StressTest : public ::testing::Test {
@@ -150,10 +154,12 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   EXPECT_FALSE(window.isVisible());
   EXPECT_TRUE(answerer_.notices.isEmpty());
   EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(answerer_.questions.isEmpty());
   EXPECT_EQ(window.Memo1->toPlainText().split(QLatin1Char('\n')),
             QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
-                         "変換の終了を待っています…", "画地面数:1000", "画地線数:1000",
-                         "座標データ数:50000", "終了"}));
+                         QStringLiteral("出力: ") + QString::fromStdString(output),
+                         "座標系: なし (.prj なし)", "変換の終了を待っています…", "画地面数:1000",
+                         "画地線数:1000", "座標データ数:50000", "終了"}));
   EXPECT_EQ(window.eInName->text(), last_in_edit);
   EXPECT_EQ(window.eOutName->text(), last_out_edit);
   EXPECT_EQ(LoadSettings(settings_).input, input);

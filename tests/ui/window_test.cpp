@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
@@ -41,9 +42,11 @@ using testing::TempFolder;
 class FakeAnswerer final : public Answerer {
  public:
   std::optional<std::string> ChooseFileToOpen(QWidget*, const QString& title,
-                                              const std::string& last_choice) override {
+                                              const std::string& last_choice,
+                                              const std::string& start_folder) override {
     open_titles.push_back(title);
     last_choices.push_back(last_choice);
+    open_start_folders.push_back(start_folder);
     return Next();
   }
   std::optional<std::string> ChooseFileToSave(QWidget*, const std::string& last_choice,
@@ -60,10 +63,22 @@ class FakeAnswerer final : public Answerer {
     errors.push_back(text);
     busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
   }
+  // A question nobody expected fails the test and is declined.
+  bool Ask(const QString& question) override {
+    questions.push_back(question);
+    if (replies.empty()) {
+      ADD_FAILURE() << "unexpected question: " << question.toStdString();
+      return false;
+    }
+    const bool reply = replies.front();
+    replies.pop_front();
+    return reply;
+  }
 
   std::deque<std::optional<std::string>> answers;
-  QStringList open_titles, notices, errors;
-  std::vector<std::string> last_choices, save_start_folders;
+  std::deque<bool> replies;  // to the questions
+  QStringList open_titles, notices, errors, questions;
+  std::vector<std::string> last_choices, open_start_folders, save_start_folders;
   QList<bool> busy_at_boxes;  // whether a cursor of the program's own showed over each box
 
  private:
@@ -113,8 +128,9 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   TVastrelF window(Settings());
   EXPECT_EQ(window.pos(), QPoint(198, 139));
-  // The coordinate system's row below the log makes the window 28 pixels taller.
-  EXPECT_EQ(window.size(), QSize(449, 342));
+  // The rows of the coordinate system and the encoding below the log make the
+  // window 28 pixels taller each.
+  EXPECT_EQ(window.size(), QSize(449, 370));
   struct Place {
     QWidget* control;
     QRect geometry;
@@ -133,6 +149,8 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
       {window.Label3, {16, 277, 41, 12}, "座標系"},
       {window.cbZone, {64, 273, 161, 20}, nullptr},
       {window.cbDatum, {232, 273, 113, 20}, nullptr},
+      {window.Label4, {8, 305, 53, 12}, "文字コード"},
+      {window.cbEncoding, {64, 301, 113, 20}, nullptr},
   };
   for (const Place& place : places) {
     EXPECT_EQ(place.control->geometry(), place.geometry)
@@ -156,13 +174,13 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
-  window.resize(449, 342);
+  window.resize(449, 370);
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
 }
 
-TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheNineStops) {
+TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheTenStops) {
   TVastrelF window(Settings());
   window.show();
   window.activateWindow();
@@ -170,10 +188,11 @@ TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheNineStops) {
   EXPECT_EQ(window.focusWidget(), window.eInName);
 
   // The input box, its browse button, convert, exit, the output box, its
-  // browse button, the log, the zone and its datum; and round again.
-  const QWidget* stops[] = {window.eInName, window.Button1,  window.Button3,
-                            window.Button4, window.eOutName, window.Button2,
-                            window.Memo1,   window.cbZone,   window.cbDatum};
+  // browse button, the log, the zone and its datum, the encoding; and round
+  // again.
+  const QWidget* stops[] = {window.eInName,  window.Button1,   window.Button3, window.Button4,
+                            window.eOutName, window.Button2,   window.Memo1,   window.cbZone,
+                            window.cbDatum,  window.cbEncoding};
   constexpr int kStops = std::size(stops);
   const auto press = [&](Qt::Key key) {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
@@ -245,10 +264,13 @@ TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
   window.Button2->click();  // cancelled
 
   EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
-  // Each dialog opens with its own last choice, never the boxes' names.
+  // Each dialog opens in the folder of its box's name (the input's for an
+  // empty output box), with its own last choice, never the boxes' names.
   EXPECT_EQ(answerer_.last_choices,
             std::vector<std::string>({"", "", "", "/data.old/site", "/out/result"}));
-  EXPECT_EQ(answerer_.save_start_folders, std::vector<std::string>({"", "", "/data"}));
+  EXPECT_EQ(answerer_.open_start_folders, std::vector<std::string>({"", "/data.old"}));
+  EXPECT_EQ(answerer_.save_start_folders,
+            std::vector<std::string>({"/data.old", "/data.old", "/data"}));
   EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
@@ -295,7 +317,11 @@ TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
        "/d/y.sim", "/saved/there"},
       {"input after a browsed output", [&] { Type(window.eInName, "z"); }, "/d/y.simz",
        "/saved/there"},
-      {"emptied output", [&] { Empty(window.eOutName); }, "/d/y.simz", ""},
+      // Emptied, the output follows at once, chosen so that typing replaces it.
+      {"emptied output", [&] { Empty(window.eOutName); }, "/d/y.simz", "/d/y.shp"},
+      {"typed over the followed output", [&] { Type(window.eOutName, "/m.shp"); }, "/d/y.simz",
+       "/m.shp"},
+      {"emptied again", [&] { Empty(window.eOutName); }, "/d/y.simz", "/d/y.shp"},
       {"input after an emptied output", [&] { PasteOver(window.eInName, "/e/w.sim"); }, "/e/w.sim",
        "/e/w.shp"},
       {"typed output again", [&] { Type(window.eOutName, "x"); }, "/e/w.sim", "/e/w.shpx"},
@@ -402,6 +428,29 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
+// A name whose bytes are neither UTF-8 nor code page 932 is converted all
+// the same; the log and the question name it with its bytes escaped.
+TEST_F(WindowTest, LogAndQuestionNameUndecodableNamesByTheirBytes) {
+  const std::string input = folder_.Path("\xFF\xFE.sim");
+  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
+  const QString escaped = QString::fromStdString(folder_.Path("\\xFF\\xFE"));
+  TVastrelF window(Settings());
+  window.TakeInputFile(input);
+  window.Button3->click();
+  EXPECT_EQ(LogLines(window).mid(1, 2),
+            QStringList({"開始: " + escaped + ".sim", "出力: " + escaped + ".shp"}));
+  EXPECT_TRUE(std::filesystem::exists(folder_.Path("\xFF\xFE_sym.dbf")));
+
+  // Its layers, made from another input, are named so in the question.
+  window.TakeInputFile(WriteInput("A01,1,P,1,2,3\r\n"));
+  window.eOutName->SetName(folder_.Path("\xFF\xFE.shp"));
+  answerer_.replies = {false};
+  window.Button3->click();
+  EXPECT_EQ(answerer_.questions, QStringList({"既存の " + escaped + ".shp を上書きしますか"}));
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
 TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   SaveSettings(settings_, {"/last/in.sim", "/last/out.shp"});
   const std::string saved = testing::ReadBytes(settings_);
@@ -453,10 +502,15 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(saved.input, input);
   EXPECT_EQ(saved.output, output);
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
-  const QString started = QStringLiteral("開始: ") + QString::fromStdString(input);
-  EXPECT_EQ(LogLines(window),
-            QStringList({"開始", started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了",
-                         started, "画地面数:1", "画地線数:0", "座標データ数:3", "終了"}));
+  // Each run names its input, its output and the coordinate system.
+  const QStringList run = {QStringLiteral("開始: ") + QString::fromStdString(input),
+                           QStringLiteral("出力: ") + QString::fromStdString(output),
+                           "座標系: なし (.prj なし)",
+                           "画地面数:1",
+                           "画地線数:0",
+                           "座標データ数:3",
+                           "終了"};
+  EXPECT_EQ(LogLines(window), QStringList({"開始"}) + run + run);
   EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
   EXPECT_TRUE(answerer_.errors.isEmpty());
 
@@ -465,6 +519,232 @@ TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
   EXPECT_EQ(next.eInName->text().toStdString(), input);
   EXPECT_EQ(next.eOutName->text().toStdString(), output);
   EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
+}
+
+// Layers that the last conversion did not make from this input into this
+// output are replaced only when the user says so.
+TEST_F(WindowTest, ReplacingLayersOfAnotherInputAsksFirst) {
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  const std::string other = folder_.Path("other.sim");
+  const std::string output = folder_.Path("out.shp");
+  struct Case {
+    const char* what;
+    std::optional<StoredSettings> last;  // the settings file; none: no file
+    const char* existing;                // a file beside the input; nullptr: none
+    std::optional<bool> reply;           // to the question; none: not asked
+  };
+  const Case cases[] = {
+      {"another input, はい", StoredSettings{other, output}, "out.shp", true},
+      {"another input, いいえ", StoredSettings{other, output}, "out.shp", false},
+      {"this input into another output", StoredSettings{input, folder_.Path("else.shp")}, "out.dbf",
+       false},
+      {"the lines' index only", StoredSettings{other, output}, "out_lin.shx", false},
+      {"the points' table only", StoredSettings{other, output}, "out_sym.dbf", false},
+      {"no settings file yet", std::nullopt, "out.shp", false},
+      {"the same input into the same output", StoredSettings{input, output}, "out.shp", {}},
+      {"no layer file, a .prj only", StoredSettings{other, output}, "out.prj", {}},
+      {"nothing there", StoredSettings{other, output}, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& file : OutputFiles()) std::filesystem::remove(folder_.Path(file));
+    std::filesystem::remove(settings_);
+    if (c.last) SaveSettings(settings_, *c.last);
+    if (c.existing) testing::WriteBytes(folder_.Path(c.existing), "earlier");
+    const std::map<std::string, std::string> before = testing::FolderContent(folder_.Root());
+    const std::optional<std::string> settings_before =
+        c.last ? std::optional(testing::ReadBytes(settings_)) : std::nullopt;
+    answerer_.questions.clear();
+    answerer_.notices.clear();
+    if (c.reply) answerer_.replies = {*c.reply};
+
+    TVastrelF window(Settings());
+    window.eInName->setText(QString::fromStdString(input));
+    window.eOutName->setText(QString::fromStdString(output));
+    window.Button3->click();
+
+    EXPECT_EQ(answerer_.questions, c.reply
+                                       ? QStringList({QStringLiteral("既存の %1 を上書きしますか")
+                                                          .arg(QString::fromStdString(output))})
+                                       : QStringList());
+    const bool ran = c.reply.value_or(true);
+    if (ran) {
+      EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+      EXPECT_EQ(LogLines(window).size(), 8);
+      EXPECT_EQ(LoadSettings(settings_).input, input);
+      EXPECT_EQ(LoadSettings(settings_).output, output);
+    } else {
+      // Declined: nothing runs, nothing is saved, the log stays as it was.
+      EXPECT_TRUE(answerer_.notices.isEmpty());
+      EXPECT_EQ(LogLines(window), QStringList({"開始"}));
+      EXPECT_TRUE(testing::FolderContent(folder_.Root()) == before);
+      EXPECT_EQ(std::filesystem::exists(settings_), settings_before.has_value());
+      if (settings_before) EXPECT_EQ(testing::ReadBytes(settings_), *settings_before);
+    }
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// The encoding chosen reaches the run, the settings file (its own key in
+// the section of the zone) and the next start.
+TEST_F(WindowTest, EncodingIsChosenPassedToTheRunAndKept) {
+  // 東京駅 in EUC-JP; read as Shift_JIS it is half-width katakana.
+  const std::string input = WriteInput("A01,1,\xC5\xEC\xB5\xFE\xB1\xD8,1,2,3\r\n");
+  const std::string output = folder_.Path("out.shp");
+  const std::string key = "\x95\xB6\x8E\x9A\x83\x52\x81\x5B\x83\x68=";  // 文字コード=
+  struct Case {
+    const char* chosen;
+    const char* stored;  // the key's value; nullptr: no key
+    std::string name;    // the point's name in its table (Shift_JIS)
+  };
+  const Case cases[] = {
+      {"EUC-JP", "EUC-JP", "\x93\x8C\x8B\x9E\x89\x77"},  // 東京駅
+      {"Shift_JIS", "Shift_JIS", "\xC5\xEC\xB5\xFE\xB1\xD8"},
+      {"UTF-8", "UTF-8", "\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC"},  // 〓 for each byte
+      {"自動", nullptr, "\xC5\xEC\xB5\xFE\xB1\xD8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    {
+      TVastrelF window(Settings());
+      QStringList choices;
+      for (int i = 0; i < window.cbEncoding->count(); ++i)
+        choices << window.cbEncoding->itemText(i);
+      EXPECT_EQ(choices, QStringList({"自動", "Shift_JIS", "UTF-8", "EUC-JP"}));
+      window.eInName->setText(QString::fromStdString(input));
+      window.eOutName->setText(QString::fromStdString(output));
+      window.cbEncoding->setCurrentText(QString::fromUtf8(c.chosen));
+      window.Button3->click();
+      const QStringList log = LogLines(window);
+      EXPECT_EQ(log.contains(QStringLiteral("文字コード: %1").arg(QString::fromUtf8(c.chosen))),
+                c.stored != nullptr);
+    }
+    const testing::Layer points = testing::ReadLayer(folder_.Path("out_sym"));
+    ASSERT_EQ(points.cells.size(), 1u);
+    EXPECT_EQ(testing::Trimmed(points.cells[0][1]), c.name);
+    const std::string settings = testing::ReadBytes(settings_);
+    const size_t line = settings.find(key);
+    EXPECT_EQ(line == std::string::npos, c.stored == nullptr);
+    if (c.stored != nullptr) {
+      EXPECT_EQ(settings.substr(line + key.size()), std::string(c.stored) + "\r\n");
+      // In the section of the zone, 変換後.
+      EXPECT_LT(settings.find("[\x95\xCF\x8A\xB7\x8C\xE3]"), line);
+    }
+    TVastrelF next(Settings());
+    EXPECT_EQ(next.cbEncoding->currentText(), QString::fromUtf8(c.chosen));
+  }
+
+  // A value written by hand counts in any letter case; an unknown one is 自動.
+  const std::pair<const char*, const char*> hand_written[] = {{"euc-jp", "EUC-JP"},
+                                                              {"latin-1", "自動"}};
+  for (const auto& [value, shown] : hand_written) {
+    testing::WriteBytes(settings_, "[\x95\xCF\x8A\xB7\x8C\xE3]\r\n" + key + value + "\r\n");
+    TVastrelF window(Settings());
+    EXPECT_EQ(window.cbEncoding->currentText(), QString::fromUtf8(shown)) << value;
+  }
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// A name pasted with the line end a terminal copies, or as a file:// URL,
+// is the name of the file; typed text stays as typed.
+TEST_F(WindowTest, PastedNamesLoseTheirLineEndsAndUrlsBecomePaths) {
+  struct Case {
+    QString pasted;
+    QString shown;
+    std::string name;  // the bytes
+  };
+  const Case cases[] = {
+      {"/a/site.sim\n", "/a/site.sim", "/a/site.sim"},
+      {"/a/site.sim\r\n", "/a/site.sim", "/a/site.sim"},
+      {"/a/si\nte.sim", "/a/site.sim", "/a/site.sim"},
+      {"file:///a/my%20site.sim", "/a/my site.sim", "/a/my site.sim"},
+      {"file:///a/%E8%A1%A8.sim\r\n", "/a/表.sim", "/a/\xE8\xA1\xA8.sim"},
+      {"file:///a/%95%5C%88%EA.sim", "/a/表一.sim", "/a/\x95\x5C\x88\xEA.sim"},  // Shift_JIS
+      {"https://example.com/a.sim", "https://example.com/a.sim", "https://example.com/a.sim"},
+      {"/a/file:///b", "/a/file:///b", "/a/file:///b"},
+  };
+  TVastrelF window(Settings());
+  for (FileNameEdit* box : {window.eInName, window.eOutName}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.pasted.toStdString());
+      window.eInName->SetName("/before/in.sim");
+      box->SetName("/before/x.sim");
+      PasteOver(box, c.pasted);
+      EXPECT_EQ(box->text(), c.shown);
+      EXPECT_EQ(box->Name(), c.name);
+    }
+    // Typed character by character, a URL stays text.
+    Empty(box);
+    Type(box, "file:///a");
+    EXPECT_EQ(box->text(), QStringLiteral("file:///a"));
+  }
+
+  // A pasted input with a line end converts, and the settings keep the name.
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  TVastrelF run(Settings());
+  PasteOver(run.eInName, QString::fromStdString(input) + "\n");
+  EXPECT_EQ(run.eOutName->Name(), folder_.Path("site.shp"));
+  run.Button3->click();
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(LoadSettings(settings_).input, input);
+  EXPECT_TRUE(answerer_.errors.isEmpty());
+}
+
+// Editing a name shown decoded from Shift_JIS changes only the bytes of the
+// characters edited; the rest keep theirs, the folder's included.
+TEST_F(WindowTest, EditingANameKeepsTheBytesOfWhatWasNotEdited) {
+  const std::string folder = "/d/\x95\x5C\x88\xEA";  // 表一
+  struct Case {
+    const char* what;
+    std::string before;
+    std::function<void(QLineEdit*)> edit;
+    std::string after;
+  };
+  const auto at = [](int position, const QString& text) {
+    return [=](QLineEdit* box) {
+      box->setCursorPosition(position < 0 ? box->text().size() + position : position);
+      Type(box, text);
+    };
+  };
+  const Case cases[] = {
+      {"typed before the last character", folder + "/site.sim", at(-1, "x"), folder + "/site.sixm"},
+      {"typed in the folder", folder + "/site.sim", at(5, "二"), folder + "\xE4\xBA\x8C/site.sim"},
+      {"a character of the folder deleted", folder + "/site.sim",
+       [](QLineEdit* box) {
+         box->setCursorPosition(5);
+         box->backspace();
+       },
+       "/d/\x95\x5C/site.sim"},
+      {"the file's name replaced", folder + "/site.sim",
+       [](QLineEdit* box) {
+         box->setSelection(6, 4);
+         Type(box, "新");
+       },
+       folder + "/\xE6\x96\xB0.sim"},
+      {"a byte that does not decode", "/d/\xFF\x95\x5C/a.sim", at(-4, "b"),
+       "/d/\xFF\x95\x5C/ab.sim"},
+      {"UTF-8 with a character beyond 16 bits", "/d/\xF0\x9F\x93\x81/a.sim", at(5, "x"),
+       "/d/\xF0\x9F\x93\x81x/a.sim"},
+  };
+  TVastrelF window(Settings());
+  for (const Case& c : cases) {
+    window.eInName->SetName(c.before);
+    c.edit(window.eInName);
+    EXPECT_EQ(window.eInName->Name(), c.after) << c.what;
+  }
+
+  // An output renamed inside a Shift_JIS folder is written there.
+  const std::string sjis_folder = folder_.Path("\x95\x5C\x88\xEA");
+  std::filesystem::create_directory(sjis_folder);
+  const std::string input = sjis_folder + "/site.sim";
+  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
+  window.TakeInputFile(input);
+  window.eOutName->setCursorPosition(window.eOutName->text().size() - 4);
+  Type(window.eOutName, "2");
+  window.Button3->click();
+  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_TRUE(std::filesystem::exists(sjis_folder + "/site2_sym.dbf"));
+  EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
 TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
@@ -488,6 +768,7 @@ TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
     // The zone stays when the datum changes.
     EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
     window.Button3->click();
+    EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標系: 第 XIX 系 (JGD2000), EPSG:2461"));
   }
   EXPECT_EQ(LoadSettings(settings_).epsg_code, 2461);
   EXPECT_NE(testing::ReadBytes(settings_).find("\x8D\xC0\x95\x57\x8C\x6E=EPSG:2461\r\n"),
@@ -545,7 +826,10 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
     const qsizetype earlier_lines = LogLines(window).size();
     window.Button3->click();
 
-    QStringList expected = {QStringLiteral("開始: ") + QString::fromStdString(input)};
+    QStringList expected = {
+        QStringLiteral("開始: ") + QString::fromStdString(input),
+        QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
+        "座標系: なし (.prj なし)"};
     for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
       expected << QStringLiteral(
                       "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
@@ -571,28 +855,58 @@ TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
 }
 
+// On a fresh window's first run, the scroll bar that the wrapped warnings
+// bring narrows the log and wraps its lines again: the last line still shows.
+TEST_F(WindowTest, LogShowsItsLastLineAfterTheFirstRunWhoseWarningsWrap) {
+  for (const int warnings : {4, 6, 8}) {
+    SCOPED_TRACE(warnings);
+    std::string survey = "D00,1,L,2\r\n";
+    for (int v = 0; v < warnings; ++v) survey += "B01," + std::to_string(v + 1) + "\r\n";
+    survey += "D99\r\n";
+    TVastrelF window(Settings());
+    window.show();
+    QApplication::processEvents();
+    window.eInName->setText(QString::fromStdString(WriteInput(survey)));
+    window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
+    window.Button3->click();
+    QApplication::processEvents();
+    QScrollBar* scroll = window.Memo1->verticalScrollBar();
+    EXPECT_TRUE(scroll->isVisible());
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    // The last line lies within the box.
+    QTextCursor end(window.Memo1->document());
+    end.movePosition(QTextCursor::End);
+    EXPECT_LE(window.Memo1->cursorRect(end).bottom(), window.Memo1->viewport()->height());
+  }
+}
+
 TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
   struct Case {
     std::string survey;                // written to other.sim
     std::optional<std::string> input;  // the input box; none: other.sim
     std::string output;                // the output box
     QString shown;
+    // Whether the run asks before replacing out.shp (answered はい): the last
+    // conversion was of another input or into another output.
+    bool asked;
   };
   const std::string missing = folder_.Path("missing.sim");
   const std::string out = folder_.Path("out.shp");
   const Case cases[] = {
-      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません."},
+      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません.", true},
       {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,y\r\n",
        {},
        out,
-       "4 行目 B01 の点番号: 'y' は整数ではありません."},
+       "4 行目 B01 の点番号: 'y' は整数ではありません.",
+       false},
       {"", missing, out,
-       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません."},
-      {"", "", out, "入力ファイル名が空です."},
-      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です."},
+       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません.", true},
+      {"", "", out, "入力ファイル名が空です.", false},
+      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です.", false},
       {"A01,1,P,1,2,3\r\n", out, out,
        QString::fromStdString("入力ファイル " + out + " は出力ファイル " + out +
-                              " と同じファイルです.")},
+                              " と同じファイルです."),
+       true},
   };
   TVastrelF window(Settings());
   // The output of an earlier run, which no failed run may touch.
@@ -608,14 +922,19 @@ TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown.toStdString());
     answerer_.errors.clear();
+    answerer_.questions.clear();
+    if (c.asked) answerer_.replies = {true};
     testing::WriteBytes(folder_.Path("other.sim"), c.survey);
     const QString input = QString::fromStdString(c.input.value_or(folder_.Path("other.sim")));
     window.eInName->setText(input);
     window.eOutName->setText(QString::fromStdString(c.output));
     window.Button3->click();
     EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
-    // The failure follows its run's first line, as the box shows it.
-    log << QStringLiteral("開始: ") + input << QStringLiteral("エラー: ") + c.shown;
+    EXPECT_EQ(answerer_.questions.size(), c.asked ? 1 : 0);
+    // The failure follows its run's first lines, as the box shows it.
+    log << QStringLiteral("開始: ") + input
+        << QStringLiteral("出力: ") + QString::fromStdString(c.output)
+        << QStringLiteral("座標系: なし (.prj なし)") << QStringLiteral("エラー: ") + c.shown;
     std::map<std::string, std::string> files = testing::FolderContent(folder_.Root());
     files.erase("other.sim");
     EXPECT_TRUE(files == earlier) << ::testing::PrintToString(testing::ListFiles(folder_.Root()));
@@ -704,8 +1023,9 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   EXPECT_TRUE(answerer_.errors.isEmpty());
   EXPECT_EQ(LogLines(window),
             QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
-                         "変換の終了を待っています…", "画地面数:0", "画地線数:0",
-                         "座標データ数:2000", "終了"}));
+                         QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
+                         "座標系: なし (.prj なし)", "変換の終了を待っています…", "画地面数:0",
+                         "画地線数:0", "座標データ数:2000", "終了"}));
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
   EXPECT_EQ(LoadSettings(settings_).input, input);
 }
@@ -729,9 +1049,12 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
     bool has_icon = true;
     QStringList buttons;
     bool button_has_icon = true;
+    QString default_button;
     int width = 0;
   };
-  const auto show = [](const std::function<void()>& open_box) {
+  // Notes what the box shows, then presses the button captioned `press`, or
+  // without one closes the box as the window manager's close button does.
+  const auto show = [](const std::function<void()>& open_box, const char* press = nullptr) {
     Seen seen;
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -739,12 +1062,20 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
       seen.caption = box->windowTitle();
       seen.text = box->text();
       seen.has_icon = box->icon() != QMessageBox::NoIcon;
+      seen.button_has_icon = false;
+      QAbstractButton* pressed = nullptr;
       for (QAbstractButton* button : box->buttons()) {
         seen.buttons.push_back(button->text());
-        seen.button_has_icon = !button->icon().isNull();
+        seen.button_has_icon = seen.button_has_icon || !button->icon().isNull();
+        if (press != nullptr && button->text() == QString::fromUtf8(press)) pressed = button;
       }
+      if (box->defaultButton() != nullptr) seen.default_button = box->defaultButton()->text();
       seen.width = box->width();
-      box->accept();
+      if (pressed != nullptr) {
+        pressed->click();
+      } else {
+        box->close();
+      }
     });
     open_box();
     return seen;
@@ -763,6 +1094,30 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
   EXPECT_TRUE(error.has_icon);
   EXPECT_EQ(error.buttons, QStringList({"OK"}));
   EXPECT_FALSE(error.button_has_icon);
+
+  // A question defaults to いいえ, which closing the box also answers.
+  struct Answer {
+    const char* press;
+    bool yes;
+  };
+  for (const Answer answer :
+       {Answer{"はい", true}, Answer{"いいえ", false}, Answer{nullptr, false}}) {
+    bool said_yes = !answer.yes;
+    const Seen question = show(
+        [&] {
+          said_yes = CurrentAnswerer().Ask(QStringLiteral("既存の /a/out.shp を上書きしますか"));
+        },
+        answer.press);
+    EXPECT_EQ(said_yes, answer.yes) << (answer.press ? answer.press : "closed");
+    EXPECT_EQ(question.caption, QStringLiteral("Vastrel"));
+    EXPECT_EQ(question.text, QStringLiteral("既存の /a/out.shp を上書きしますか"));
+    EXPECT_TRUE(question.has_icon);
+    EXPECT_EQ(question.buttons.size(), 2);
+    EXPECT_TRUE(question.buttons.contains("はい") && question.buttons.contains("いいえ"));
+    EXPECT_FALSE(question.button_has_icon);
+    EXPECT_EQ(question.default_button, QStringLiteral("いいえ"));
+    EXPECT_GE(question.width, kMessageBoxMinimumWidth);
+  }
 
   QApplication::setStyle(style);
 }
