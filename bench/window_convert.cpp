@@ -24,7 +24,7 @@ namespace {
 // Takes the place of the message boxes, which would wait for a click.
 class ReportingAnswerer final : public vastrel::Answerer {
  public:
-  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&,
+  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&, const std::string&,
                                               const std::string&) override {
     return {};
   }
@@ -33,6 +33,8 @@ class ReportingAnswerer final : public vastrel::Answerer {
     return {};
   }
   void ShowNotice(const QString&) override {}
+  // Layers of an earlier run are replaced, as the command line replaces them.
+  bool Ask(const QString&) override { return true; }
   void ShowError(const QString& text) override {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
     failed = true;
