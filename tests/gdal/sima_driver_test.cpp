@@ -467,6 +467,24 @@ TEST(SimaDriver, OpensOnSeveralThreadsAtOnce) {
   EXPECT_EQ(read, std::vector<size_t>(4, 25));
 }
 
+// Every layer of `dataset` is in the system of `epsg_code` (none for 0),
+// with x the easting whatever the system's own axis order.
+void ExpectSystem(GDALDataset& dataset, int epsg_code) {
+  for (OGRLayer* layer : dataset.GetLayers()) {
+    SCOPED_TRACE(layer->GetName());
+    const OGRSpatialReference* srs = layer->GetSpatialRef();
+    if (epsg_code == 0) {
+      EXPECT_EQ(srs, nullptr);
+      continue;
+    }
+    ASSERT_NE(srs, nullptr);
+    EXPECT_EQ(std::atoi(srs->GetAuthorityCode(nullptr)), epsg_code);
+    const bool swapped = srs->EPSGTreatsAsNorthingEasting() || srs->EPSGTreatsAsLatLong();
+    const std::vector<int> easting_first = swapped ? std::vector{2, 1} : std::vector{1, 2};
+    EXPECT_EQ(srs->GetDataAxisToSRSAxisMapping(), easting_first);
+  }
+}
+
 TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
   const struct {
     std::vector<std::string> options;
@@ -507,19 +525,7 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
       continue;
     }
     ASSERT_NE(dataset, nullptr);
-    for (OGRLayer* layer : dataset->GetLayers()) {
-      const OGRSpatialReference* srs = layer->GetSpatialRef();
-      if (option.epsg_code == 0) {
-        EXPECT_EQ(srs, nullptr);
-        continue;
-      }
-      ASSERT_NE(srs, nullptr);
-      EXPECT_EQ(std::atoi(srs->GetAuthorityCode(nullptr)), option.epsg_code);
-      // x is the easting, whatever the system's own axis order.
-      const bool swapped = srs->EPSGTreatsAsNorthingEasting() || srs->EPSGTreatsAsLatLong();
-      const std::vector<int> easting_first = swapped ? std::vector{2, 1} : std::vector{1, 2};
-      EXPECT_EQ(srs->GetDataAxisToSRSAxisMapping(), easting_first);
-    }
+    ExpectSystem(*dataset, option.epsg_code);
   }
 }
 
@@ -600,19 +606,7 @@ TEST(SimaDriver, ConfigurationOptionsAndTheSidecarGiveTheSystem) {
     EXPECT_EQ(errors.Messages(CE_Warning),
               c.warning ? std::vector<std::string>{path + ": " + folder.Path(c.warning)}
                         : std::vector<std::string>{});
-    for (OGRLayer* layer : dataset->GetLayers()) {
-      const OGRSpatialReference* srs = layer->GetSpatialRef();
-      if (c.epsg_code == 0) {
-        EXPECT_EQ(srs, nullptr);
-        continue;
-      }
-      ASSERT_NE(srs, nullptr);
-      EXPECT_EQ(std::atoi(srs->GetAuthorityCode(nullptr)), c.epsg_code);
-      // x is the easting, whatever the system's own axis order.
-      const std::vector<int> easting_first =
-          srs->EPSGTreatsAsNorthingEasting() ? std::vector{2, 1} : std::vector{1, 2};
-      EXPECT_EQ(srs->GetDataAxisToSRSAxisMapping(), easting_first);
-    }
+    ExpectSystem(*dataset, c.epsg_code);
   }
   ScopedConfigOption raw("SIMA_ENCODING", "RAW");
   TempFolder folder;
