@@ -4,7 +4,7 @@
 
 #include "engine/failures.h"
 #include "engine/sima/fields.h"
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 #include "engine/text/readable_name.h"
 
 namespace vastrel {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 
 namespace vastrel {
 namespace {

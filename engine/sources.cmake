@@ -23,8 +23,10 @@ set(vastrel_engine_sources
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp
-  sima/shift_jis.cpp
   sima/sima_reader.cpp
   sima/text_encoding.cpp
+  text/code_page_tables.cpp
   text/readable_name.cpp
+  text/shift_jis.cpp
+  text/utf8.cpp
 )

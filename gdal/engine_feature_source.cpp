@@ -22,9 +22,9 @@
 #include "engine/shapefile/esri_wkt.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/point_record.h"
-#include "engine/sima/shift_jis.h"
 #include "engine/sima/sima_reader.h"
 #include "engine/sima/text_encoding.h"
+#include "engine/text/shift_jis.h"
 #include "gdal/feature_source.h"
 #include "gdal/vsi_files.h"
 
@@ -363,17 +363,7 @@ void FeatureSource::CheckUnchanged() {
 
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }
 
-struct NameDecoder::Conversion {
-  ShiftJisDecoder decoder;
-};
-
-NameDecoder::NameDecoder() : conversion_(std::make_unique<Conversion>()) {}
-
-NameDecoder::~NameDecoder() = default;
-
-std::string NameDecoder::Decode(std::string_view bytes) {
-  return conversion_->decoder.Decode(bytes);
-}
+std::string DecodeName(std::string_view bytes) { return DecodeShiftJis(bytes); }
 
 std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum) {
   const std::optional<Datum> named = DatumNamed(datum);

@@ -123,21 +123,8 @@ class FeatureSource {
 // "utf-8", "euc-jp", in any letter case.
 bool IsEncodingName(std::string_view name);
 
-// Names' Shift_JIS bytes as UTF-8, as the engine decodes them, through one
-// conversion kept open. Not for use on several threads at once.
-class NameDecoder {
- public:
-  NameDecoder();
-  ~NameDecoder();
-  NameDecoder(const NameDecoder&) = delete;
-  NameDecoder& operator=(const NameDecoder&) = delete;
-
-  std::string Decode(std::string_view bytes);
-
- private:
-  struct Conversion;
-  std::unique_ptr<Conversion> conversion_;
-};
+// A name's Shift_JIS bytes as UTF-8, as the engine decodes them.
+std::string DecodeName(std::string_view bytes);
 
 // The EPSG code of plane rectangular zone `zone` (1 to 19) on the datum
 // named `datum` (JGD2011, JGD2000 or Tokyo, any letter case); nothing when

@@ -34,8 +34,8 @@ void SimaLayer::AddField(const char* name, OGRFieldType type, int width, int pre
   definition_->AddFieldDefn(&field);
 }
 
-std::string SimaLayer::FieldText(std::string_view bytes) {
-  return decode_names_ ? names_.Decode(bytes) : std::string(bytes);
+std::string SimaLayer::FieldText(std::string_view bytes) const {
+  return decode_names_ ? DecodeName(bytes) : std::string(bytes);
 }
 
 OGRFeature* SimaLayer::Build(size_t index, bool check_file) {

@@ -50,7 +50,7 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
 
   void AddField(const char* name, OGRFieldType type, int width, int precision = 0);
   // A name for a string field: decoded to UTF-8, or the file's bytes.
-  std::string FieldText(std::string_view bytes);
+  std::string FieldText(std::string_view bytes) const;
   // Sets the fields and the geometry of feature `index` (from 0).
   virtual void Fill(size_t index, OGRFeature& feature) = 0;
 
@@ -68,7 +68,6 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
   size_t feature_count_;
   OGREnvelope extent_;  // of every geometry
   bool decode_names_;
-  NameDecoder names_;
   size_t next_index_ = 0;
   bool pass_checked_ = false;  // the file was checked since the pass began
 };

@@ -244,6 +244,27 @@ TEST(ConvertCommand, ReadsNumbersWithAPointWhateverTheLocale) {
   EXPECT_EQ(points.shapes[0].vertices[0], (testing::Vertex{2.5, -35363.238, 3, 0}));
 }
 
+// A zone's .prj comes from the program's own table: PROJ is loaded only for
+// a system outside it, and writes the same text.
+TEST(ConvertCommand, AZoneLoadsNoProj) {
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+  const struct {
+    const char* options;
+    bool loads_proj;
+  } runs[] = {{"--zone 9", false}, {"--zone 19 --datum tokyo", false}, {"--srs EPSG:6677", true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.options);
+    // The dynamic loader names every library it loads.
+    const CommandResult result =
+        RunConvert(folder, std::string(run.options) + " in.sim out.shp", "LD_DEBUG=files");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err.find("libproj") != std::string::npos, run.loads_proj);
+  }
+  // The last run wrote PROJ's text for EPSG:6677, which the table holds too.
+  EXPECT_EQ(testing::ReadBytes(folder.Path("out.prj")), EsriWktForEpsg(6677));
+}
+
 // troff reads the man page without a warning, and the whatis database finds
 // its name line.
 TEST(ConvertCommand, ManPageIsWellFormed) {

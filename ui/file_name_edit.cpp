@@ -3,28 +3,13 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "engine/sima/shift_jis.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/shift_jis.h"
+#include "engine/text/utf8.h"
 
 namespace vastrel {
 namespace {
 
 constexpr size_t kNotAStart = std::string::npos;
-
-// The length of the UTF-8 character at the start of `text`, ASCII
-// included; 0 when it starts with none.
-size_t Utf8CharacterLength(std::string_view text) {
-  return static_cast<unsigned char>(text.front()) < 0x80 ? 1 : Utf8SequenceLength(text);
-}
-
-bool IsUtf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    const size_t length = Utf8CharacterLength(bytes.substr(i));
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 // A name's bytes decoded character by character, with where each shown
 // character's bytes start (kNotAStart inside a character) and the name's
@@ -41,7 +26,7 @@ DecodedName Decode(std::string_view bytes) {
     size_t length = 1;
     QString character;
     if (utf8) {
-      length = Utf8CharacterLength(bytes.substr(i));
+      length = Utf8SequenceLength(bytes.substr(i));
       character = QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(length));
     } else {
       if (IsShiftJisLeadByte(bytes[i]) && i + 1 < bytes.size() &&

@@ -1,6 +1,6 @@
 #include "engine/files/change_extension.h"
 
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 
 namespace vastrel {
 

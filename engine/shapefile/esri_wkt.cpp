@@ -1,5 +1,7 @@
 #include "engine/shapefile/esri_wkt.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "engine/coordinate_system.h"
@@ -31,6 +33,23 @@ class ProjContext {
 };
 
 using ProjObject = std::unique_ptr<PJ, ObjectDeleter>;
+
+struct ZoneProjection {
+  int epsg_code;
+  const char* wkt;
+};
+
+#include "engine/shapefile/zone_projections.inc"
+
+// The .prj text of a plane zone's system from the table, or null for any
+// other code.
+const char* ZoneProjectionText(int epsg_code) {
+  const auto found =
+      std::lower_bound(std::begin(kZoneProjections), std::end(kZoneProjections), epsg_code,
+                       [](const ZoneProjection& zone, int code) { return zone.epsg_code < code; });
+  return found != std::end(kZoneProjections) && found->epsg_code == epsg_code ? found->wkt
+                                                                              : nullptr;
+}
 
 // The coordinate system of that EPSG code, or null.
 ProjObject FindSystem(const ProjContext& context, int epsg_code) {
@@ -80,6 +99,11 @@ std::optional<std::string> NonPlaneSystem(int epsg_code) {
 }
 
 std::string EsriWktForEpsg(int epsg_code) {
+  if (const char* zone = ZoneProjectionText(epsg_code)) return zone;
+  return EsriWktFromProj(epsg_code);
+}
+
+std::string EsriWktFromProj(int epsg_code) {
   const ProjContext context;
   const ProjObject crs = FindSystem(context, epsg_code);
   if (crs == nullptr) {

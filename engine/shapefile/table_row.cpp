@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 
 namespace vastrel {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/failures.h"
 #include "engine/sima/fields.h"
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 
 namespace vastrel {
 namespace {

@@ -3,10 +3,7 @@
 // of the output tables.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,17 +89,12 @@ class EucJpSuspicion {
   int64_t first_suspect_line_ = 0;
 };
 
-// The length of the valid UTF-8 sequence at the start of `text`, or 0 when
-// it does not start with one (overlong forms and surrogates are invalid).
-size_t Utf8SequenceLength(std::string_view text);
-
 // Converts lines from UTF-8 or EUC-JP to code page 932. A character that
 // code page 932 cannot hold, or a byte that is no character of the source
 // encoding, becomes 〓 (81 AC). Allocates only while lines grow.
 class LineRecoder {
  public:
-  // Raises Failure when the system's iconv lacks the conversion.
-  explicit LineRecoder(TextEncoding from);
+  explicit LineRecoder(TextEncoding from) : from_(from) {}
   LineRecoder(const LineRecoder&) = delete;
   LineRecoder& operator=(const LineRecoder&) = delete;
 
@@ -112,12 +104,7 @@ class LineRecoder {
   std::string_view Recode(std::string_view line, std::string& replaced);
 
  private:
-  struct Closer {
-    void operator()(void* handle) const;
-  };
-
   TextEncoding from_;
-  std::unique_ptr<void, Closer> handle_;
   std::string out_;
 };
 

@@ -3,24 +3,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/sima/shift_jis.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/shift_jis.h"
+#include "engine/text/utf8.h"
 
 namespace vastrel {
 namespace {
-
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t length = Utf8SequenceLength(text.substr(i));
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 // The name decoded from code page 932, when every byte of it decodes.
 std::optional<std::string> DecodedFromCodePage932(std::string_view name) {

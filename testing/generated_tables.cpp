@@ -1,0 +1,187 @@
+#include "testing/generated_tables.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/coordinate_system.h"
+#include "engine/shapefile/esri_wkt.h"
+
+namespace vastrel::testing {
+namespace {
+
+struct Mapping {
+  uint32_t from;
+  uint32_t to;
+};
+
+// One iconv conversion, opened for the generator's lifetime.
+class Conversion {
+ public:
+  Conversion(const char* to, const char* from) : handle_(iconv_open(to, from)) {
+    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+  }
+  ~Conversion() { iconv_close(handle_); }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  // The whole of `in` converted, or nothing when iconv refuses any of it.
+  std::optional<std::string> Convert(const std::string& in) {
+    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+    char out[16];
+    char* in_pointer = const_cast<char*>(in.data());
+    size_t in_left = in.size();
+    char* out_pointer = out;
+    size_t out_left = sizeof out;
+    if (iconv(handle_, &in_pointer, &in_left, &out_pointer, &out_left) == static_cast<size_t>(-1) ||
+        in_left != 0) {
+      return std::nullopt;
+    }
+    return std::string(out, out_pointer - out);
+  }
+
+ private:
+  iconv_t handle_;
+};
+
+// The one character that `bytes` of the source encoding stand for.
+std::optional<uint32_t> OneCharacter(Conversion& to_utf32, const std::string& bytes) {
+  const std::optional<std::string> utf32 = to_utf32.Convert(bytes);
+  if (!utf32 || utf32->size() != 4) return std::nullopt;
+  const auto byte = [&](int i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>((*utf32)[i]));
+  };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+}
+
+std::string Bytes(std::initializer_list<uint32_t> values) {
+  std::string bytes;
+  for (const uint32_t value : values) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+// A code of up to three bytes as one number, the first byte highest.
+uint32_t CodeOf(const std::string& bytes) {
+  uint32_t code = 0;
+  for (const char c : bytes) code = code << 8 | static_cast<unsigned char>(c);
+  return code;
+}
+
+// Every code of `encoding` that stands for one character: single bytes,
+// pairs led by a byte above 0x7F, and, when `triples`, the three-byte codes
+// that 0x8F leads.
+std::vector<Mapping> Decoding(const char* encoding, bool triples) {
+  Conversion to_utf32("UTF-32LE", encoding);
+  std::vector<Mapping> table;
+  auto add = [&](const std::string& bytes) {
+    if (const std::optional<uint32_t> character = OneCharacter(to_utf32, bytes)) {
+      table.push_back({CodeOf(bytes), *character});
+    }
+  };
+  for (uint32_t first = 0; first <= 0xFF; ++first) add(Bytes({first}));
+  for (uint32_t first = 0x80; first <= 0xFF; ++first) {
+    for (uint32_t second = 0; second <= 0xFF; ++second) add(Bytes({first, second}));
+  }
+  if (triples) {
+    for (uint32_t second = 0xA1; second <= 0xFE; ++second) {
+      for (uint32_t third = 0xA1; third <= 0xFE; ++third) add(Bytes({0x8F, second, third}));
+    }
+  }
+  return table;
+}
+
+// Every character of the Basic Multilingual Plane that code page 932 holds,
+// with its code; code page 932 holds nothing beyond it.
+std::vector<Mapping> CodePage932Encoding() {
+  Conversion to_code_page("CP932", "UTF-32LE");
+  std::vector<Mapping> table;
+  for (uint32_t character = 0; character <= 0xFFFF; ++character) {
+    if (character >= 0xD800 && character <= 0xDFFF) continue;
+    const std::string utf32 = Bytes({character & 0xFF, character >> 8 & 0xFF, 0, 0});
+    if (const std::optional<std::string> code = to_code_page.Convert(utf32)) {
+      table.push_back({character, CodeOf(*code)});
+    }
+  }
+  return table;
+}
+
+void AppendTable(std::string& source, const char* name, const char* what,
+                 const std::vector<Mapping>& table) {
+  source += "\n// ";
+  source += what;
+  source += "\ninline constexpr CodeMapping ";
+  source += name;
+  source += "[] = {\n";
+  for (size_t i = 0; i < table.size(); ++i) {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%s{0x%X,0x%X},", i % 6 == 0 ? "    " : " ", table[i].from,
+                  table[i].to);
+    source += entry;
+    if (i % 6 == 5 || i + 1 == table.size()) source += '\n';
+  }
+  source += "};\n";
+}
+
+// A C++ string literal of `text`, cut into lines of about 90 characters.
+std::string Literal(const std::string& text) {
+  std::string literal;
+  for (size_t start = 0; start < text.size(); start += 86) {
+    literal += "\n     \"";
+    for (const char c : text.substr(start, 86)) {
+      if (c == '"' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    literal += '"';
+  }
+  return literal;
+}
+
+}  // namespace
+
+std::string CodePageTablesSource() {
+  std::string source =
+      "// Generated by scripts/generate-tables from glibc's iconv: do not edit.\n"
+      "// Each table is sorted by its first column.\n";
+  AppendTable(source, "kCodePage932ToUnicode",
+              "Code page 932 (CP932): each code of one character, single bytes and pairs, and\n"
+              "// the character.",
+              Decoding("CP932", false));
+  AppendTable(source, "kUnicodeToCodePage932",
+              "Each character that code page 932 holds, and its code: some characters share a\n"
+              "// code, as 〜 (U+301C) and ～ (U+FF5E) share 81 60.",
+              CodePage932Encoding());
+  AppendTable(source, "kEucJpToUnicode",
+              "EUC-JP: each code of one character (one, two or three bytes), and the "
+              "character.",
+              Decoding("EUC-JP", true));
+  return source;
+}
+
+std::string ZoneProjectionsSource() {
+  std::string source =
+      "// Generated by scripts/generate-tables from PROJ's database: do not edit.\n"
+      "// The .prj text (ESRI WKT on one line) of every plane rectangular zone on each\n"
+      "// datum, by EPSG code.\n"
+      "inline constexpr ZoneProjection kZoneProjections[] = {\n";
+  std::vector<int> codes;
+  for (const Datum datum : kDatums) {
+    for (int zone = 1; zone <= kZoneCount; ++zone) codes.push_back(EpsgCodeOf({zone, datum}));
+  }
+  std::sort(codes.begin(), codes.end());
+  for (const int code : codes) {
+    source += "    {" + std::to_string(code) + "," + Literal(EsriWktFromProj(code)) + "},\n";
+  }
+  source += "};\n";
+  return source;
+}
+
+}  // namespace vastrel::testing
