@@ -9,7 +9,7 @@
 
 #include "engine/failures.h"
 #include "engine/sima/numbers.h"
-#include "engine/sima/shift_jis.h"
+#include "engine/text/shift_jis.h"
 #include "fuzz/fuzz_support.h"
 
 namespace vastrel::fuzz {
