@@ -2,6 +2,7 @@
 // fail at chosen moments: every failure must end the run with its message,
 // close every file, write nothing through a handle that failed, and leave
 // the folder exactly as it was, names and bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -351,8 +352,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const auto write_stale_prj = [](const TempFolder& folder) {
     testing::WriteBytes(folder.Path("out.prj"), "PROJCS[\"of an earlier run\"]");
   };
-  // A layer's file is opened twice: its temporary is made, then opened to
-  // write; the commit opens it once more to sync it.
+  // A layer's file is opened once: its temporary is made, written, synced
+  // and closed through that one descriptor.
   const Case cases[] = {
       {"bad field in the first pass",
        {},
@@ -376,35 +377,35 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
       {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
        "{}in.sim を開けません: I/O エラー (5)", 5},
       {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
-      {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 2, 1, EIO},
+      {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 1, 1, EIO},
        "# 行目: {}out_sym.shp に書き込めません: I/O エラー (5)", 5},
-      {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EIO},
+      {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 1, 2, EIO},
        "# 行目: {}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
-      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 2, 1, ENOSPC},
+      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 1, 1, ENOSPC},
        "# 行目: {}out.shp に書き込めません: ディスクがいっぱいです", 101},
       {"short write, then a full disk",
-       Fault{Call::kPwrite, "out_sym.dbf", 2, 1, ENOSPC, Effect::kShortThenFail},
+       Fault{Call::kPwrite, "out_sym.dbf", 1, 1, ENOSPC, Effect::kShortThenFail},
        "# 行目: {}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
-      {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 2, 1, 0, Effect::kShort}, ""},
-      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 2, 1, 0, Effect::kNoProgress},
+      {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 1, 1, 0, Effect::kShort}, ""},
+      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 1, 1, 0, Effect::kNoProgress},
        "# 行目: {}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
-      {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EINTR}, ""},
-      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 2, 3, ENOSPC},
+      {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 1, 2, EINTR}, ""},
+      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 1, 3, ENOSPC},
        "{}out.dbf に書き込めません: ディスクがいっぱいです", 101},
-      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 2, 1, EIO},
+      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 1, 1, EIO},
        "{}out_lin.shx に書き込めません: I/O エラー (5)", 5},
-      {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 2, 1, EIO},
+      {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 1, 1, EIO},
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
       {"too many open files", Fault{Call::kOpen, "out_lin.dbf", 1, 0, EMFILE},
        "{}out_lin.dbf を作成できません: オープンしたファイルが多すぎます", 4},
-      {"lots' file refused when opened to write", Fault{Call::kOpen, "out_lin.shp", 2, 0, EACCES},
+      {"lots' file refused", Fault{Call::kOpen, "out_lin.shp", 1, 0, EACCES},
        "{}out_lin.shp を作成できません: ファイルへのアクセスが拒否されました", 5},
-      {"points' file refused when opened to write", Fault{Call::kOpen, "out_sym.shx", 2, 0, EACCES},
+      {"points' file refused", Fault{Call::kOpen, "out_sym.shx", 1, 0, EACCES},
        "{}out_sym.shx を作成できません: ファイルへのアクセスが拒否されました", 5},
       // The index fits in one block; its second write is the header.
-      {"header of a shape file fills the disk", Fault{Call::kPwrite, "out.shx", 2, 2, ENOSPC},
+      {"header of a shape file fills the disk", Fault{Call::kPwrite, "out.shx", 1, 2, ENOSPC},
        "{}out.shx に書き込めません: ディスクがいっぱいです", 101},
-      {"lots' table fails amid the lots", Fault{Call::kPwrite, "out_lin.dbf", 2, 1, EIO},
+      {"lots' table fails amid the lots", Fault{Call::kPwrite, "out_lin.dbf", 1, 1, EIO},
        "# 行目: {}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"first name cannot be replaced", Fault{Call::kRename, "out.shp", 0, 1, EIO},
        "{}out.shp を置き換えられません: I/O エラー (5)", 5},
@@ -413,18 +414,18 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out_lin.shx を置き換えられません: ファイルへのアクセスが拒否されました", 5},
       {"last name cannot be replaced", Fault{Call::kRename, "out_sym.dbf", 0, 1, EIO},
        "{}out_sym.dbf を置き換えられません: I/O エラー (5)", 5},
-      {"code page file fills the disk", Fault{Call::kPwrite, "out_lin.cpg", 2, 1, ENOSPC},
+      {"code page file fills the disk", Fault{Call::kPwrite, "out_lin.cpg", 1, 1, ENOSPC},
        "{}out_lin.cpg に書き込めません: ディスクがいっぱいです", 101},
       {"stale projection file cannot be removed", Fault{Call::kRename, "out.prj", 0, 1, EACCES},
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
-      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 3, 1, EIO},
+      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 1, 1, EIO},
        "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"points' table cannot reach the disk while the lots are written",
-       Fault{Call::kFdatasync, "out_sym.dbf", 3, 1, EIO},
+       Fault{Call::kFdatasync, "out_sym.dbf", 1, 1, EIO},
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
-      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 3, 1, ENOSPC},
+      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 1, 1, ENOSPC},
        "{}out_sym.cpg に書き込めません: ディスクがいっぱいです", 101},
       {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 2, 1, EIO},
        "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
@@ -736,6 +737,134 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   expected.insert(expected.end(), kept.begin(), kept.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ListFiles(folder.Root()), expected);
+}
+
+// An Env through which someone who may write to the output folder, at the
+// `on_call`th call of a run, swaps every temporary the run has made for a
+// link to `target`; 0 swaps none.
+class TemporarySwapper final : public EnvWrapper {
+ public:
+  TemporarySwapper(std::string target, int on_call)
+      : EnvWrapper(Env::Default()), target_(std::move(target)), on_call_(on_call) {}
+
+  int Calls() const { return calls_; }
+
+ private:
+  void Tick() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (++calls_ != on_call_) return;
+    for (const std::string& name : temporaries_) {
+      if (::unlink(name.c_str()) == 0) EXPECT_EQ(::symlink(target_.c_str(), name.c_str()), 0);
+    }
+  }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    Tick();
+    const int fd = EnvWrapper::Open(path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) != 0 &&
+        std::string_view(path).find(".vastrel-") != std::string_view::npos) {
+      temporaries_.push_back(path);
+    }
+    return fd;
+  }
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    Tick();
+    return EnvWrapper::Pwrite(fd, data, size, offset);
+  }
+  int Close(int fd) override {
+    Tick();
+    return EnvWrapper::Close(fd);
+  }
+  int Stat(const char* path, struct stat* status) override {
+    Tick();
+    return EnvWrapper::Stat(path, status);
+  }
+  int Lstat(const char* path, struct stat* status) override {
+    Tick();
+    return EnvWrapper::Lstat(path, status);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    Tick();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  int Unlink(const char* path) override {
+    Tick();
+    return EnvWrapper::Unlink(path);
+  }
+  int Fdatasync(int fd) override {
+    Tick();
+    return EnvWrapper::Fdatasync(fd);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    Tick();
+    return EnvWrapper::Fchmod(fd, mode);
+  }
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    Tick();
+    return EnvWrapper::Fchown(fd, owner, group);
+  }
+
+  const std::string target_;
+  const int on_call_;
+  std::mutex mutex_;
+  int calls_ = 0;
+  std::vector<std::string> temporaries_;
+};
+
+// Whatever a temporary is swapped for, at any step of a run over a private
+// earlier output, the run writes, syncs, chmods and chowns only the files it
+// created, and puts no link in place of a layer file.
+TEST(FaultInjection, TemporariesSwappedForLinksAreNeverFollowed) {
+  static constexpr char kSurvey[] =
+      "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,1\r\nD99\r\n";
+  static constexpr char kPrivate[] = "not the run's";
+  TempFolder elsewhere;
+  const std::string target = elsewhere.Path("private");
+  const auto run = [&](const TempFolder& folder, Env& env) {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                  {.env = env});
+  };
+  const auto prepare = [&](const TempFolder& folder) {
+    testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+    run(folder, Env::Default());
+    for (const std::string& name : kOutputFiles) chmod(folder.Path(name).c_str(), 0600);
+    testing::WriteBytes(target, kPrivate);
+    chmod(target.c_str(), 0600);
+  };
+  int calls;
+  {
+    TempFolder folder;
+    prepare(folder);
+    TemporarySwapper counter(target, 0);
+    run(folder, counter);
+    calls = counter.Calls();
+  }
+  int refused = 0;
+  for (int on_call = 1; on_call <= calls; ++on_call) {
+    SCOPED_TRACE("swapped at call " + std::to_string(on_call));
+    TempFolder folder;
+    prepare(folder);
+    TemporarySwapper swapper(target, on_call);
+    try {
+      run(folder, swapper);
+    } catch (const Failure& failure) {
+      refused += std::string_view(failure.what())
+                     .ends_with("一時ファイルが別のファイルに置き換えられています");
+    }
+    struct stat status = {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_uid, geteuid());
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(testing::ReadBytes(target), kPrivate);
+    for (const auto& [name, content] : testing::FolderContent(folder.Root())) {
+      EXPECT_NE(content, "<other>") << name;
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 //
 // Add() reserves, for a final name, a temporary beside it: an empty file in
 // the same folder named "<final file name>.vastrel-XXXXXX", which the caller
-// then writes. RemoveOnCommit() asks for a final name to be gone after the
-// commit; a later Add() of the same name cancels that, and the other way
+// then writes through the descriptor that created it. The set holds that
+// descriptor to the commit: the temporary is synced and given its mode and
+// owner through it and never opened by name again, and its name is used
+// only to put it in place, once it proves to be still that file. RemoveOnCommit() asks for a final
+// name to be gone after the commit; a later Add() of the same name cancels that, and the other way
 // round. Commit() puts every temporary in place of its final name and
 // removes the names to remove. If a step fails, Commit() undoes the steps it
 // made and raises: every final name is then as it was before, byte for byte.
@@ -44,14 +47,12 @@ class ReplacementSet {
   ReplacementSet(const ReplacementSet&) = delete;
   ReplacementSet& operator=(const ReplacementSet&) = delete;
 
-  // Reserves the temporary of `final_path` and gives its name; the same
-  // name again for a path added before. Raises EInOutError naming
-  // `final_path` when the temporary cannot be created or the final name is
-  // a folder.
-  const std::string& Add(const std::string& final_path);
-
-  // The temporary of `final_path`, or null when it was not added.
-  const std::string* TemporaryOf(std::string_view final_path) const;
+  // Reserves the temporary of `final_path` and gives its descriptor, open
+  // for writing; the same descriptor again for a path added before. The set
+  // owns it: the caller writes through it and never closes it. Raises
+  // EInOutError naming `final_path` when the temporary cannot be created or
+  // the final name is a folder.
+  int Add(const std::string& final_path);
 
   // Removes `final_path`, if it exists, as part of the commit. Raises
   // EInOutError when it is a folder.
@@ -60,11 +61,11 @@ class ReplacementSet {
   // Starts the temporaries of `final_paths`, whose writing is complete, on
   // their way to the disk on a thread of the set's own, so that the commit
   // has little left to wait for; the commit tells a failure. Call it once
-  // at most. Raises EInOutError when a temporary cannot be opened.
+  // at most, and write nothing more to those temporaries.
   void SyncAhead(const std::vector<std::string>& final_paths);
 
   // Puts the set in place, all of it or, raising EInOutError, none of it.
-  // Call it once, with every temporary closed.
+  // Call it once, with every temporary written.
   void Commit();
 
  private:
@@ -74,6 +75,8 @@ class ReplacementSet {
   void SyncFolders() const;
   void Apply(Entry& entry);
   bool HoldsTemporary(const Entry& entry) const;
+  bool OldIsAt(const Entry& entry, const std::string& path) const;
+  bool IsLink(const char* path) const;
   void Undo(Entry& entry, std::string& stranded);
   Entry* Find(std::string_view final_path) const;
 
