@@ -2,10 +2,12 @@
 // line, with the same engine and the same output files as the window. INPUT
 // "-" is the standard input. Interrupted, it leaves no temporary file behind.
 // The log goes to standard output; warnings and errors go to standard error.
-// Exit status: 0 done, 1 the conversion failed or its log could not be
-// written, 2 a wrong command line.
+// Exit status: 0 done (also when a signal came once the output files were
+// being put in place: the run then ends and says so), 1 the conversion
+// failed or its log could not be written, 2 a wrong command line.
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr << failure.what() << '\n';
     return kFailed;
+  }
+  // A signal that came once the commit was under way let it end.
+  if (const int signal_number = vastrel::TakeDeferredInterrupt()) {
+    std::cerr << "シグナル SIG" << sigabbrev_np(signal_number)
+              << " を受けましたが、出力の置き換えが始まっていたため最後まで行いました\n";
   }
   std::cout.flush();
   errno = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/failures.h"
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
 #include "engine/files/unique_fd.h"
@@ -334,6 +335,12 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   std::optional<std::string> projection;
   if (options.epsg_code) projection = EsriWktForEpsg(*options.epsg_code);
   const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
+  // A commit that a killed run left half done is finished before anything
+  // else happens in the folder.
+  if (const std::optional<std::string> done =
+          CompleteInterruptedCommit(env, FolderOf(names.Files().front()))) {
+    host.log.Append(*done);
+  }
   RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
   CheckNoLayerIsAFolder(env, names);
   // The layers are written under temporary names and put in place only once

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,8 +93,10 @@ class FaultInjector final : public EnvWrapper {
     bool fails_next_write = false;
   };
 
-  // The file that `path` stands for: a temporary's final name.
+  // The file that `path` stands for: a temporary's final name, or the
+  // commit record itself.
   static std::string FileOf(std::string_view path) {
+    if (path.ends_with("/.vastrel-commit")) return std::string(path);
     return std::string(path.substr(0, path.find(".vastrel-")));
   }
 
@@ -427,7 +430,12 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
       {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 1, 1, ENOSPC},
        "{}out_sym.cpg に書き込めません: ディスクがいっぱいです", 101},
-      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 2, 1, EIO},
+      // The run looks for a record first, then writes its own.
+      {"commit record cannot reach the disk", Fault{Call::kFdatasync, ".vastrel-commit", 2, 1, EIO},
+       "{}.vastrel-commit に書き込めません: I/O エラー (5)", 5},
+      {"folder cannot reach the disk after the commit record", Fault{Call::kFsync, "", 2, 1, EIO},
+       "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
+      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 3, 1, EIO},
        "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
       {"projection name is a folder",
        {},
@@ -865,6 +873,119 @@ TEST(FaultInjection, TemporariesSwappedForLinksAreNeverFollowed) {
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// An Env through which the run dies, as by SIGKILL, just before its
+// `on_call`th rename or unlink once its commit record exists; 0 never.
+class KillDuringCommit final : public EnvWrapper {
+ public:
+  explicit KillDuringCommit(int on_call) : EnvWrapper(Env::Default()), on_call_(on_call) {}
+
+  int Calls() const { return calls_; }
+
+ private:
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && std::string_view(path).ends_with("/.vastrel-commit")) {
+      recorded_ = true;
+    }
+    return EnvWrapper::Open(path, flags, mode);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    Tick();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  int Unlink(const char* path) override {
+    Tick();
+    return EnvWrapper::Unlink(path);
+  }
+  void Tick() {
+    if (recorded_ && ++calls_ == on_call_) _exit(0);
+  }
+
+  const int on_call_;
+  bool recorded_ = false;
+  int calls_ = 0;
+};
+
+// A run killed at any step of its commit leaves the folder to the next run
+// into it, whatever its output name: that run puts the killed run's set in
+// place whole, or, when one of its new files is gone, the old set whole.
+TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
+  static constexpr char kOld[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+  const std::string survey = Survey();
+  const auto run = [](const TempFolder& folder, const char* input, const char* output, Env& env,
+                      RecordingLog& log) {
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path(input), folder.Path(output), {log, warnings, pump}, {.env = env});
+  };
+  const auto layers_of = [](const TempFolder& folder) {
+    std::map<std::string, std::string> layers;
+    for (const auto& [name, content] : testing::FolderContent(folder.Root())) {
+      if (name.starts_with("out")) layers[name] = content;
+    }
+    return layers;
+  };
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), survey);
+  RecordingLog reference_log;
+  run(reference, "in.sim", "out.shp", Env::Default(), reference_log);
+  const std::map<std::string, std::string> new_set = layers_of(reference);
+  int calls;
+  {
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), survey);
+    KillDuringCommit counter(0);
+    RecordingLog log;
+    run(folder, "in.sim", "out.shp", counter, log);
+    calls = counter.Calls();
+  }
+  ASSERT_GT(calls, 12);  // the exchanges and the removal of the old files
+  for (const bool lose_a_new_file : {false, true}) {
+    for (int on_call = 1; on_call <= calls; ++on_call) {
+      SCOPED_TRACE("killed before call " + std::to_string(on_call) +
+                   (lose_a_new_file ? ", a new file lost" : ""));
+      TempFolder folder;
+      testing::WriteBytes(folder.Path("old.sim"), kOld);
+      testing::WriteBytes(folder.Path("in.sim"), survey);
+      RecordingLog old_log;
+      run(folder, "old.sim", "out.shp", Env::Default(), old_log);
+      const std::map<std::string, std::string> old_set = layers_of(folder);
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        KillDuringCommit killer(on_call);
+        RecordingLog log;
+        run(folder, "in.sim", "out.shp", killer, log);
+        _exit(1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      // A new file that was not yet in place goes missing.
+      bool lost = false;
+      if (lose_a_new_file) {
+        for (const std::string& name : ListFiles(folder.Root())) {
+          if (name.starts_with("out_sym.dbf.vastrel-") &&
+              testing::ReadBytes(folder.Path("out_sym.dbf")) == old_set.at("out_sym.dbf")) {
+            std::filesystem::remove(folder.Path(name));
+            lost = true;
+          }
+        }
+      }
+      RecordingLog log;
+      run(folder, "old.sim", "other.shp", Env::Default(), log);
+      EXPECT_EQ(layers_of(folder), lost ? old_set : new_set);
+      for (const std::string& name : ListFiles(folder.Root())) {
+        EXPECT_EQ(name.find(".vastrel-"), std::string::npos) << name;
+      }
+      ASSERT_FALSE(log.lines.empty());
+      const bool told = log.lines.front().starts_with("前回中断された ");
+      // Once every name is in place, what is left is only debris.
+      if (on_call <= 12 || lost) EXPECT_TRUE(told);
+      if (lost) EXPECT_TRUE(log.lines.front().ends_with("取り消しました"));
+    }
+  }
 }
 
 }  // namespace

@@ -45,14 +45,22 @@ void RemoveListedFiles();
 // Installs the handlers described above.
 void InstallInterruptCleanup();
 
+// The signal that InterruptHold::Defer() took last, or 0; clears it.
+int TakeDeferredInterrupt();
+
 // Holds the interrupting signals back on this thread for its lifetime: one that
-// arrives meanwhile is delivered when the hold ends.
+// arrives meanwhile is delivered when the hold ends, unless Defer() took it.
 class InterruptHold {
  public:
   InterruptHold();
   ~InterruptHold();
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
+
+  // Takes the interrupting signal that arrived during the hold, if one did,
+  // so that it is not delivered: the work it would have stopped is done.
+  // TakeDeferredInterrupt() gives it to whoever must tell it.
+  void Defer();
 
  private:
   sigset_t previous_;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/failures.h"
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/files/unique_fd.h"
@@ -55,12 +56,6 @@ std::string TemporaryName(const std::string& final_path) {
   return name;
 }
 
-// The folder that holds `path`, as a name that opens it.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
-
 bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
   return a.st_dev == device && a.st_ino == inode;
 }
@@ -86,12 +81,15 @@ struct ReplacementSet::Entry {
   std::unique_ptr<CleanupEntry> temporary;  // none for a removal, until Add()
   Wish wish = Wish::kReplace;
   Step step = Step::kNone;
+  // Where the old file steps aside to, chosen before the commit (on a file
+  // system without exchange, and for a removal).
   std::string aside;
   bool temporary_holds_old = false;  // an undo failed: it must stay
   // The temporary's file, which a roll-back takes back only from a name
   // that still holds it.
   dev_t device = 0;
   ino_t inode = 0;
+  off_t size = 0;  // once written
   // The file the final name held before the commit put the temporary
   // there; a roll-back takes back only that file. Nothing holds it open:
   // its type and size tell it from a file that took its inode after it.
@@ -205,12 +203,22 @@ void ReplacementSet::JoinSyncAhead() {
 }
 
 void ReplacementSet::Commit() {
-  InterruptHold hold;
+  // Until the commit record is written, an interrupting signal ends the run
+  // as it would at any moment before: no name has changed.
   JoinSyncAhead();
   // The new contents reach the disk before any name points at them.
   for (const std::unique_ptr<Entry>& entry : entries_) {
+    entry->aside = TemporaryName(entry->final_path);
     if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
   }
+  // From the record on, the commit goes to its end: a signal that arrives
+  // now is told once the set is in place, or, if the commit fails and is
+  // undone, delivered then. One file needs no record: its one rename is
+  // all or nothing.
+  InterruptHold hold;
+  const std::string folder = FolderOf(entries_.front()->final_path);
+  const bool recorded = entries_.size() > 1;
+  if (recorded) WriteCommitRecord(env_, folder, Steps());
   size_t failed = 0;
   try {
     for (; failed < entries_.size(); ++failed) {
@@ -234,6 +242,7 @@ void ReplacementSet::Commit() {
     // The failed entry may have made a first step of two.
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
+    if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
     if (stranded.empty()) throw;
     throw failure.Extended(stranded);
   }
@@ -241,11 +250,15 @@ void ReplacementSet::Commit() {
   // power cut before their removal reaches the disk leaves them as stale
   // temporaries, which the next run removes.
   for (const std::unique_ptr<Entry>& entry : entries_) {
-    if (!entry->aside.empty()) env_.Unlink(entry->aside.c_str());
+    if (entry->step == Entry::Step::kMovedAside || entry->step == Entry::Step::kNewInPlace ||
+        entry->step == Entry::Step::kRemoved) {
+      env_.Unlink(entry->aside.c_str());
+    }
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
     if (temporary_left) env_.Unlink(entry->temporary->Path().c_str());
   }
+  if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
   try {
@@ -253,6 +266,26 @@ void ReplacementSet::Commit() {
   } catch (const EInOutError&) {
   }
   entries_.clear();
+  hold.Defer();
+}
+
+std::vector<CommitStep> ReplacementSet::Steps() const {
+  std::vector<CommitStep> steps;
+  const auto file_name = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    CommitStep step{.kind = CommitStep::Kind::kRemove,
+                    .final_name = file_name(entry->final_path),
+                    .aside_name = file_name(entry->aside)};
+    if (entry->wish == Entry::Wish::kReplace) {
+      step.kind = CommitStep::Kind::kReplace;
+      step.temporary_name = file_name(entry->temporary->Path());
+      step.device = entry->device;
+      step.inode = entry->inode;
+      step.size = entry->size;
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
 }
 
 void ReplacementSet::Prepare(Entry& entry) {
@@ -274,6 +307,9 @@ void ReplacementSet::Prepare(Entry& entry) {
   if (!entry.synced_ahead && env_.Fdatasync(file) != 0) {
     throw FileError(entry.final_path, kCannotWrite, errno);
   }
+  struct stat status;
+  if (env_.Fstat(file, &status) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  entry.size = status.st_size;
 }
 
 void ReplacementSet::SyncFolders() const {
@@ -292,13 +328,11 @@ void ReplacementSet::SyncFolders() const {
 void ReplacementSet::Apply(Entry& entry) {
   const char* final_path = entry.final_path.c_str();
   if (entry.wish == Entry::Wish::kRemove) {
-    entry.aside = TemporaryName(entry.final_path);
     if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kRemoved;
       return;
     }
     const int error = errno;
-    entry.aside.clear();
     if (error == ENOENT) return;  // nothing to remove
     throw FileError(entry.final_path, kCannotRemove, error);
   }
@@ -318,15 +352,14 @@ void ReplacementSet::Apply(Entry& entry) {
   if (error == EINVAL) {
     // This file system cannot exchange two names: the old file, if there is
     // one, steps aside first.
-    entry.aside = TemporaryName(entry.final_path);
     if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kMovedAside;
-    } else {
-      entry.aside.clear();
-      if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
+    } else if (errno != ENOENT) {
+      throw FileError(entry.final_path, kCannotReplace, errno);
     }
+    const bool moved_aside = entry.step == Entry::Step::kMovedAside;
     if (env_.Rename(temporary, final_path, 0) == 0) {
-      entry.step = entry.aside.empty() ? Entry::Step::kCreated : Entry::Step::kNewInPlace;
+      entry.step = moved_aside ? Entry::Step::kNewInPlace : Entry::Step::kCreated;
       return;
     }
     error = errno;
@@ -375,7 +408,6 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       if (env_.Rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
       break;
   }
-  entry.aside.clear();
   entry.step = Entry::Step::kNone;
 }
 

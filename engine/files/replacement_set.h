@@ -3,29 +3,35 @@
 // Add() reserves, for a final name, a temporary beside it: an empty file in
 // the same folder named "<final file name>.vastrel-XXXXXX", which the caller
 // then writes through the descriptor that created it. The set holds that
-// descriptor to the commit: the temporary is synced and given its mode and
-// owner through it and never opened by name again, and its name is used
-// only to put it in place, once it proves to be still that file. RemoveOnCommit() asks for a final
-// name to be gone after the commit; a later Add() of the same name cancels that, and the other way
-// round. Commit() puts every temporary in place of its final name and
-// removes the names to remove. If a step fails, Commit() undoes the steps it
-// made and raises: every final name is then as it was before, byte for byte.
-// A set that goes without a commit removes its temporaries and never touches
-// a final name.
+// descriptor until the file is in place: the temporary is synced and given
+// its mode and owner through it and never opened by name again, and its
+// name is used only to put it in place, checked against the file created.
+// RemoveOnCommit() asks for a final name to be gone after the commit; a
+// later Add() of the same name cancels that, and the other way round.
+// Commit() puts every temporary in place of its final name and removes the
+// names to remove. If a step fails, Commit() undoes the steps it made and
+// raises: every final name is then as it was before, byte for byte. A set
+// that goes without a commit removes its temporaries and never touches a
+// final name. Every final name is in one folder.
 //
 // The commit is durable: every temporary is written to the disk (fdatasync)
-// before the first rename, the folder is synced (fsync) after the last, and
-// only then do the old contents go; a power cut leaves the old set or the
-// new one on a file system that honours fsync. A replaced file keeps its
-// mode and, where the run may, its owner and group; a new file has 0666
-// under the umask. A roll-back takes a name back only while it still holds
-// the temporary this set put there. Callers serialise runs on one folder
-// (output_lock.h): the set itself takes no lock.
+// before the first rename, and the commit record (commit_record.h) before
+// it too; the folder is synced (fsync) after the last, and only then do the
+// old contents and the record go. A power cut or a SIGKILL in between
+// leaves a record from which the next run into the folder completes the
+// commit. A replaced file keeps its mode and, where the run may, its owner
+// and group; a new file has 0666 under the umask. A roll-back takes a name
+// back only while it still holds the temporary this set put there, and the
+// old file only from where it still stands. Callers serialise runs on one
+// folder (output_lock.h): the set itself takes no lock.
 //
 // The temporaries are listed for removal on the interrupting signals (see
-// interrupt_cleanup.h); the commit holds those signals back. Every file
-// operation goes through the set's Env, which must outlive it; the set's
-// own thread (SyncAhead) calls its Fdatasync while the caller goes on.
+// interrupt_cleanup.h) until the commit writes its record; from then on the
+// commit holds those signals back and goes to its end, and a signal that
+// arrived is deferred (TakeDeferredInterrupt()) once the set is in place.
+// Every file operation goes through the set's Env, which must outlive it;
+// the set's own thread (SyncAhead) calls its Fdatasync while the caller
+// goes on.
 #pragma once
 
 #include <time.h>
@@ -36,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 
 namespace vastrel {
@@ -71,6 +78,7 @@ class ReplacementSet {
  private:
   struct Entry;
   void JoinSyncAhead();
+  std::vector<CommitStep> Steps() const;
   void Prepare(Entry& entry);
   void SyncFolders() const;
   void Apply(Entry& entry);
