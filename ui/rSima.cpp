@@ -12,11 +12,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
 #include "engine/files/change_extension.h"
+#include "engine/files/interrupt_cleanup.h"
 #include "ui/settings_file.h"
 #include "ui/x11_window_name.h"
 
@@ -251,6 +253,9 @@ void TVastrelF::Button3Click() {
     const BusyCursor busy;
     RunConversion(settings.input, settings.output, {log_, warnings, pump_},
                   {.epsg_code = settings.epsg_code});
+    // A signal that came once the files were being put in place let the
+    // run end; it ends the window now.
+    if (const int signal_number = TakeDeferredInterrupt()) ::raise(signal_number);
   } catch (const std::exception& error) {
     log_.Append("エラー: " + ErrorBoxText(QString::fromUtf8(error.what())).toStdString());
     throw;

@@ -12,8 +12,9 @@
 // The handler reads the list while the program may be changing it: entries
 // are linked in and out by single atomic stores, and a path never changes
 // while it is listed. The list belongs to the one thread that converts; the
-// handler only runs on that thread in a program that has no other threads
-// (the command-line converter).
+// handler only runs on that thread in a program whose other threads hold
+// these signals back (the command-line converter has none; the window
+// starts Qt's with them held).
 #pragma once
 
 #include <signal.h>
