@@ -112,10 +112,12 @@ int main(int argc, char** argv) {
     std::cerr << "シグナル SIG" << sigabbrev_np(signal_number)
               << " を受けましたが、出力の置き換えが始まっていたため最後まで行いました\n";
   }
-  std::cout.flush();
+  // The log waits in the buffer until here: the write that fails sets errno.
   errno = 0;
+  std::cout.flush();
+  const int flush_error = errno;
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const int error = errno != 0 ? errno : EIO;
+    const int error = errno != 0 ? errno : flush_error != 0 ? flush_error : EIO;
     std::cerr << "変換は終わりましたが、ログを標準出力に書き込めません: "
               << vastrel::EInOutError::DescribeErrno(error) << '\n';
     return kFailed;

@@ -337,11 +337,12 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
   // A commit that a killed run left half done is finished before anything
   // else happens in the folder.
-  if (const std::optional<std::string> done =
-          CompleteInterruptedCommit(env, FolderOf(names.Files().front()))) {
+  const std::string folder = FolderOf(names.Files().front());
+  if (!lock.Held()) host.log.Append(OutputFolderLock::UnlockedNotice(folder));
+  if (const std::optional<std::string> done = CompleteInterruptedCommit(env, folder)) {
     host.log.Append(*done);
   }
-  RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
+  RemoveStaleTemporaries(env, folder, lock.TakenAt());
   CheckNoLayerIsAFolder(env, names);
   // The layers are written under temporary names and put in place only once
   // all of them are complete and the input has proved unchanged; the

@@ -48,7 +48,8 @@ namespace vastrel {
 // taken fails at once, or waits when `options` says so. Under the lock, it
 // first completes a commit that a killed run left half done in the folder
 // (commit_record.h), saying so in the log, and then removes the temporaries
-// that killed runs left of its layer names.
+// that killed runs left in the folder, of any output name. A run that cannot
+// lock the folder (no flock there) says so in its log.
 void RunConversion(const std::string& input_name, const std::string& output_name,
                    const ConversionHost& host, const ConversionOptions& options = {});
 

@@ -501,6 +501,16 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
          std::filesystem::remove(folder.Path("out_sym.shx"));
          std::filesystem::create_hard_link(folder.Path("in.sim"), folder.Path("out_sym.shx"));
        }},
+      {"input is a link that leads nowhere",
+       {},
+       "{}loop.sim を開けません: シンボリックリンクをたどれません",
+       40,
+       "loop.sim",
+       "out.shp",
+       "",
+       [](const TempFolder& folder) {
+         std::filesystem::create_symlink("loop.sim", folder.Path("loop.sim"));
+       }},
       {"empty input name", {}, "入力ファイル名が空です", 3, ""},
       {"empty output name", {}, "出力ファイル名が空です", 3, "in.sim", ""},
       {"output name of a folder",
@@ -716,14 +726,15 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   EXPECT_EQ(status_of("out_lin.shp").st_uid, geteuid());
 }
 
-// What a killed run left of its temporaries goes with the next run on the
-// same output; other files that look alike stay.
+// What killed runs left of their temporaries goes with the next run into
+// the folder, whatever their output names; other files that look alike
+// stay.
 TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   TempFolder folder;
   testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
   const std::vector<std::string> stale = {"out.shp.vastrel-k3x9qa", "out_sym.dbf.vastrel-000000",
-                                          "out_lin.prj.vastrel-zzzzzz"};
-  const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
+                                          "out_lin.prj.vastrel-zzzzzz", "other.shp.vastrel-k3x9qa"};
+  const std::vector<std::string> kept = {".vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
                                          "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
   const auto now = std::filesystem::file_time_type::clock::now();
   // Left by a run killed a minute ago: files stamped within the clock tick
@@ -986,6 +997,29 @@ TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
       if (lost) EXPECT_TRUE(log.lines.front().ends_with("取り消しました"));
     }
   }
+}
+
+// Where the folder's file system has no flock, the run goes unlocked and
+// says so once, before anything else.
+TEST(FaultInjection, AnUnlockedRunSaysSo) {
+  class NoFlock final : public EnvWrapper {
+   public:
+    NoFlock() : EnvWrapper(Env::Default()) {}
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  } env;
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump}, {.env = env});
+  ASSERT_EQ(log.lines.size(), 5u);
+  EXPECT_EQ(log.lines.front(),
+            "出力先のフォルダ " + folder.Root().string() +
+                "/ はロックできません: 同じフォルダへの変換を同時に行わないでください");
 }
 
 }  // namespace

@@ -429,33 +429,25 @@ bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
          SameFile(status, entry.device, entry.inode);
 }
 
-void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
-                            const struct timespec& before) {
-  if (final_paths.empty()) return;
-  const std::string folder = FolderOf(final_paths.front());
+void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
   if (listing == nullptr) return;
-  std::vector<std::string> prefixes;
-  for (const std::string& path : final_paths) {
-    std::string prefix = TemporaryPrefix(path);
-    prefixes.push_back(prefix.substr(prefix.rfind('/') + 1));
-  }
   const std::string_view letters = kLetters;
   const std::string in_folder = folder == "." ? std::string() : folder;
   while (const dirent* item = readdir(listing.get())) {
     const std::string_view name = item->d_name;
-    for (const std::string& prefix : prefixes) {
-      if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix) ||
-          name.find_first_not_of(letters, prefix.size()) != std::string_view::npos) {
-        continue;
-      }
-      const std::string path = in_folder + std::string(name);
-      struct stat status;
-      if (env.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-          (status.st_mtim.tv_sec < before.tv_sec ||
-           (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
-        env.Unlink(path.c_str());
-      }
+    // "<a file name>.vastrel-" and the random letters.
+    const size_t mark = name.size() - std::min(name.size(), kRandomLength + kTemporaryMark.size());
+    if (mark == 0 || name.substr(mark, kTemporaryMark.size()) != kTemporaryMark ||
+        name.find_first_not_of(letters, mark + kTemporaryMark.size()) != std::string_view::npos) {
+      continue;
+    }
+    const std::string path = in_folder + std::string(name);
+    struct stat status;
+    if (env.Lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mtim.tv_sec < before.tv_sec ||
+         (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
+      env.Unlink(path.c_str());
     }
   }
 }

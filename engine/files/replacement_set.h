@@ -93,11 +93,10 @@ class ReplacementSet {
   std::thread sync_ahead_;
 };
 
-// Removes what runs that were killed (SIGKILL, a power cut) left beside
-// `final_paths`, which share one folder: files named as the temporaries of
-// those paths, last changed before `before`. Call it only while holding the
-// folder's output lock, so that no live run owns them.
-void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
-                            const struct timespec& before);
+// Removes what runs that were killed (SIGKILL, a power cut) left in
+// `folder` (as FolderOf() gives it), whatever their output names: files
+// named as temporaries, last changed before `before`. Call it only while
+// holding the folder's output lock, so that no live run owns them.
+void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before);
 
 }  // namespace vastrel
