@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,7 @@ class FaultInjector final : public EnvWrapper {
     }
     const int fd = EnvWrapper::Open(path, flags, mode);
     if (fd >= 0) open_[fd] = {path, target && fault_.call != Call::kOpen};
+    if (fd >= 0 && (flags & O_CREAT) != 0 && FileOf(path) != path) unsynced_.insert(path);
     return fd;
   }
 
@@ -176,6 +178,13 @@ class FaultInjector final : public EnvWrapper {
   }
 
   int Rename(const char* from, const char* to, unsigned flags) override {
+    // No temporary takes a final name before every one is on the disk.
+    if (FileOf(from) != from) {
+      for (const std::string& path : unsynced_) {
+        dead_handle_calls_.push_back(std::string("rename of ") + from + " before the sync of " +
+                                     path);
+      }
+    }
     if (fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
       fired_ = true;
       errno = fault_.error;
@@ -191,7 +200,10 @@ class FaultInjector final : public EnvWrapper {
     return EnvWrapper::Rename(from, to, flags);
   }
 
-  int Unlink(const char* path) override { return EnvWrapper::Unlink(path); }
+  int Unlink(const char* path) override {
+    unsynced_.erase(path);
+    return EnvWrapper::Unlink(path);
+  }
 
   off_t Lseek(int fd, off_t offset, int whence) override {
     Descriptor* descriptor = Use(fd, "lseek");
@@ -208,7 +220,9 @@ class FaultInjector final : public EnvWrapper {
     const std::lock_guard<std::mutex> lock(descriptors_mutex_);
     Descriptor* descriptor = Use(fd, "fdatasync");
     if (descriptor != nullptr && FailsNow(*descriptor, Call::kFdatasync)) return -1;
-    return EnvWrapper::Fdatasync(fd);
+    const int result = EnvWrapper::Fdatasync(fd);
+    if (result == 0 && descriptor != nullptr) unsynced_.erase(descriptor->path);
+    return result;
   }
 
   int Fsync(int fd) override {
@@ -269,6 +283,7 @@ class FaultInjector final : public EnvWrapper {
   std::map<std::string, int> openings_;
   std::map<int, Descriptor> open_;
   std::vector<std::string> dead_handle_calls_;
+  std::set<std::string> unsynced_;  // temporaries not yet synced
   int renames_ = 0;
   bool fired_ = false;
 };
