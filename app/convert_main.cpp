@@ -39,7 +39,7 @@ class StdoutLog final : public vastrel::ProgressLog {
 // Prints every warning of a successful run, one a line.
 class StderrWarnings final : public vastrel::WarningLog {
  public:
-  void Report(const std::vector<std::string>& warnings) override {
+  void Report(const std::vector<std::string>& warnings, int64_t) override {
     for (const std::string& warning : warnings) std::cerr << warning << '\n';
   }
 };

@@ -99,7 +99,7 @@ void RunWarnings::ReportTo(WarningLog& log) const {
   for (const Warning* warning : ordered) lines.push_back(warning->text);
   const int64_t rest = count_ - static_cast<int64_t>(warnings_.size());
   if (rest > 0) lines.push_back("ほか " + std::to_string(rest) + " 件の警告");
-  log.Report(lines);
+  log.Report(lines, count_);
 }
 
 }  // namespace vastrel

@@ -93,7 +93,7 @@ class Summary final : public LayerSink, public WarningLog {
     lot_closed.push_back(closed);
   }
   void EndPoints() override {}
-  void Report(const std::vector<std::string>& lines) override { warnings = lines; }
+  void Report(const std::vector<std::string>& lines, int64_t) override { warnings = lines; }
 
   size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];

@@ -39,6 +39,7 @@ TEST(RunWarnings, KeepsTheFirstByLineAndCountsTheRest) {
       if (line.starts_with("警告: ")) lines.push_back(std::stoll(line.substr(line.find(": ") + 2)));
     }
     EXPECT_EQ(lines, told);
+    EXPECT_EQ(log.counted, c.first_pass + c.second_pass);
     const size_t rest = c.first_pass + c.second_pass - kept;
     if (rest == 0) {
       EXPECT_EQ(log.lines.size(), kept);

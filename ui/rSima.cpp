@@ -91,12 +91,13 @@ void MemoLog::Append(const std::string& line) {
   scroll->setValue(scroll->maximum());
 }
 
-void MemoWarnings::Report(const std::vector<std::string>& warnings) {
-  count_ += warnings.size();
+void MemoWarnings::Report(const std::vector<std::string>& warnings, int64_t count) {
+  count_ += static_cast<size_t>(count);
   const size_t shown = std::min(warnings.size(), kShownWarnings);
   for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
-  if (warnings.size() > shown) {
-    log_.Append("警告はほかに " + std::to_string(warnings.size() - shown) + " 件あります");
+  if (static_cast<size_t>(count) > shown) {
+    log_.Append("警告はほかに " + std::to_string(static_cast<size_t>(count) - shown) +
+                " 件あります");
   }
 }
 
