@@ -4,6 +4,7 @@
 // the folder exactly as it was, names and bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +27,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/files/interrupt_cleanup.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -1035,6 +1037,120 @@ TEST(FaultInjection, AnUnlockedRunSaysSo) {
   EXPECT_EQ(log.lines.front(),
             "出力先のフォルダ " + folder.Root().string() +
                 "/ はロックできません: 同じフォルダへの変換を同時に行わないでください");
+}
+
+// An Env through which the program sends itself `signal_number` from its
+// first sync of a file, while the run's temporaries go to the disk, or from
+// its first rename, once the commit record is.
+class SignalOnCall final : public EnvWrapper {
+ public:
+  enum class At { kSync, kRename };
+  SignalOnCall(At at, int signal_number)
+      : EnvWrapper(Env::Default()), at_(at), signal_number_(signal_number) {}
+
+ private:
+  int Fdatasync(int fd) override {
+    if (at_ == At::kSync) Send();
+    return EnvWrapper::Fdatasync(fd);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    if (at_ == At::kRename) Send();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  void Send() {
+    if (!sent_) ::kill(::getpid(), signal_number_);
+    sent_ = true;
+  }
+
+  const At at_;
+  const int signal_number_;
+  bool sent_ = false;
+};
+
+// The commit record decides: a signal before it ends the run with the
+// folder as it was, as the signal does; one after it lets the run put the
+// whole set in place, and is left for the program to tell.
+TEST(FaultInjection, TheCommitRecordDecidesWhatASignalDoes) {
+  static constexpr char kOld[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+  const std::string survey = Survey();
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), survey);
+  {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
+  }
+  for (const SignalOnCall::At at : {SignalOnCall::At::kSync, SignalOnCall::At::kRename}) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(
+          std::string(at == SignalOnCall::At::kSync ? "while syncing" : "after the record") +
+          ", signal " + std::to_string(signal_number));
+      TempFolder folder;
+      testing::WriteBytes(folder.Path("old.sim"), kOld);
+      testing::WriteBytes(folder.Path("in.sim"), survey);
+      {
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        RunConversion(folder.Path("old.sim"), folder.Path("out.shp"), {log, warnings, pump});
+      }
+      const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        InstallInterruptCleanup();
+        SignalOnCall env(at, signal_number);
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        try {
+          RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                        {.env = env});
+        } catch (const Failure&) {
+          _exit(2);
+        }
+        _exit(TakeDeferredInterrupt() == signal_number ? 0 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      std::map<std::string, std::string> expected = before;
+      if (at == SignalOnCall::At::kSync) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (const std::string& name : kOutputFiles) {
+          expected[name] = testing::ReadBytes(reference.Path(name));
+        }
+      }
+      EXPECT_TRUE(testing::FolderContent(folder.Root()) == expected)
+          << ::testing::PrintToString(ListFiles(folder.Root()));
+    }
+  }
+}
+
+// A commit record that someone else put in the folder names nothing the
+// next run touches outside it: the run drops the record and goes on.
+TEST(FaultInjection, ACommitRecordNamingFilesElsewhereIsDropped) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("out"));
+  testing::WriteBytes(folder.Path("victim"), "keep");
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  const std::string records[] = {
+      std::string("vastrel commit 1\nremove 0 0 0 9:../victim0:16:x.vastrel-aaaaaa\nend\n"),
+      std::string("vastrel commit 1\nremove 0 0 0 5:a.shp0:9:../victim\nend\n"),
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    testing::WriteBytes(folder.Path("out/.vastrel-commit"), record);
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out/out.shp"), {log, warnings, pump});
+    EXPECT_EQ(testing::ReadBytes(folder.Path("victim")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out/.vastrel-commit")));
+    EXPECT_EQ(log.lines.size(), 4u);
+  }
 }
 
 }  // namespace

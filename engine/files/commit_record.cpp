@@ -75,6 +75,24 @@ class RecordReader {
   std::string_view text_;
 };
 
+// True for a plain name in the folder: a record names nothing outside it,
+// whoever wrote it.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+// True for a name that a commit gives a temporary or an old file.
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kMark = ".vastrel-";
+  constexpr size_t kLetters = 6;
+  if (!IsPlainName(name) || name.size() <= kMark.size() + kLetters) return false;
+  const size_t mark = name.size() - kMark.size() - kLetters;
+  return name.substr(mark, kMark.size()) == kMark &&
+         name.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", mark + kMark.size()) ==
+             std::string_view::npos;
+}
+
 std::string RecordText(const std::vector<CommitStep>& steps) {
   std::string text(kFirstLine);
   for (const CommitStep& step : steps) {
@@ -108,7 +126,9 @@ std::optional<std::vector<CommitStep>> ParseRecord(std::string_view text) {
     if (!reader.ReadNumber(step.device) || !reader.ReadNumber(step.inode) ||
         !reader.ReadNumber(step.size) || !reader.ReadName(step.final_name) ||
         !reader.ReadName(step.temporary_name) || !reader.ReadName(step.aside_name) ||
-        !reader.Consume("\n")) {
+        !reader.Consume("\n") || !IsPlainName(step.final_name) ||
+        !IsTemporaryName(step.aside_name) ||
+        (step.kind == CommitStep::Kind::kReplace && !IsTemporaryName(step.temporary_name))) {
       return std::nullopt;
     }
     steps.push_back(std::move(step));

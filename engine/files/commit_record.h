@@ -14,7 +14,9 @@
 // every new file still stands under its final name or its temporary (a
 // rename already made is recognised by the identity), and rolls it back,
 // old files to their names, only when one is missing. A record cut short by
-// the power cut was never synced: no rename had begun, and it just goes.
+// the power cut was never synced: no rename had begun, and it just goes, as
+// does one that names anything outside its folder or, for a temporary, a
+// name no commit gives (whoever else may write to the folder wrote it).
 // Every call goes through the Env, which must outlive the call.
 #pragma once
 
