@@ -268,8 +268,9 @@ std::optional<std::string> CompleteInterruptedCommit(Env& env, const std::string
         RollBack(env, folder, step);
       } else if (step.kind == CommitStep::Kind::kRemove) {
         const std::string final_path = InFolder(folder, step.final_name);
-        if (Exists(env, final_path))
+        if (Exists(env, final_path)) {
           RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), 0, folder);
+        }
       } else if (!HoldsNewFile(env, InFolder(folder, step.final_name), step)) {
         RollForward(env, folder, step);
       }

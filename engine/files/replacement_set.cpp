@@ -203,6 +203,7 @@ void ReplacementSet::JoinSyncAhead() {
 }
 
 void ReplacementSet::Commit() {
+  if (entries_.empty()) return;
   // Until the commit record is written, an interrupting signal ends the run
   // as it would at any moment before: no name has changed.
   JoinSyncAhead();
