@@ -2,10 +2,12 @@
 // line, with the same engine and the same output files as the window. INPUT
 // "-" is the standard input. Interrupted, it leaves no temporary file behind.
 // The log goes to standard output; warnings and errors go to standard error.
-// Exit status: 0 done, 1 the conversion failed or its log could not be
-// written, 2 a wrong command line.
+// Exit status: 0 done (also when a signal came once the output files were
+// being put in place: the run then ends and says so), 1 the conversion
+// failed or its log could not be written, 2 a wrong command line.
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,7 +43,7 @@ class StdoutLog final : public vastrel::ProgressLog {
 class StderrWarnings final : public vastrel::WarningLog {
  public:
   explicit StderrWarnings(std::string prefix) : prefix_(std::move(prefix)) {}
-  void Report(const std::vector<std::string>& warnings) override {
+  void Report(const std::vector<std::string>& warnings, int64_t) override {
     for (const std::string& warning : warnings) std::cerr << prefix_ << warning << '\n';
   }
 
@@ -119,10 +121,17 @@ int main(int argc, char** argv) {
     std::cerr << prefix << failure.what() << '\n';
     return kFailed;
   }
-  std::cout.flush();
+  // A signal that came once the commit was under way let it end.
+  if (const int signal_number = vastrel::TakeDeferredInterrupt()) {
+    std::cerr << "シグナル SIG" << sigabbrev_np(signal_number)
+              << " を受けましたが、出力の置き換えが始まっていたため最後まで行いました\n";
+  }
+  // The log waits in the buffer until here: the write that fails sets errno.
   errno = 0;
+  std::cout.flush();
+  const int flush_error = errno;
   if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const int error = errno != 0 ? errno : EIO;
+    const int error = errno != 0 ? errno : flush_error != 0 ? flush_error : EIO;
     std::cerr << "変換は終わりましたが、ログを標準出力に書き込めません: "
               << vastrel::EInOutError::DescribeErrno(error) << '\n';
     return kFailed;

@@ -93,7 +93,10 @@ constexpr Entry kOptions[] = {
 };
 
 constexpr Entry kExitStatus[] = {
-    {"0", "the layers are written (warnings, if any, on standard error)"},
+    {"0",
+     "the layers are written (warnings, if any, on standard error); also when SIGINT, SIGTERM, "
+     "SIGHUP or SIGQUIT came once the layers were being put in place, which standard error "
+     "then tells"},
     {"1",
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
      "system is unknown, an output file cannot be written, or the input changed during the "
@@ -102,6 +105,9 @@ constexpr Entry kExitStatus[] = {
     {"2",
      "the command line is wrong: an unknown option, a missing or bad value, a coordinate system "
      "that is not of plane coordinates, not two names, or OUTPUT -"},
+    {"130, 143, 129, 131",
+     "SIGINT, SIGTERM, SIGHUP or SIGQUIT came before the layers were being put in place: "
+     "nothing changed and no temporary file is left"},
 };
 
 constexpr Entry kExamples[] = {

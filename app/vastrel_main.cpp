@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/files/interrupt_cleanup.h"
 #include "ui/command_line.h"
 #include "ui/qt_settings_folder.h"
 #include "ui/rSima.h"
@@ -45,7 +47,14 @@ int main(int argc, char** argv) {
                  "コマンドラインでは vastrel-convert で変換できます\n";
     return 1;
   }
+  // Qt's threads start with the interrupting signals held back, so that
+  // SIGTERM and SIGHUP (a logout) reach the window's own thread, which
+  // converts: there they remove a run's temporaries as on the command line
+  // (interrupt_cleanup.h).
+  std::optional<vastrel::InterruptHold> qt_threads_hold(std::in_place);
   QApplication application(argc, argv);
+  qt_threads_hold.reset();
+  vastrel::InstallInterruptCleanup();
   // shapelib writes numbers with printf: they must keep "." whatever the
   // user's locale.
   std::setlocale(LC_NUMERIC, "C");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/failures.h"
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
 #include "engine/files/unique_fd.h"
@@ -338,7 +339,14 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   std::optional<std::string> projection;
   if (options.epsg_code) projection = EsriWktForEpsg(*options.epsg_code);
   const OutputFolderLock lock(env, names.Files().front(), options.wait_for_lock);
-  RemoveStaleTemporaries(env, names.Files(), lock.TakenAt());
+  // A commit that a killed run left half done is finished before anything
+  // else happens in the folder.
+  const std::string folder = FolderOf(names.Files().front());
+  if (!lock.Held()) host.log.Append(OutputFolderLock::UnlockedNotice(folder));
+  if (const std::optional<std::string> done = CompleteInterruptedCommit(env, folder)) {
+    host.log.Append(*done);
+  }
+  RemoveStaleTemporaries(env, folder, lock.TakenAt());
   CheckNoLayerIsAFolder(env, names);
   // The layers are written under temporary names and put in place only once
   // all of them are complete and the input has proved unchanged; the

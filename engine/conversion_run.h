@@ -46,7 +46,10 @@ namespace vastrel {
 // modification time changes during the run fails it. One run at a time
 // writes into an output folder (output_lock.h); a run that finds the folder
 // taken fails at once, or waits when `options` says so. Under the lock, it
-// first removes the temporaries that killed runs left of its layer names.
+// first completes a commit that a killed run left half done in the folder
+// (commit_record.h), saying so in the log, and then removes the temporaries
+// that killed runs left in the folder, of any output name. A run that cannot
+// lock the folder (no flock there) says so in its log.
 void RunConversion(const std::string& input_name, const std::string& output_name,
                    const ConversionHost& host, const ConversionOptions& options = {});
 

@@ -102,6 +102,7 @@ std::string EInOutError::DescribeErrno(int errno_value) {
   // An errno without an entry of its own must not borrow the text of the
   // entry that happens to share its value (EIO is 5, for instance).
   if (errno_value == EFBIG) return "ファイルの大きさの上限を超えます";
+  if (errno_value == ELOOP) return "シンボリックリンクをたどれません";
   const std::optional<IoErrorKind> kind = KindForErrno(errno_value);
   return kind ? MessageFor(*kind) : "I/O エラー (" + std::to_string(errno_value) + ")";
 }

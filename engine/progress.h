@@ -3,6 +3,7 @@
 // input lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,15 @@ class ProgressLog {
 // The warnings of a run that succeeded: things in the input that the user
 // must know of, such as a value cut to fit its column. Each is one line of
 // text ready to show, "警告: N 行目: ..." (UTF-8), in the order of the input.
-// A run that fails reports none.
+// A run that fails reports none. A run keeps only its first few hundred
+// warnings by line: the list then ends with a line that counts the rest
+// ("ほか N 件の警告").
 class WarningLog {
  public:
   virtual ~WarningLog() = default;
-  // Called once, before the count lines, and only when there are warnings.
-  virtual void Report(const std::vector<std::string>& warnings) = 0;
+  // Called once, before the count lines, and only when there are warnings;
+  // `count` is how many there were in all, kept or not.
+  virtual void Report(const std::vector<std::string>& warnings, int64_t count) = 0;
 };
 
 // Handles every pending window event and returns without waiting.

@@ -19,11 +19,22 @@ std::string Quote(std::string_view bytes) {
 
 }  // namespace
 
+bool RunWarnings::Earlier(const Warning& a, const Warning& b) {
+  return a.line_number != b.line_number ? a.line_number < b.line_number : a.order < b.order;
+}
+
 void RunWarnings::Add(int64_t line_number, std::string_view text) {
   std::string line = "警告: ";
   if (line_number > 0) line += LinePrefix(line_number);
   line.append(text);
-  warnings_.push_back({line_number, std::move(line)});
+  const int64_t order = count_++;
+  if (warnings_.size() == kKept) {
+    if (!Earlier(Warning{line_number, order, {}}, warnings_.front())) return;
+    std::pop_heap(warnings_.begin(), warnings_.end(), Earlier);
+    warnings_.pop_back();
+  }
+  warnings_.push_back({line_number, order, std::move(line)});
+  std::push_heap(warnings_.begin(), warnings_.end(), Earlier);
 }
 
 void RunWarnings::ValueCut(int64_t line_number, std::string_view column_name, int width,
@@ -105,13 +116,14 @@ void RunWarnings::ReportTo(WarningLog& log) const {
   std::vector<const Warning*> ordered;
   ordered.reserve(warnings_.size());
   for (const Warning& warning : warnings_) ordered.push_back(&warning);
-  std::stable_sort(ordered.begin(), ordered.end(), [](const Warning* a, const Warning* b) {
-    return a->line_number < b->line_number;
-  });
+  std::sort(ordered.begin(), ordered.end(),
+            [](const Warning* a, const Warning* b) { return Earlier(*a, *b); });
   std::vector<std::string> lines;
-  lines.reserve(ordered.size());
+  lines.reserve(ordered.size() + 1);
   for (const Warning* warning : ordered) lines.push_back(warning->text);
-  log.Report(lines);
+  const int64_t rest = count_ - static_cast<int64_t>(warnings_.size());
+  if (rest > 0) lines.push_back("ほか " + std::to_string(rest) + " 件の警告");
+  log.Report(lines, count_);
 }
 
 }  // namespace vastrel

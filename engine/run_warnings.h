@@ -1,7 +1,10 @@
 // The warnings one conversion collects while it walks its input, in both
 // passes. They are held until the run has succeeded and then handed to the
 // WarningLog in the order of their lines, so a run that fails reports none.
-// Every text is made here; texts quoted from the file are code page 932.
+// Memory stays bounded whatever the input: every warning is counted, but
+// only the kKept first by line are held, and the list then ends with the
+// count of the rest ("ほか N 件の警告"). Every text is made here; texts
+// quoted from the file are code page 932.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,8 @@ namespace vastrel {
 
 class RunWarnings final : public CutValueReport {
  public:
+  static constexpr size_t kKept = 500;
+
   // A value cut to fit its column (the name and `as_read` in Shift_JIS).
   void ValueCut(int64_t line_number, std::string_view column_name, int width,
                 std::string_view as_read) override;
@@ -55,7 +60,10 @@ class RunWarnings final : public CutValueReport {
   // Hands the warnings over, if there are any.
   void ReportTo(WarningLog& log) const;
   // Drops the warnings held, for a reader that goes over lines again.
-  void Clear() { warnings_.clear(); }
+  void Clear() {
+    warnings_.clear();
+    count_ = 0;
+  }
 
  private:
   // Line 0 is the input as a whole.
@@ -63,9 +71,14 @@ class RunWarnings final : public CutValueReport {
 
   struct Warning {
     int64_t line_number;
+    int64_t order;  // of arrival, for warnings of one line
     std::string text;
   };
+  // The order in which warnings are told: by line, then as they came.
+  static bool Earlier(const Warning& a, const Warning& b);
+  // A heap whose top is the last kept warning by line.
   std::vector<Warning> warnings_;
+  int64_t count_ = 0;
 };
 
 }  // namespace vastrel

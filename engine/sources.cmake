@@ -9,6 +9,7 @@ set(vastrel_engine_sources
   point_table.cpp
   run_warnings.cpp
   files/change_extension.cpp
+  files/commit_record.cpp
   files/interrupt_cleanup.cpp
   files/output_lock.cpp
   files/replacement_set.cpp

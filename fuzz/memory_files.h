@@ -56,6 +56,8 @@ class MemoryFiles final : public EnvWrapper {
   int Fstat(int fd, struct stat* status) override;
   int Close(int fd) override;
   int Stat(const char* path, struct stat* status) override;
+  // No file here is a link.
+  int Lstat(const char* path, struct stat* status) override { return Stat(path, status); }
   int Rename(const char* from, const char* to, unsigned flags) override;
   int Unlink(const char* path) override;
   off_t Lseek(int fd, off_t offset, int whence) override;

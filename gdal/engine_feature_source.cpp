@@ -50,6 +50,7 @@ class VsiEnv final : public Env {
   int Fstat(int fd, struct stat* status) override { return files_.Fstat(fd, status); }
   int Close(int fd) override { return files_.Close(fd); }
   int Stat(const char* path, struct stat* status) override { return files_.Stat(path, status); }
+  int Lstat(const char* path, struct stat* status) override { return files_.Stat(path, status); }
   int Rename(const char*, const char*, unsigned) override { return ReadOnly(); }
   int Unlink(const char*) override { return ReadOnly(); }
   off_t Lseek(int fd, off_t offset, int whence) override {
@@ -99,7 +100,7 @@ class Summary final : public LayerSink, public WarningLog {
     lot_bounds.push_back(bounds);
   }
   void EndPoints() override {}
-  void Report(const std::vector<std::string>& lines) override { warnings = lines; }
+  void Report(const std::vector<std::string>& lines, int64_t) override { warnings = lines; }
 
   size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];

@@ -18,11 +18,13 @@ class RecordingLog final : public ProgressLog {
 
 class RecordingWarnings final : public WarningLog {
  public:
-  void Report(const std::vector<std::string>& warnings) override {
+  void Report(const std::vector<std::string>& warnings, int64_t count) override {
     lines.insert(lines.end(), warnings.begin(), warnings.end());
+    counted += count;
     ++reports;
   }
   std::vector<std::string> lines;
+  int64_t counted = 0;
   int reports = 0;
 };
 

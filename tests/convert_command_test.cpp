@@ -427,14 +427,19 @@ TEST(ConvertCommand, ReadsStandardInputWhereItStands) {
 // A log that cannot be written fails the run's exit status, though its
 // layers are in place.
 TEST(ConvertCommand, LostLogExitsOne) {
-  for (const char* redirection : {">/dev/full", ">&-"}) {
-    SCOPED_TRACE(redirection);
+  struct Case {
+    const char* redirection;
+    const char* reason;
+  };
+  for (const Case c :
+       {Case{">/dev/full", "ディスクがいっぱいです"}, Case{">&-", "I/O エラー (9)"}}) {
+    SCOPED_TRACE(c.redirection);
     TempFolder folder;
     testing::WriteBytes(folder.Path("in.sim"), kSurvey);
-    const CommandResult result = RunConvert(folder, std::string("in.sim out.shp ") + redirection);
+    const CommandResult result = RunConvert(folder, std::string("in.sim out.shp ") + c.redirection);
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_TRUE(result.err.starts_with("変換は終わりましたが、ログを標準出力に書き込めません: "))
-        << result.err;
+    EXPECT_EQ(result.err, std::string("変換は終わりましたが、ログを標準出力に書き込めません: ") +
+                              c.reason + "\n");
     EXPECT_EQ(FilesBesidesTheInput(folder), testing::OutputFileNames("out"));
   }
 }

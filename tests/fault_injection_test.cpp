@@ -2,9 +2,12 @@
 // fail at chosen moments: every failure must end the run with its message,
 // close every file, write nothing through a handle that failed, and leave
 // the folder exactly as it was, names and bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/files/interrupt_cleanup.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -91,8 +96,10 @@ class FaultInjector final : public EnvWrapper {
     bool fails_next_write = false;
   };
 
-  // The file that `path` stands for: a temporary's final name.
+  // The file that `path` stands for: a temporary's final name, or the
+  // commit record itself.
   static std::string FileOf(std::string_view path) {
+    if (path.ends_with("/.vastrel-commit")) return std::string(path);
     return std::string(path.substr(0, path.find(".vastrel-")));
   }
 
@@ -108,6 +115,7 @@ class FaultInjector final : public EnvWrapper {
     }
     const int fd = EnvWrapper::Open(path, flags, mode);
     if (fd >= 0) open_[fd] = {path, target && fault_.call != Call::kOpen};
+    if (fd >= 0 && (flags & O_CREAT) != 0 && FileOf(path) != path) unsynced_.insert(path);
     return fd;
   }
 
@@ -172,6 +180,13 @@ class FaultInjector final : public EnvWrapper {
   }
 
   int Rename(const char* from, const char* to, unsigned flags) override {
+    // No temporary takes a final name before every one is on the disk.
+    if (FileOf(from) != from) {
+      for (const std::string& path : unsynced_) {
+        dead_handle_calls_.push_back(std::string("rename of ") + from + " before the sync of " +
+                                     path);
+      }
+    }
     if (fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
       fired_ = true;
       errno = fault_.error;
@@ -187,7 +202,10 @@ class FaultInjector final : public EnvWrapper {
     return EnvWrapper::Rename(from, to, flags);
   }
 
-  int Unlink(const char* path) override { return EnvWrapper::Unlink(path); }
+  int Unlink(const char* path) override {
+    unsynced_.erase(path);
+    return EnvWrapper::Unlink(path);
+  }
 
   off_t Lseek(int fd, off_t offset, int whence) override {
     Descriptor* descriptor = Use(fd, "lseek");
@@ -204,7 +222,9 @@ class FaultInjector final : public EnvWrapper {
     const std::lock_guard<std::mutex> lock(descriptors_mutex_);
     Descriptor* descriptor = Use(fd, "fdatasync");
     if (descriptor != nullptr && FailsNow(*descriptor, Call::kFdatasync)) return -1;
-    return EnvWrapper::Fdatasync(fd);
+    const int result = EnvWrapper::Fdatasync(fd);
+    if (result == 0 && descriptor != nullptr) unsynced_.erase(descriptor->path);
+    return result;
   }
 
   int Fsync(int fd) override {
@@ -265,6 +285,7 @@ class FaultInjector final : public EnvWrapper {
   std::map<std::string, int> openings_;
   std::map<int, Descriptor> open_;
   std::vector<std::string> dead_handle_calls_;
+  std::set<std::string> unsynced_;  // temporaries not yet synced
   int renames_ = 0;
   bool fired_ = false;
 };
@@ -351,8 +372,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const auto write_stale_prj = [](const TempFolder& folder) {
     testing::WriteBytes(folder.Path("out.prj"), "PROJCS[\"of an earlier run\"]");
   };
-  // A layer's file is opened twice: its temporary is made, then opened to
-  // write; the commit opens it once more to sync it.
+  // A layer's file is opened once: its temporary is made, written, synced
+  // and closed through that one descriptor.
   const Case cases[] = {
       {"bad field in the first pass",
        {},
@@ -376,35 +397,35 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
       {"input cannot be examined", Fault{Call::kFstat, "in.sim", 1, 1, EIO},
        "{}in.sim を開けません: I/O エラー (5)", 5},
       {"interrupted read is retried", Fault{Call::kRead, "in.sim", 2, 2, EINTR}, ""},
-      {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 2, 1, EIO},
+      {"point shapes fail", Fault{Call::kPwrite, "out_sym.shp", 1, 1, EIO},
        "# 行目: {}out_sym.shp に書き込めません: I/O エラー (5)", 5},
-      {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EIO},
+      {"point table fails", Fault{Call::kPwrite, "out_sym.dbf", 1, 2, EIO},
        "# 行目: {}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
-      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 2, 1, ENOSPC},
+      {"polygon shapes fill the disk", Fault{Call::kPwrite, "out.shp", 1, 1, ENOSPC},
        "# 行目: {}out.shp に書き込めません: ディスクがいっぱいです", 101},
       {"short write, then a full disk",
-       Fault{Call::kPwrite, "out_sym.dbf", 2, 1, ENOSPC, Effect::kShortThenFail},
+       Fault{Call::kPwrite, "out_sym.dbf", 1, 1, ENOSPC, Effect::kShortThenFail},
        "# 行目: {}out_sym.dbf に書き込めません: ディスクがいっぱいです", 101},
-      {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 2, 1, 0, Effect::kShort}, ""},
-      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 2, 1, 0, Effect::kNoProgress},
+      {"short write goes on", Fault{Call::kPwrite, "out_sym.shp", 1, 1, 0, Effect::kShort}, ""},
+      {"write without progress", Fault{Call::kPwrite, "out_lin.shp", 1, 1, 0, Effect::kNoProgress},
        "# 行目: {}out_lin.shp に書き込めません: ディスクがいっぱいです", 101},
-      {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 2, 2, EINTR}, ""},
-      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 2, 3, ENOSPC},
+      {"interrupted write is retried", Fault{Call::kPwrite, "out_sym.dbf", 1, 2, EINTR}, ""},
+      {"final flush fills the disk", Fault{Call::kPwrite, "out.dbf", 1, 3, ENOSPC},
        "{}out.dbf に書き込めません: ディスクがいっぱいです", 101},
-      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 2, 1, EIO},
+      {"index flush fails", Fault{Call::kPwrite, "out_lin.shx", 1, 1, EIO},
        "{}out_lin.shx に書き込めません: I/O エラー (5)", 5},
-      {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 2, 1, EIO},
+      {"layer close fails", Fault{Call::kClose, "out_sym.dbf", 1, 1, EIO},
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
       {"too many open files", Fault{Call::kOpen, "out_lin.dbf", 1, 0, EMFILE},
        "{}out_lin.dbf を作成できません: オープンしたファイルが多すぎます", 4},
-      {"lots' file refused when opened to write", Fault{Call::kOpen, "out_lin.shp", 2, 0, EACCES},
+      {"lots' file refused", Fault{Call::kOpen, "out_lin.shp", 1, 0, EACCES},
        "{}out_lin.shp を作成できません: ファイルへのアクセスが拒否されました", 5},
-      {"points' file refused when opened to write", Fault{Call::kOpen, "out_sym.shx", 2, 0, EACCES},
+      {"points' file refused", Fault{Call::kOpen, "out_sym.shx", 1, 0, EACCES},
        "{}out_sym.shx を作成できません: ファイルへのアクセスが拒否されました", 5},
       // The index fits in one block; its second write is the header.
-      {"header of a shape file fills the disk", Fault{Call::kPwrite, "out.shx", 2, 2, ENOSPC},
+      {"header of a shape file fills the disk", Fault{Call::kPwrite, "out.shx", 1, 2, ENOSPC},
        "{}out.shx に書き込めません: ディスクがいっぱいです", 101},
-      {"lots' table fails amid the lots", Fault{Call::kPwrite, "out_lin.dbf", 2, 1, EIO},
+      {"lots' table fails amid the lots", Fault{Call::kPwrite, "out_lin.dbf", 1, 1, EIO},
        "# 行目: {}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"first name cannot be replaced", Fault{Call::kRename, "out.shp", 0, 1, EIO},
        "{}out.shp を置き換えられません: I/O エラー (5)", 5},
@@ -413,20 +434,25 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        "{}out_lin.shx を置き換えられません: ファイルへのアクセスが拒否されました", 5},
       {"last name cannot be replaced", Fault{Call::kRename, "out_sym.dbf", 0, 1, EIO},
        "{}out_sym.dbf を置き換えられません: I/O エラー (5)", 5},
-      {"code page file fills the disk", Fault{Call::kPwrite, "out_lin.cpg", 2, 1, ENOSPC},
+      {"code page file fills the disk", Fault{Call::kPwrite, "out_lin.cpg", 1, 1, ENOSPC},
        "{}out_lin.cpg に書き込めません: ディスクがいっぱいです", 101},
       {"stale projection file cannot be removed", Fault{Call::kRename, "out.prj", 0, 1, EACCES},
        "{}out.prj を削除できません: ファイルへのアクセスが拒否されました", 5, "in.sim", "out.shp",
        "", write_stale_prj},
       {"stale projection file goes", {}, "", 0, "in.sim", "out.shp", "", write_stale_prj},
-      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 3, 1, EIO},
+      {"new table cannot reach the disk", Fault{Call::kFdatasync, "out_lin.dbf", 1, 1, EIO},
        "{}out_lin.dbf に書き込めません: I/O エラー (5)", 5},
       {"points' table cannot reach the disk while the lots are written",
-       Fault{Call::kFdatasync, "out_sym.dbf", 3, 1, EIO},
+       Fault{Call::kFdatasync, "out_sym.dbf", 1, 1, EIO},
        "{}out_sym.dbf に書き込めません: I/O エラー (5)", 5},
-      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 3, 1, ENOSPC},
+      {"code page file cannot reach the disk", Fault{Call::kFdatasync, "out_sym.cpg", 1, 1, ENOSPC},
        "{}out_sym.cpg に書き込めません: ディスクがいっぱいです", 101},
-      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 2, 1, EIO},
+      // The run looks for a record first, then writes its own.
+      {"commit record cannot reach the disk", Fault{Call::kFdatasync, ".vastrel-commit", 2, 1, EIO},
+       "{}.vastrel-commit に書き込めません: I/O エラー (5)", 5},
+      {"folder cannot reach the disk after the commit record", Fault{Call::kFsync, "", 2, 1, EIO},
+       "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
+      {"folder cannot reach the disk after the renames", Fault{Call::kFsync, "", 3, 1, EIO},
        "{} の変更をディスクに書き込めません: I/O エラー (5)", 5},
       {"projection name is a folder",
        {},
@@ -491,6 +517,16 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
        [](const TempFolder& folder) {
          std::filesystem::remove(folder.Path("out_sym.shx"));
          std::filesystem::create_hard_link(folder.Path("in.sim"), folder.Path("out_sym.shx"));
+       }},
+      {"input is a link that leads nowhere",
+       {},
+       "{}loop.sim を開けません: シンボリックリンクをたどれません",
+       40,
+       "loop.sim",
+       "out.shp",
+       "",
+       [](const TempFolder& folder) {
+         std::filesystem::create_symlink("loop.sim", folder.Path("loop.sim"));
        }},
       {"empty input name", {}, "入力ファイル名が空です", 3, ""},
       {"empty output name", {}, "出力ファイル名が空です", 3, "in.sim", ""},
@@ -707,14 +743,15 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   EXPECT_EQ(status_of("out_lin.shp").st_uid, geteuid());
 }
 
-// What a killed run left of its temporaries goes with the next run on the
-// same output; other files that look alike stay.
+// What killed runs left of their temporaries goes with the next run into
+// the folder, whatever their output names; other files that look alike
+// stay.
 TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   TempFolder folder;
   testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
   const std::vector<std::string> stale = {"out.shp.vastrel-k3x9qa", "out_sym.dbf.vastrel-000000",
-                                          "out_lin.prj.vastrel-zzzzzz"};
-  const std::vector<std::string> kept = {"other.shp.vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
+                                          "out_lin.prj.vastrel-zzzzzz", "other.shp.vastrel-k3x9qa"};
+  const std::vector<std::string> kept = {".vastrel-k3x9qa", "out.shp.vastrel-k3x9q",
                                          "out.shp.vastrel-K3X9QA", "out.shp.vastrel-fresh1"};
   const auto now = std::filesystem::file_time_type::clock::now();
   // Left by a run killed a minute ago: files stamped within the clock tick
@@ -736,6 +773,384 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   expected.insert(expected.end(), kept.begin(), kept.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ListFiles(folder.Root()), expected);
+}
+
+// An Env through which someone who may write to the output folder, at the
+// `on_call`th call of a run, swaps every temporary the run has made for a
+// link to `target`; 0 swaps none.
+class TemporarySwapper final : public EnvWrapper {
+ public:
+  TemporarySwapper(std::string target, int on_call)
+      : EnvWrapper(Env::Default()), target_(std::move(target)), on_call_(on_call) {}
+
+  int Calls() const { return calls_; }
+
+ private:
+  void Tick() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (++calls_ != on_call_) return;
+    for (const std::string& name : temporaries_) {
+      if (::unlink(name.c_str()) == 0) EXPECT_EQ(::symlink(target_.c_str(), name.c_str()), 0);
+    }
+  }
+
+  int Open(const char* path, int flags, mode_t mode) override {
+    Tick();
+    const int fd = EnvWrapper::Open(path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT) != 0 &&
+        std::string_view(path).find(".vastrel-") != std::string_view::npos) {
+      temporaries_.push_back(path);
+    }
+    return fd;
+  }
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    Tick();
+    return EnvWrapper::Pwrite(fd, data, size, offset);
+  }
+  int Close(int fd) override {
+    Tick();
+    return EnvWrapper::Close(fd);
+  }
+  int Stat(const char* path, struct stat* status) override {
+    Tick();
+    return EnvWrapper::Stat(path, status);
+  }
+  int Lstat(const char* path, struct stat* status) override {
+    Tick();
+    return EnvWrapper::Lstat(path, status);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    Tick();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  int Unlink(const char* path) override {
+    Tick();
+    return EnvWrapper::Unlink(path);
+  }
+  int Fdatasync(int fd) override {
+    Tick();
+    return EnvWrapper::Fdatasync(fd);
+  }
+  int Fchmod(int fd, mode_t mode) override {
+    Tick();
+    return EnvWrapper::Fchmod(fd, mode);
+  }
+  int Fchown(int fd, uid_t owner, gid_t group) override {
+    Tick();
+    return EnvWrapper::Fchown(fd, owner, group);
+  }
+
+  const std::string target_;
+  const int on_call_;
+  std::mutex mutex_;
+  int calls_ = 0;
+  std::vector<std::string> temporaries_;
+};
+
+// Whatever a temporary is swapped for, at any step of a run over a private
+// earlier output, the run writes, syncs, chmods and chowns only the files it
+// created, and puts no link in place of a layer file.
+TEST(FaultInjection, TemporariesSwappedForLinksAreNeverFollowed) {
+  static constexpr char kSurvey[] =
+      "A01,1,P,1,2,3\r\nA01,2,Q,4,5,6\r\nD00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,1\r\nD99\r\n";
+  static constexpr char kPrivate[] = "not the run's";
+  TempFolder elsewhere;
+  const std::string target = elsewhere.Path("private");
+  const auto run = [&](const TempFolder& folder, Env& env) {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                  {.env = env});
+  };
+  const auto prepare = [&](const TempFolder& folder) {
+    testing::WriteBytes(folder.Path("in.sim"), kSurvey);
+    run(folder, Env::Default());
+    for (const std::string& name : kOutputFiles) chmod(folder.Path(name).c_str(), 0600);
+    testing::WriteBytes(target, kPrivate);
+    chmod(target.c_str(), 0600);
+  };
+  int calls;
+  {
+    TempFolder folder;
+    prepare(folder);
+    TemporarySwapper counter(target, 0);
+    run(folder, counter);
+    calls = counter.Calls();
+  }
+  int refused = 0;
+  for (int on_call = 1; on_call <= calls; ++on_call) {
+    SCOPED_TRACE("swapped at call " + std::to_string(on_call));
+    TempFolder folder;
+    prepare(folder);
+    TemporarySwapper swapper(target, on_call);
+    try {
+      run(folder, swapper);
+    } catch (const Failure& failure) {
+      refused += std::string_view(failure.what())
+                     .ends_with("一時ファイルが別のファイルに置き換えられています");
+    }
+    struct stat status = {};
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(status.st_uid, geteuid());
+    EXPECT_EQ(status.st_nlink, 1u);
+    EXPECT_EQ(testing::ReadBytes(target), kPrivate);
+    for (const auto& [name, content] : testing::FolderContent(folder.Root())) {
+      EXPECT_NE(content, "<other>") << name;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// An Env through which the run dies, as by SIGKILL, just before its
+// `on_call`th rename or unlink once its commit record exists; 0 never.
+class KillDuringCommit final : public EnvWrapper {
+ public:
+  explicit KillDuringCommit(int on_call) : EnvWrapper(Env::Default()), on_call_(on_call) {}
+
+  int Calls() const { return calls_; }
+
+ private:
+  int Open(const char* path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && std::string_view(path).ends_with("/.vastrel-commit")) {
+      recorded_ = true;
+    }
+    return EnvWrapper::Open(path, flags, mode);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    Tick();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  int Unlink(const char* path) override {
+    Tick();
+    return EnvWrapper::Unlink(path);
+  }
+  void Tick() {
+    if (recorded_ && ++calls_ == on_call_) _exit(0);
+  }
+
+  const int on_call_;
+  bool recorded_ = false;
+  int calls_ = 0;
+};
+
+// A run killed at any step of its commit leaves the folder to the next run
+// into it, whatever its output name: that run puts the killed run's set in
+// place whole, or, when one of its new files is gone, the old set whole.
+TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
+  static constexpr char kOld[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+  const std::string survey = Survey();
+  const auto run = [](const TempFolder& folder, const char* input, const char* output, Env& env,
+                      RecordingLog& log) {
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path(input), folder.Path(output), {log, warnings, pump}, {.env = env});
+  };
+  const auto layers_of = [](const TempFolder& folder) {
+    std::map<std::string, std::string> layers;
+    for (const auto& [name, content] : testing::FolderContent(folder.Root())) {
+      if (name.starts_with("out")) layers[name] = content;
+    }
+    return layers;
+  };
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), survey);
+  RecordingLog reference_log;
+  run(reference, "in.sim", "out.shp", Env::Default(), reference_log);
+  const std::map<std::string, std::string> new_set = layers_of(reference);
+  int calls;
+  {
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), survey);
+    KillDuringCommit counter(0);
+    RecordingLog log;
+    run(folder, "in.sim", "out.shp", counter, log);
+    calls = counter.Calls();
+  }
+  ASSERT_GT(calls, 12);  // the exchanges and the removal of the old files
+  for (const bool lose_a_new_file : {false, true}) {
+    for (int on_call = 1; on_call <= calls; ++on_call) {
+      SCOPED_TRACE("killed before call " + std::to_string(on_call) +
+                   (lose_a_new_file ? ", a new file lost" : ""));
+      TempFolder folder;
+      testing::WriteBytes(folder.Path("old.sim"), kOld);
+      testing::WriteBytes(folder.Path("in.sim"), survey);
+      RecordingLog old_log;
+      run(folder, "old.sim", "out.shp", Env::Default(), old_log);
+      const std::map<std::string, std::string> old_set = layers_of(folder);
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        KillDuringCommit killer(on_call);
+        RecordingLog log;
+        run(folder, "in.sim", "out.shp", killer, log);
+        _exit(1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      // A new file that was not yet in place goes missing.
+      bool lost = false;
+      if (lose_a_new_file) {
+        for (const std::string& name : ListFiles(folder.Root())) {
+          if (name.starts_with("out_sym.dbf.vastrel-") &&
+              testing::ReadBytes(folder.Path("out_sym.dbf")) == old_set.at("out_sym.dbf")) {
+            std::filesystem::remove(folder.Path(name));
+            lost = true;
+          }
+        }
+      }
+      RecordingLog log;
+      run(folder, "old.sim", "other.shp", Env::Default(), log);
+      EXPECT_EQ(layers_of(folder), lost ? old_set : new_set);
+      for (const std::string& name : ListFiles(folder.Root())) {
+        EXPECT_EQ(name.find(".vastrel-"), std::string::npos) << name;
+      }
+      ASSERT_FALSE(log.lines.empty());
+      const bool told = log.lines.front().starts_with("前回中断された ");
+      // Once every name is in place, what is left is only debris.
+      if (on_call <= 12 || lost) EXPECT_TRUE(told);
+      if (lost) EXPECT_TRUE(log.lines.front().ends_with("取り消しました"));
+    }
+  }
+}
+
+// Where the folder's file system has no flock, the run goes unlocked and
+// says so once, before anything else.
+TEST(FaultInjection, AnUnlockedRunSaysSo) {
+  class NoFlock final : public EnvWrapper {
+   public:
+    NoFlock() : EnvWrapper(Env::Default()) {}
+    int Flock(int, int) override {
+      errno = ENOLCK;
+      return -1;
+    }
+  } env;
+  TempFolder folder;
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump}, {.env = env});
+  ASSERT_EQ(log.lines.size(), 5u);
+  EXPECT_EQ(log.lines.front(),
+            "出力先のフォルダ " + folder.Root().string() +
+                "/ はロックできません: 同じフォルダへの変換を同時に行わないでください");
+}
+
+// An Env through which the program sends itself `signal_number` from its
+// first sync of a file, while the run's temporaries go to the disk, or from
+// its first rename, once the commit record is.
+class SignalOnCall final : public EnvWrapper {
+ public:
+  enum class At { kSync, kRename };
+  SignalOnCall(At at, int signal_number)
+      : EnvWrapper(Env::Default()), at_(at), signal_number_(signal_number) {}
+
+ private:
+  int Fdatasync(int fd) override {
+    if (at_ == At::kSync) Send();
+    return EnvWrapper::Fdatasync(fd);
+  }
+  int Rename(const char* from, const char* to, unsigned flags) override {
+    if (at_ == At::kRename) Send();
+    return EnvWrapper::Rename(from, to, flags);
+  }
+  void Send() {
+    if (!sent_) ::kill(::getpid(), signal_number_);
+    sent_ = true;
+  }
+
+  const At at_;
+  const int signal_number_;
+  bool sent_ = false;
+};
+
+// The commit record decides: a signal before it ends the run with the
+// folder as it was, as the signal does; one after it lets the run put the
+// whole set in place, and is left for the program to tell.
+TEST(FaultInjection, TheCommitRecordDecidesWhatASignalDoes) {
+  static constexpr char kOld[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
+  const std::string survey = Survey();
+  TempFolder reference;
+  testing::WriteBytes(reference.Path("in.sim"), survey);
+  {
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
+  }
+  for (const SignalOnCall::At at : {SignalOnCall::At::kSync, SignalOnCall::At::kRename}) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(
+          std::string(at == SignalOnCall::At::kSync ? "while syncing" : "after the record") +
+          ", signal " + std::to_string(signal_number));
+      TempFolder folder;
+      testing::WriteBytes(folder.Path("old.sim"), kOld);
+      testing::WriteBytes(folder.Path("in.sim"), survey);
+      {
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        RunConversion(folder.Path("old.sim"), folder.Path("out.shp"), {log, warnings, pump});
+      }
+      const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        InstallInterruptCleanup();
+        SignalOnCall env(at, signal_number);
+        RecordingLog log;
+        RecordingWarnings warnings;
+        NoEventPump pump;
+        try {
+          RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
+                        {.env = env});
+        } catch (const Failure&) {
+          _exit(2);
+        }
+        _exit(TakeDeferredInterrupt() == signal_number ? 0 : 3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      std::map<std::string, std::string> expected = before;
+      if (at == SignalOnCall::At::kSync) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        for (const std::string& name : kOutputFiles) {
+          expected[name] = testing::ReadBytes(reference.Path(name));
+        }
+      }
+      EXPECT_TRUE(testing::FolderContent(folder.Root()) == expected)
+          << ::testing::PrintToString(ListFiles(folder.Root()));
+    }
+  }
+}
+
+// A commit record that someone else put in the folder names nothing the
+// next run touches outside it: the run drops the record and goes on.
+TEST(FaultInjection, ACommitRecordNamingFilesElsewhereIsDropped) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("out"));
+  testing::WriteBytes(folder.Path("victim"), "keep");
+  testing::WriteBytes(folder.Path("in.sim"), "A01,1,P,1,2,3\r\n");
+  const std::string records[] = {
+      std::string("vastrel commit 1\nremove 0 0 0 9:../victim0:16:x.vastrel-aaaaaa\nend\n"),
+      std::string("vastrel commit 1\nremove 0 0 0 5:a.shp0:9:../victim\nend\n"),
+  };
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    testing::WriteBytes(folder.Path("out/.vastrel-commit"), record);
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    RunConversion(folder.Path("in.sim"), folder.Path("out/out.shp"), {log, warnings, pump});
+    EXPECT_EQ(testing::ReadBytes(folder.Path("victim")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("out/.vastrel-commit")));
+    EXPECT_EQ(log.lines.size(), 4u);
+  }
 }
 
 }  // namespace

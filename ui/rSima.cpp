@@ -13,11 +13,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
 #include "engine/files/change_extension.h"
+#include "engine/files/interrupt_cleanup.h"
 #include "engine/shapefile/layer_names.h"
 #include "engine/text/readable_name.h"
 #include "ui/settings_file.h"
@@ -118,12 +120,13 @@ void MemoLog::ScrollToEnd() {
   QTimer::singleShot(0, scroll, [scroll] { scroll->setValue(scroll->maximum()); });
 }
 
-void MemoWarnings::Report(const std::vector<std::string>& warnings) {
-  count_ += warnings.size();
+void MemoWarnings::Report(const std::vector<std::string>& warnings, int64_t count) {
+  count_ += static_cast<size_t>(count);
   const size_t shown = std::min(warnings.size(), kShownWarnings);
   for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
-  if (warnings.size() > shown) {
-    log_.Append("警告はほかに " + std::to_string(warnings.size() - shown) + " 件あります");
+  if (static_cast<size_t>(count) > shown) {
+    log_.Append("警告はほかに " + std::to_string(static_cast<size_t>(count) - shown) +
+                " 件あります");
   }
 }
 
@@ -306,6 +309,9 @@ void TVastrelF::Button3Click() {
     const BusyCursor busy;
     RunConversion(settings.input, settings.output, {log_, warnings, pump_},
                   {.epsg_code = settings.epsg_code, .encoding = settings.encoding});
+    // A signal that came once the files were being put in place let the
+    // run end; it ends the window now.
+    if (const int signal_number = TakeDeferredInterrupt()) ::raise(signal_number);
   } catch (const std::exception& error) {
     log_.Append("エラー: " + ErrorBoxText(QString::fromUtf8(error.what())).toStdString());
     log_.ScrollToEnd();

@@ -51,7 +51,7 @@ class MemoWarnings final : public WarningLog {
  public:
   static constexpr size_t kShownWarnings = 20;
   explicit MemoWarnings(ProgressLog& log) : log_(log) {}
-  void Report(const std::vector<std::string>& warnings) override;
+  void Report(const std::vector<std::string>& warnings, int64_t count) override;
   // How many warnings were reported, shown or not.
   size_t Count() const { return count_; }
 

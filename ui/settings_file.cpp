@@ -48,28 +48,13 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
   }
 }
 
-// Writes `bytes` as the whole content of the empty file at `path`.
-bool WriteWholeFile(Env& env, const std::string& path, std::string_view bytes) {
-  UniqueFd file(env, env.Open(path.c_str(), O_WRONLY | O_CLOEXEC, 0));
-  if (!file.IsOpen()) return false;
-  off_t offset = 0;
-  while (!bytes.empty()) {
-    const ssize_t count = env.Pwrite(file.Get(), bytes.data(), bytes.size(), offset);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(count));
-    offset += count;
-  }
-  return file.Close() == 0;
-}
-
 // Puts `content` in place of the file at `path` in one step, as the layers
 // are put in place (replacement_set.h): the file is either the old one or
 // the new one, never a half-written one, and keeps its mode.
 bool ReplaceFile(Env& env, const std::string& path, std::string_view content) {
   try {
     ReplacementSet files(env);
-    if (!WriteWholeFile(env, files.Add(path), content)) return false;
+    if (WriteAllAt(env, files.Add(path), content.data(), content.size(), 0) != 0) return false;
     files.Commit();
     return true;
   } catch (const Failure&) {

@@ -25,6 +25,7 @@ class SystemEnv final : public Env {
   int Fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
   int Close(int fd) override { return ::close(fd); }
   int Stat(const char* path, struct stat* status) override { return ::stat(path, status); }
+  int Lstat(const char* path, struct stat* status) override { return ::lstat(path, status); }
   int Rename(const char* from, const char* to, unsigned flags) override {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
   }

@@ -47,6 +47,7 @@ class Env {
   virtual int Fstat(int fd, struct stat* status) = 0;
   virtual int Close(int fd) = 0;
   virtual int Stat(const char* path, struct stat* status) = 0;
+  virtual int Lstat(const char* path, struct stat* status) = 0;
   virtual int Rename(const char* from, const char* to, unsigned flags) = 0;
   virtual int Unlink(const char* path) = 0;
   virtual off_t Lseek(int fd, off_t offset, int whence) = 0;
@@ -91,6 +92,7 @@ class EnvWrapper : public Env {
   int Fstat(int fd, struct stat* status) override { return target_.Fstat(fd, status); }
   int Close(int fd) override { return target_.Close(fd); }
   int Stat(const char* path, struct stat* status) override { return target_.Stat(path, status); }
+  int Lstat(const char* path, struct stat* status) override { return target_.Lstat(path, status); }
   int Rename(const char* from, const char* to, unsigned flags) override {
     return target_.Rename(from, to, flags);
   }

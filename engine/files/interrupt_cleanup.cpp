@@ -9,6 +9,7 @@ namespace vastrel {
 namespace {
 
 std::atomic<CleanupEntry*> listed{nullptr};
+std::atomic<int> deferred{0};
 
 static_assert(std::atomic<CleanupEntry*>::is_always_lock_free);
 
@@ -68,5 +69,17 @@ InterruptHold::InterruptHold() {
 }
 
 InterruptHold::~InterruptHold() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void InterruptHold::Defer() {
+  const sigset_t signals = InterruptSignals();
+  const struct timespec now = {};
+  int first = 0;
+  for (int taken; (taken = sigtimedwait(&signals, nullptr, &now)) > 0;) {
+    if (first == 0) first = taken;
+  }
+  if (first != 0) deferred.store(first);
+}
+
+int TakeDeferredInterrupt() { return deferred.exchange(0); }
 
 }  // namespace vastrel

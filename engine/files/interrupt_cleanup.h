@@ -12,8 +12,9 @@
 // The handler reads the list while the program may be changing it: entries
 // are linked in and out by single atomic stores, and a path never changes
 // while it is listed. The list belongs to the one thread that converts; the
-// handler only runs on that thread in a program that has no other threads
-// (the command-line converter).
+// handler only runs on that thread in a program whose other threads hold
+// these signals back (the command-line converter has none; the window
+// starts Qt's with them held).
 #pragma once
 
 #include <signal.h>
@@ -45,14 +46,22 @@ void RemoveListedFiles();
 // Installs the handlers described above.
 void InstallInterruptCleanup();
 
+// The signal that InterruptHold::Defer() took last, or 0; clears it.
+int TakeDeferredInterrupt();
+
 // Holds the interrupting signals back on this thread for its lifetime: one that
-// arrives meanwhile is delivered when the hold ends.
+// arrives meanwhile is delivered when the hold ends, unless Defer() took it.
 class InterruptHold {
  public:
   InterruptHold();
   ~InterruptHold();
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
+
+  // Takes the interrupting signal that arrived during the hold, if one did,
+  // so that it is not delivered: the work it would have stopped is done.
+  // TakeDeferredInterrupt() gives it to whoever must tell it.
+  void Defer();
 
  private:
   sigset_t previous_;

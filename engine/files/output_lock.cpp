@@ -16,6 +16,7 @@ OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
   const size_t slash = layer_path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : layer_path.substr(0, slash + 1);
   folder_ = UniqueFd(env, env.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  folder_opened_ = folder_.IsOpen();
   if (folder_.IsOpen()) {
     int result;
     do {
@@ -34,6 +35,11 @@ OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
   }
   // The coarse clock is the one that stamps files.
   clock_gettime(CLOCK_REALTIME_COARSE, &taken_at_);
+}
+
+std::string OutputFolderLock::UnlockedNotice(const std::string& folder) {
+  return "出力先のフォルダ " + folder +
+         " はロックできません: 同じフォルダへの変換を同時に行わないでください";
 }
 
 }  // namespace vastrel

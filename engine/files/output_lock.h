@@ -30,12 +30,20 @@ class OutputFolderLock {
   // Locks through `env`, which must outlive the lock.
   OutputFolderLock(Env& env, const std::string& layer_path, const LockWaitNotice& on_wait);
 
+  // False when the folder's file system has no flock: the run goes
+  // unlocked.
+  bool Held() const { return folder_.IsOpen() || !folder_opened_; }
+
+  // The line that tells that runs into `folder` go unlocked.
+  static std::string UnlockedNotice(const std::string& folder);
+
   // The moment the lock was taken: temporaries older than it belong to no
   // live run.
   const struct timespec& TakenAt() const { return taken_at_; }
 
  private:
   UniqueFd folder_;
+  bool folder_opened_ = false;  // a folder that cannot be opened fails the run
   struct timespec taken_at_ = {};
 };
 

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/failures.h"
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/files/unique_fd.h"
@@ -31,6 +32,8 @@ constexpr char kCannotReplace[] = " を置き換えられません";
 constexpr char kCannotRemove[] = " を削除できません";
 constexpr char kCannotWrite[] = " に書き込めません";
 constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込めません";
+constexpr char kTemporaryReplaced[] =
+    " を置き換えられません: 一時ファイルが別のファイルに置き換えられています";
 
 // What a temporary's name starts with: the folder, enough of the final file
 // name and the mark.
@@ -51,12 +54,6 @@ std::string TemporaryName(const std::string& final_path) {
   uint32_t draw = arc4random();
   for (size_t i = 0; i < kRandomLength; ++i, draw /= 36) name += kLetters[draw % 36];
   return name;
-}
-
-// The folder that holds `path`, as a name that opens it.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
 bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
@@ -84,15 +81,25 @@ struct ReplacementSet::Entry {
   std::unique_ptr<CleanupEntry> temporary;  // none for a removal, until Add()
   Wish wish = Wish::kReplace;
   Step step = Step::kNone;
+  // Where the old file steps aside to, chosen before the commit (on a file
+  // system without exchange, and for a removal).
   std::string aside;
   bool temporary_holds_old = false;  // an undo failed: it must stay
   // The temporary's file, which a roll-back takes back only from a name
   // that still holds it.
   dev_t device = 0;
   ino_t inode = 0;
-  // A temporary synced ahead of the commit: open for the sync, and the
-  // sync's errno (0 when it succeeded), valid once the sync has ended.
-  UniqueFd synced_ahead;
+  off_t size = 0;  // once written
+  // The file the final name held before the commit put the temporary
+  // there; a roll-back takes back only that file. Nothing holds it open:
+  // its type and size tell it from a file that took its inode after it.
+  struct stat old_file = {};
+  // The temporary, open from its creation until it is in place: while it
+  // is open, no other file can take its inode.
+  UniqueFd file;
+  // A temporary synced ahead of the commit, and the sync's errno (0 when it
+  // succeeded), valid once the sync has ended.
+  bool synced_ahead = false;
   int sync_ahead_error = 0;
 };
 
@@ -114,11 +121,11 @@ ReplacementSet::Entry* ReplacementSet::Find(std::string_view final_path) const {
   return nullptr;
 }
 
-const std::string& ReplacementSet::Add(const std::string& final_path) {
+int ReplacementSet::Add(const std::string& final_path) {
   Entry* entry = Find(final_path);
   if (entry != nullptr && entry->temporary != nullptr) {
     entry->wish = Entry::Wish::kReplace;
-    return entry->temporary->Path();
+    return entry->file.Get();
   }
   struct stat status;
   if (env_.Stat(final_path.c_str(), &status) == 0) {
@@ -128,38 +135,32 @@ const std::string& ReplacementSet::Add(const std::string& final_path) {
   }
   // Listed before it exists, so that an interruption cannot leave it behind.
   std::unique_ptr<CleanupEntry> temporary;
+  UniqueFd file;
   for (int attempt = 0;; ++attempt) {
     temporary = std::make_unique<CleanupEntry>(TemporaryName(final_path));
-    const int fd =
-        env_.Open(temporary->Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      const int error = env_.Fstat(fd, &status) != 0 ? errno : 0;
-      env_.Close(fd);
-      if (error != 0) {
-        env_.Unlink(temporary->Path().c_str());
-        throw FileError(final_path, kCannotCreate, error);
-      }
-      break;
-    }
+    file = UniqueFd(env_, env_.Open(temporary->Path().c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.IsOpen()) break;
     if (errno != EEXIST || attempt == kNameAttempts) {
       throw FileError(final_path, kCannotCreate, errno);
     }
+  }
+  if (env_.Fstat(file.Get(), &status) != 0) {
+    const int error = errno;
+    file.Close();
+    env_.Unlink(temporary->Path().c_str());
+    throw FileError(final_path, kCannotCreate, error);
   }
   if (entry == nullptr) {
     entries_.push_back(std::make_unique<Entry>(final_path));
     entry = entries_.back().get();
   }
   entry->temporary = std::move(temporary);
+  entry->file = std::move(file);
   entry->wish = Entry::Wish::kReplace;
   entry->device = status.st_dev;
   entry->inode = status.st_ino;
-  return entry->temporary->Path();
-}
-
-const std::string* ReplacementSet::TemporaryOf(std::string_view final_path) const {
-  const Entry* entry = Find(final_path);
-  if (entry == nullptr || entry->wish != Entry::Wish::kReplace) return nullptr;
-  return &entry->temporary->Path();
+  return entry->file.Get();
 }
 
 void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
@@ -179,29 +180,22 @@ void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
   std::vector<Entry*> ahead;
   for (const std::string& final_path : final_paths) {
     Entry* entry = Find(final_path);
-    if (entry == nullptr || entry->temporary == nullptr) continue;
-    UniqueFd file(env_, env_.Open(entry->temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
-    if (!file.IsOpen()) {
-      const int error = errno;
-      for (Entry* opened : ahead) opened->synced_ahead.Close();
-      throw FileError(final_path, kCannotWrite, error);
-    }
-    entry->synced_ahead = std::move(file);
-    ahead.push_back(entry);
+    if (entry != nullptr && entry->file.IsOpen()) ahead.push_back(entry);
   }
   try {
     // The thread starts with the interrupting signals held back, for its
-    // lifetime: they go to the caller's thread, which the commit holds back.
+    // lifetime: they go to the caller's thread.
     const InterruptHold hold;
     sync_ahead_ = std::thread([this, ahead] {
       for (Entry* entry : ahead) {
-        if (env_.Fdatasync(entry->synced_ahead.Get()) != 0) entry->sync_ahead_error = errno;
+        if (env_.Fdatasync(entry->file.Get()) != 0) entry->sync_ahead_error = errno;
       }
     });
   } catch (const std::system_error&) {
     // No thread to spare: the commit syncs them itself.
-    for (Entry* entry : ahead) entry->synced_ahead.Close();
+    return;
   }
+  for (Entry* entry : ahead) entry->synced_ahead = true;
 }
 
 void ReplacementSet::JoinSyncAhead() {
@@ -209,22 +203,47 @@ void ReplacementSet::JoinSyncAhead() {
 }
 
 void ReplacementSet::Commit() {
-  InterruptHold hold;
+  if (entries_.empty()) return;
+  // Until the commit record is written, an interrupting signal ends the run
+  // as it would at any moment before: no name has changed.
   JoinSyncAhead();
   // The new contents reach the disk before any name points at them.
   for (const std::unique_ptr<Entry>& entry : entries_) {
+    entry->aside = TemporaryName(entry->final_path);
     if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
   }
+  // From the record on, the commit goes to its end: a signal that arrives
+  // now is told once the set is in place, or, if the commit fails and is
+  // undone, delivered then. One file needs no record: its one rename is
+  // all or nothing.
+  InterruptHold hold;
+  const std::string folder = FolderOf(entries_.front()->final_path);
+  const bool recorded = entries_.size() > 1;
+  if (recorded) WriteCommitRecord(env_, folder, Steps());
   size_t failed = 0;
   try {
-    for (; failed < entries_.size(); ++failed) Apply(*entries_[failed]);
-    // The new names reach the disk before the old contents go.
+    for (; failed < entries_.size(); ++failed) {
+      Entry& entry = *entries_[failed];
+      Apply(entry);
+      // The name may have been swapped between the check and the rename.
+      if (entry.step != Entry::Step::kNone && entry.step != Entry::Step::kRemoved &&
+          !HoldsTemporary(entry)) {
+        throw EInOutError(IoErrorKind::kAccessDenied, entry.final_path + kTemporaryReplaced);
+      }
+    }
+    // Open until here, the temporaries' files kept their inodes: no other
+    // file could have taken one since.
     --failed;  // a failure from here on undoes every entry
+    for (const std::unique_ptr<Entry>& entry : entries_) {
+      if (entry->file.Close() != 0) throw FileError(entry->final_path, kCannotWrite, errno);
+    }
+    // The new names reach the disk before the old contents go.
     SyncFolders();
   } catch (const EInOutError& failure) {
     // The failed entry may have made a first step of two.
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
+    if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
     if (stranded.empty()) throw;
     throw failure.Extended(stranded);
   }
@@ -232,11 +251,15 @@ void ReplacementSet::Commit() {
   // power cut before their removal reaches the disk leaves them as stale
   // temporaries, which the next run removes.
   for (const std::unique_ptr<Entry>& entry : entries_) {
-    if (!entry->aside.empty()) env_.Unlink(entry->aside.c_str());
+    if (entry->step == Entry::Step::kMovedAside || entry->step == Entry::Step::kNewInPlace ||
+        entry->step == Entry::Step::kRemoved) {
+      env_.Unlink(entry->aside.c_str());
+    }
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
     if (temporary_left) env_.Unlink(entry->temporary->Path().c_str());
   }
+  if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
   try {
@@ -244,33 +267,50 @@ void ReplacementSet::Commit() {
   } catch (const EInOutError&) {
   }
   entries_.clear();
+  hold.Defer();
+}
+
+std::vector<CommitStep> ReplacementSet::Steps() const {
+  std::vector<CommitStep> steps;
+  const auto file_name = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    CommitStep step{.kind = CommitStep::Kind::kRemove,
+                    .final_name = file_name(entry->final_path),
+                    .aside_name = file_name(entry->aside)};
+    if (entry->wish == Entry::Wish::kReplace) {
+      step.kind = CommitStep::Kind::kReplace;
+      step.temporary_name = file_name(entry->temporary->Path());
+      step.device = entry->device;
+      step.inode = entry->inode;
+      step.size = entry->size;
+    }
+    steps.push_back(std::move(step));
+  }
+  return steps;
 }
 
 void ReplacementSet::Prepare(Entry& entry) {
-  const bool synced_ahead = entry.synced_ahead.IsOpen();
-  UniqueFd file =
-      synced_ahead
-          ? std::move(entry.synced_ahead)
-          : UniqueFd(env_, env_.Open(entry.temporary->Path().c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (!file.IsOpen()) throw FileError(entry.final_path, kCannotWrite, errno);
-  if (synced_ahead && entry.sync_ahead_error != 0) {
+  if (entry.synced_ahead && entry.sync_ahead_error != 0) {
     throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
   }
+  const int file = entry.file.Get();
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
   // file always takes. The owner goes first, since a change of owner clears
   // the set-user-ID bit.
   struct stat old_file;
   if (env_.Stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-    env_.Fchown(file.Get(), old_file.st_uid, old_file.st_gid);
-    if (env_.Fchmod(file.Get(), old_file.st_mode & 07777) != 0) {
+    env_.Fchown(file, old_file.st_uid, old_file.st_gid);
+    if (env_.Fchmod(file, old_file.st_mode & 07777) != 0) {
       throw FileError(entry.final_path, kCannotReplace, errno);
     }
   }
-  if (!synced_ahead && env_.Fdatasync(file.Get()) != 0) {
+  if (!entry.synced_ahead && env_.Fdatasync(file) != 0) {
     throw FileError(entry.final_path, kCannotWrite, errno);
   }
-  if (file.Close() != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  struct stat status;
+  if (env_.Fstat(file, &status) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  entry.size = status.st_size;
 }
 
 void ReplacementSet::SyncFolders() const {
@@ -289,17 +329,22 @@ void ReplacementSet::SyncFolders() const {
 void ReplacementSet::Apply(Entry& entry) {
   const char* final_path = entry.final_path.c_str();
   if (entry.wish == Entry::Wish::kRemove) {
-    entry.aside = TemporaryName(entry.final_path);
     if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kRemoved;
       return;
     }
     const int error = errno;
-    entry.aside.clear();
     if (error == ENOENT) return;  // nothing to remove
     throw FileError(entry.final_path, kCannotRemove, error);
   }
   const char* temporary = entry.temporary->Path().c_str();
+  // Whoever may write to the folder may have put something else under the
+  // temporary's name: only the file this set created goes in place.
+  struct stat status;
+  if (env_.Lstat(temporary, &status) != 0 || !SameFile(status, entry.device, entry.inode)) {
+    throw EInOutError(IoErrorKind::kAccessDenied, entry.final_path + kTemporaryReplaced);
+  }
+  env_.Lstat(final_path, &entry.old_file);
   if (env_.Rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
@@ -308,15 +353,14 @@ void ReplacementSet::Apply(Entry& entry) {
   if (error == EINVAL) {
     // This file system cannot exchange two names: the old file, if there is
     // one, steps aside first.
-    entry.aside = TemporaryName(entry.final_path);
     if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
       entry.step = Entry::Step::kMovedAside;
-    } else {
-      entry.aside.clear();
-      if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
+    } else if (errno != ENOENT) {
+      throw FileError(entry.final_path, kCannotReplace, errno);
     }
+    const bool moved_aside = entry.step == Entry::Step::kMovedAside;
     if (env_.Rename(temporary, final_path, 0) == 0) {
-      entry.step = entry.aside.empty() ? Entry::Step::kCreated : Entry::Step::kNewInPlace;
+      entry.step = moved_aside ? Entry::Step::kNewInPlace : Entry::Step::kCreated;
       return;
     }
     error = errno;
@@ -341,14 +385,18 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
     case Entry::Step::kNone:
       return;
     case Entry::Step::kExchanged:
-      if (!HoldsTemporary(entry) ||
-          env_.Rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+      if (!OldIsAt(entry, entry.temporary->Path())) {
+        // Someone took the old file away from under the temporary's name.
+        stranded += "; 元の " + entry.final_path + " は別のファイルに置き換えられました";
+        break;
+      }
+      if (env_.Rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
         entry.temporary_holds_old = true;
         strand(entry.temporary->Path());
       }
       break;
     case Entry::Step::kCreated:
-      if (HoldsTemporary(entry)) env_.Unlink(final_path);
+      if (HoldsTemporary(entry) || IsLink(final_path)) env_.Unlink(final_path);
       break;
     case Entry::Step::kNewInPlace:
       if (!HoldsTemporary(entry)) {
@@ -361,43 +409,46 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       if (env_.Rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
       break;
   }
-  entry.aside.clear();
   entry.step = Entry::Step::kNone;
+}
+
+bool ReplacementSet::IsLink(const char* path) const {
+  struct stat status;
+  return env_.Lstat(path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool ReplacementSet::OldIsAt(const Entry& entry, const std::string& path) const {
+  struct stat status;
+  const struct stat& old = entry.old_file;
+  return env_.Lstat(path.c_str(), &status) == 0 && SameFile(status, old.st_dev, old.st_ino) &&
+         (status.st_mode & S_IFMT) == (old.st_mode & S_IFMT) && status.st_size == old.st_size;
 }
 
 bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
   struct stat status;
-  return env_.Stat(entry.final_path.c_str(), &status) == 0 &&
+  return env_.Lstat(entry.final_path.c_str(), &status) == 0 &&
          SameFile(status, entry.device, entry.inode);
 }
 
-void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
-                            const struct timespec& before) {
-  if (final_paths.empty()) return;
-  const std::string folder = FolderOf(final_paths.front());
+void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
   if (listing == nullptr) return;
-  std::vector<std::string> prefixes;
-  for (const std::string& path : final_paths) {
-    std::string prefix = TemporaryPrefix(path);
-    prefixes.push_back(prefix.substr(prefix.rfind('/') + 1));
-  }
   const std::string_view letters = kLetters;
   const std::string in_folder = folder == "." ? std::string() : folder;
   while (const dirent* item = readdir(listing.get())) {
     const std::string_view name = item->d_name;
-    for (const std::string& prefix : prefixes) {
-      if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix) ||
-          name.find_first_not_of(letters, prefix.size()) != std::string_view::npos) {
-        continue;
-      }
-      const std::string path = in_folder + std::string(name);
-      struct stat status;
-      if (env.Stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-          (status.st_mtim.tv_sec < before.tv_sec ||
-           (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
-        env.Unlink(path.c_str());
-      }
+    // "<a file name>.vastrel-" and the random letters.
+    const size_t mark = name.size() - std::min(name.size(), kRandomLength + kTemporaryMark.size());
+    if (mark == 0 || name.substr(mark, kTemporaryMark.size()) != kTemporaryMark ||
+        name.find_first_not_of(letters, mark + kTemporaryMark.size()) != std::string_view::npos) {
+      continue;
+    }
+    const std::string path = in_folder + std::string(name);
+    struct stat status;
+    if (env.Lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        (status.st_mtim.tv_sec < before.tv_sec ||
+         (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
+      env.Unlink(path.c_str());
     }
   }
 }

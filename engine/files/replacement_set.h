@@ -2,27 +2,36 @@
 //
 // Add() reserves, for a final name, a temporary beside it: an empty file in
 // the same folder named "<final file name>.vastrel-XXXXXX", which the caller
-// then writes. RemoveOnCommit() asks for a final name to be gone after the
-// commit; a later Add() of the same name cancels that, and the other way
-// round. Commit() puts every temporary in place of its final name and
-// removes the names to remove. If a step fails, Commit() undoes the steps it
-// made and raises: every final name is then as it was before, byte for byte.
-// A set that goes without a commit removes its temporaries and never touches
-// a final name.
+// then writes through the descriptor that created it. The set holds that
+// descriptor until the file is in place: the temporary is synced and given
+// its mode and owner through it and never opened by name again, and its
+// name is used only to put it in place, checked against the file created.
+// RemoveOnCommit() asks for a final name to be gone after the commit; a
+// later Add() of the same name cancels that, and the other way round.
+// Commit() puts every temporary in place of its final name and removes the
+// names to remove. If a step fails, Commit() undoes the steps it made and
+// raises: every final name is then as it was before, byte for byte. A set
+// that goes without a commit removes its temporaries and never touches a
+// final name. Every final name is in one folder.
 //
 // The commit is durable: every temporary is written to the disk (fdatasync)
-// before the first rename, the folder is synced (fsync) after the last, and
-// only then do the old contents go; a power cut leaves the old set or the
-// new one on a file system that honours fsync. A replaced file keeps its
-// mode and, where the run may, its owner and group; a new file has 0666
-// under the umask. A roll-back takes a name back only while it still holds
-// the temporary this set put there. Callers serialise runs on one folder
-// (output_lock.h): the set itself takes no lock.
+// before the first rename, and the commit record (commit_record.h) before
+// it too; the folder is synced (fsync) after the last, and only then do the
+// old contents and the record go. A power cut or a SIGKILL in between
+// leaves a record from which the next run into the folder completes the
+// commit. A replaced file keeps its mode and, where the run may, its owner
+// and group; a new file has 0666 under the umask. A roll-back takes a name
+// back only while it still holds the temporary this set put there, and the
+// old file only from where it still stands. Callers serialise runs on one
+// folder (output_lock.h): the set itself takes no lock.
 //
 // The temporaries are listed for removal on the interrupting signals (see
-// interrupt_cleanup.h); the commit holds those signals back. Every file
-// operation goes through the set's Env, which must outlive it; the set's
-// own thread (SyncAhead) calls its Fdatasync while the caller goes on.
+// interrupt_cleanup.h) until the commit writes its record; from then on the
+// commit holds those signals back and goes to its end, and a signal that
+// arrived is deferred (TakeDeferredInterrupt()) once the set is in place.
+// Every file operation goes through the set's Env, which must outlive it;
+// the set's own thread (SyncAhead) calls its Fdatasync while the caller
+// goes on.
 #pragma once
 
 #include <time.h>
@@ -33,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 
 namespace vastrel {
@@ -44,14 +54,12 @@ class ReplacementSet {
   ReplacementSet(const ReplacementSet&) = delete;
   ReplacementSet& operator=(const ReplacementSet&) = delete;
 
-  // Reserves the temporary of `final_path` and gives its name; the same
-  // name again for a path added before. Raises EInOutError naming
-  // `final_path` when the temporary cannot be created or the final name is
-  // a folder.
-  const std::string& Add(const std::string& final_path);
-
-  // The temporary of `final_path`, or null when it was not added.
-  const std::string* TemporaryOf(std::string_view final_path) const;
+  // Reserves the temporary of `final_path` and gives its descriptor, open
+  // for writing; the same descriptor again for a path added before. The set
+  // owns it: the caller writes through it and never closes it. Raises
+  // EInOutError naming `final_path` when the temporary cannot be created or
+  // the final name is a folder.
+  int Add(const std::string& final_path);
 
   // Removes `final_path`, if it exists, as part of the commit. Raises
   // EInOutError when it is a folder.
@@ -60,20 +68,23 @@ class ReplacementSet {
   // Starts the temporaries of `final_paths`, whose writing is complete, on
   // their way to the disk on a thread of the set's own, so that the commit
   // has little left to wait for; the commit tells a failure. Call it once
-  // at most. Raises EInOutError when a temporary cannot be opened.
+  // at most, and write nothing more to those temporaries.
   void SyncAhead(const std::vector<std::string>& final_paths);
 
   // Puts the set in place, all of it or, raising EInOutError, none of it.
-  // Call it once, with every temporary closed.
+  // Call it once, with every temporary written.
   void Commit();
 
  private:
   struct Entry;
   void JoinSyncAhead();
+  std::vector<CommitStep> Steps() const;
   void Prepare(Entry& entry);
   void SyncFolders() const;
   void Apply(Entry& entry);
   bool HoldsTemporary(const Entry& entry) const;
+  bool OldIsAt(const Entry& entry, const std::string& path) const;
+  bool IsLink(const char* path) const;
   void Undo(Entry& entry, std::string& stranded);
   Entry* Find(std::string_view final_path) const;
 
@@ -82,11 +93,10 @@ class ReplacementSet {
   std::thread sync_ahead_;
 };
 
-// Removes what runs that were killed (SIGKILL, a power cut) left beside
-// `final_paths`, which share one folder: files named as the temporaries of
-// those paths, last changed before `before`. Call it only while holding the
-// folder's output lock, so that no live run owns them.
-void RemoveStaleTemporaries(Env& env, const std::vector<std::string>& final_paths,
-                            const struct timespec& before);
+// Removes what runs that were killed (SIGKILL, a power cut) left in
+// `folder` (as FolderOf() gives it), whatever their output names: files
+// named as temporaries, last changed before `before`. Call it only while
+// holding the folder's output lock, so that no live run owns them.
+void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before);
 
 }  // namespace vastrel

@@ -19,9 +19,9 @@ constexpr uint64_t kHintSize = uint64_t{1} << 20;
 
 }  // namespace
 
-BlockFile::BlockFile(Env& env, UniqueFd file, std::string name, size_t header_size)
+BlockFile::BlockFile(Env& env, int file, std::string name, size_t header_size)
     : env_(env),
-      file_(std::move(file)),
+      file_(file),
       name_(std::move(name)),
       buffer_(std::make_unique_for_overwrite<char[]>(kFirstCapacity)),
       capacity_(kFirstCapacity) {
@@ -30,10 +30,7 @@ BlockFile::BlockFile(Env& env, UniqueFd file, std::string name, size_t header_si
 
 BlockFile BlockFile::Create(Env& env, ReplacementSet& files, const std::string& final_path,
                             size_t header_size) {
-  const std::string& temporary = files.Add(final_path);
-  UniqueFd file(env, env.Open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC, 0));
-  if (!file.IsOpen()) throw FileError(final_path, " を作成できません", errno);
-  return BlockFile(env, std::move(file), final_path, header_size);
+  return BlockFile(env, files.Add(final_path), final_path, header_size);
 }
 
 void BlockFile::MakeRoom(size_t size) {
@@ -55,14 +52,14 @@ void BlockFile::WriteBlock() {
   // time, so that the sync before the commit finds little left; its failure
   // changes nothing.
   if (written_ - hinted_ >= kHintSize) {
-    env_.SyncFileRange(file_.Get(), static_cast<off_t>(hinted_),
-                       static_cast<off_t>(written_ - hinted_), SYNC_FILE_RANGE_WRITE);
+    env_.SyncFileRange(file_, static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
+                       SYNC_FILE_RANGE_WRITE);
     hinted_ = written_;
   }
 }
 
 void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {
-  if (const int error = WriteAllAt(env_, file_.Get(), data, size, offset)) {
+  if (const int error = WriteAllAt(env_, file_, data, size, offset)) {
     throw FileError(name_, kCannotWrite, error);
   }
 }
@@ -70,7 +67,6 @@ void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {
 void BlockFile::Finish(std::string_view header) {
   if (used_ > 0) WriteBlock();
   WriteAt(header.data(), header.size(), 0);
-  if (file_.Close() != 0 && errno != EINTR) throw FileError(name_, kCannotWrite, errno);
 }
 
 }  // namespace vastrel

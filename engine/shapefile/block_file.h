@@ -2,7 +2,7 @@
 // hands out room at the end of a buffer, which goes to the disk whole when
 // it is full (and the disk starts on it at once); Finish() writes the last
 // block, then the header, whose values are known only at the end, over the
-// room kept for it at the start, and closes the file.
+// room kept for it at the start.
 //
 // A failure raises EInOutError naming the file by `name` ("<name> に書き込
 // めません: <reason>"), also when it is written under a temporary. The Env
@@ -17,7 +17,6 @@
 
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
-#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 
@@ -27,12 +26,10 @@ class BlockFile {
   // touched for the first time.
   static constexpr size_t kBlockSize = size_t{256} << 10;
 
-  // `file` is open for writing and empty; the first `header_size` bytes
-  // are kept for the header.
-  BlockFile(Env& env, UniqueFd file, std::string name, size_t header_size);
-  // The same for the new file `final_path` of `files`, written under its
-  // temporary. Raises EInOutError naming `final_path` when it cannot be
-  // created.
+  // The new file `final_path` of `files`, written through its temporary's
+  // descriptor, which `files` owns and must keep open to Finish(); the
+  // first `header_size` bytes are kept for the header. Raises EInOutError
+  // naming `final_path` when it cannot be created.
   static BlockFile Create(Env& env, ReplacementSet& files, const std::string& final_path,
                           size_t header_size);
   BlockFile(BlockFile&&) = default;
@@ -50,18 +47,19 @@ class BlockFile {
   // The file's size so far.
   uint64_t Size() const { return written_ + used_; }
 
-  // Writes what is left and `header` at the start, and closes the file.
+  // Writes what is left and `header` at the start.
   void Finish(std::string_view header);
 
   const std::string& Name() const { return name_; }
 
  private:
+  BlockFile(Env& env, int file, std::string name, size_t header_size);
   void MakeRoom(size_t size);
   void WriteBlock();
   void WriteAt(const char* data, size_t size, uint64_t offset);
 
   Env& env_;
-  UniqueFd file_;
+  int file_;
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;
