@@ -100,13 +100,17 @@ class Summary final : public LayerSink, public WarningLog {
     lot_bounds.push_back(bounds);
   }
   void EndPoints() override {}
-  void Report(const std::vector<std::string>& lines, int64_t) override { warnings = lines; }
+  void Report(const std::vector<std::string>& lines, int64_t count) override {
+    warnings = lines;
+    warning_count = count;
+  }
 
   size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];
   std::vector<bool> lot_closed;
   std::vector<MapExtent> lot_bounds;
   std::vector<std::string> warnings;
+  int64_t warning_count = 0;
 };
 
 // Keeps the lot that lot assembly hands over, for the caller to read.
@@ -181,6 +185,7 @@ struct FeatureSource::State {
   const std::optional<TextEncoding> chosen_encoding;
   VsiEnv env;
   std::vector<std::string> warnings;
+  int64_t warning_count = 0;
   MapExtent extents[kLayerCount];
   // Where the line of every kPointStride-th point starts: a point is found
   // by reading on from the one at or before it.
@@ -287,12 +292,15 @@ FeatureSource::FeatureSource(const std::string& name, std::string_view encoding)
   }
   state.Reread([&] { state.FindLines(summary); });
   state.warnings = std::move(summary.warnings);
+  state.warning_count = summary.warning_count;
   std::copy(std::begin(summary.extents), std::end(summary.extents), state.extents);
 }
 
 FeatureSource::~FeatureSource() = default;
 
 const std::vector<std::string>& FeatureSource::Warnings() const { return state_->warnings; }
+
+int64_t FeatureSource::WarningCount() const { return state_->warning_count; }
 
 size_t FeatureSource::Count(Layer layer) const {
   if (layer == Layer::kPoints) return state_->point_count;

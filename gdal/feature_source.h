@@ -92,8 +92,11 @@ class FeatureSource {
   FeatureSource(const FeatureSource&) = delete;
   FeatureSource& operator=(const FeatureSource&) = delete;
 
-  // The warnings of the read, "警告: N 行目: ..." (UTF-8).
+  // The warnings of the read, "警告: N 行目: ..." (UTF-8): the first few
+  // hundred, then "ほか N 件の警告" when there were more.
   const std::vector<std::string>& Warnings() const;
+  // How many warnings the read had in all.
+  int64_t WarningCount() const;
   size_t Count(Layer layer) const;
   const MapExtent& Extent(Layer layer) const;
 

@@ -87,8 +87,8 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   layers_.push_back(std::make_unique<PointLayer>(base + "_sym", source, srs, decode));
   // The warnings stay readable where GDAL's programs and QGIS's layer
   // information show metadata: the dataset's and each layer's.
-  PublishWarnings(*this, warnings);
-  for (const std::unique_ptr<SimaLayer>& layer : layers_) PublishWarnings(*layer, warnings);
+  PublishWarnings(*this, source);
+  for (const std::unique_ptr<SimaLayer>& layer : layers_) PublishWarnings(*layer, source);
 }
 
 OGRLayer* SimaDataset::GetLayer(int index) {
@@ -100,8 +100,9 @@ int SimaDataset::TestCapability(const char* capability) {
   return EQUAL(capability, ODsCZGeometries);
 }
 
-void PublishWarnings(GDALMajorObject& object, const std::vector<std::string>& warnings) {
-  object.SetMetadataItem(kWarningCountItem, std::to_string(warnings.size()).c_str());
+void PublishWarnings(GDALMajorObject& object, const FeatureSource& source) {
+  const std::vector<std::string>& warnings = source.Warnings();
+  object.SetMetadataItem(kWarningCountItem, std::to_string(source.WarningCount()).c_str());
   for (size_t i = 0; i < warnings.size(); ++i) {
     object.SetMetadataItem(("WARNING_" + std::to_string(i + 1)).c_str(), warnings[i].c_str(),
                            kWarningsDomain);

@@ -29,11 +29,12 @@ int IdentifySima(GDALOpenInfo* info);
 // update, without an error: the driver only reads.
 GDALDataset* OpenSima(GDALOpenInfo* info);
 
-// Where the warnings of the read are kept: their count in the default
-// domain, and each as WARNING_1, WARNING_2, ... in kWarningsDomain.
+// Where the warnings of the read are kept: how many there were in the
+// default domain, and each line of them as WARNING_1, WARNING_2, ... in
+// kWarningsDomain.
 inline constexpr char kWarningCountItem[] = "WARNING_COUNT";
 inline constexpr char kWarningsDomain[] = "SIMA_WARNINGS";
-void PublishWarnings(GDALMajorObject& object, const std::vector<std::string>& warnings);
+void PublishWarnings(GDALMajorObject& object, const FeatureSource& source);
 
 class SimaDataset final : public GDALDataset {
  public:

@@ -294,6 +294,17 @@ TEST(SimaDriver, WarningsOfTheEngineBecomeGdalWarnings) {
   GDALDatasetUniquePtr clean = OpenVector(path);
   ASSERT_NE(clean, nullptr);
   EXPECT_STREQ(clean->GetMetadataItem("WARNING_COUNT"), "0");
+
+  // Past the few hundred kept, the count is still whole.
+  std::string many = "A01,1,P,1,2,3\r\nD00,7,L,2\r\n";
+  for (int vertex = 0; vertex < 600; ++vertex) many += "B01,9\r\n";
+  testing::WriteBytes(path, many + "D99\r\n");
+  CapturedErrors more_errors;
+  GDALDatasetUniquePtr warned = OpenVector(path);
+  ASSERT_NE(warned, nullptr);
+  EXPECT_STREQ(warned->GetMetadataItem("WARNING_COUNT"), "600");
+  EXPECT_STREQ(warned->GetMetadataItem("WARNING_501", "SIMA_WARNINGS"), "ほか 100 件の警告");
+  EXPECT_EQ(warned->GetMetadataItem("WARNING_502", "SIMA_WARNINGS"), nullptr);
 }
 
 // Every file named .sim is the driver's: it either reads it or says why
