@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <vector>
 
 #include "engine/conversion_run.h"
@@ -77,6 +79,43 @@ class VsiEnv final : public Env {
   VsiFiles files_;
 };
 
+// The bounds of a lot or of a block of points, kept for each in a large
+// file: single precision, rounded outwards, so that they hold what they
+// bound in half the room.
+class Bounds {
+ public:
+  void Merge(double x, double y) {
+    min_x_ = std::min(min_x_, Down(x));
+    min_y_ = std::min(min_y_, Down(y));
+    max_x_ = std::max(max_x_, Up(x));
+    max_y_ = std::max(max_y_, Up(y));
+  }
+  bool Meets(const MapExtent& area) const {
+    return min_x_ <= area.max_x && area.min_x <= max_x_ && min_y_ <= area.max_y &&
+           area.min_y <= max_y_;
+  }
+
+ private:
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  static constexpr float kLargest = std::numeric_limits<float>::max();
+  // The largest float at or below `value`, and the smallest at or above.
+  static float Down(double value) {
+    if (value >= kLargest) return kLargest;
+    if (value < -kLargest) return -kInfinity;
+    const auto rounded = static_cast<float>(value);
+    return rounded > value ? std::nextafter(rounded, -kInfinity) : rounded;
+  }
+  static float Up(double value) {
+    if (value > kLargest) return kInfinity;
+    if (value <= -kLargest) return -kLargest;
+    const auto rounded = static_cast<float>(value);
+    return rounded < value ? std::nextafter(rounded, kInfinity) : rounded;
+  }
+
+  float min_x_ = kInfinity, min_y_ = kInfinity;
+  float max_x_ = -kInfinity, max_y_ = -kInfinity;
+};
+
 // What the engine's read tells of the file besides its warnings: how many
 // features each layer has, their extents, and which lots are closed, in
 // file order.
@@ -90,14 +129,12 @@ class Summary final : public LayerSink, public WarningLog {
     const bool closed = lot.shape == LotShape::kClosedRing;
     const int layer = static_cast<int>(closed ? Layer::kPolygons : Layer::kPolylines);
     ++counts[layer];
-    MapExtent bounds;
-    for (int i = 0; i < lot.vertex_count; ++i) bounds.Merge(lot.x[i], lot.y[i]);
-    if (!bounds.Empty()) {
-      extents[layer].Merge(bounds.min_x, bounds.min_y);
-      extents[layer].Merge(bounds.max_x, bounds.max_y);
+    Bounds& bounds = lot_bounds[layer].emplace_back();
+    for (int i = 0; i < lot.vertex_count; ++i) {
+      extents[layer].Merge(lot.x[i], lot.y[i]);
+      bounds.Merge(lot.x[i], lot.y[i]);
     }
     lot_closed.push_back(closed);
-    lot_bounds.push_back(bounds);
   }
   void EndPoints() override {}
   void Report(const std::vector<std::string>& lines, int64_t count) override {
@@ -108,7 +145,7 @@ class Summary final : public LayerSink, public WarningLog {
   size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];
   std::vector<bool> lot_closed;
-  std::vector<MapExtent> lot_bounds;
+  std::vector<Bounds> lot_bounds[2];  // of the polygons, of the polylines
   std::vector<std::string> warnings;
   int64_t warning_count = 0;
 };
@@ -139,7 +176,6 @@ class LotCopy final : public LayerSink {
 // between hold its vertices.
 struct LotLines {
   int64_t first, last;
-  MapExtent bounds;  // empty for a lot without vertices
 };
 
 }  // namespace
@@ -191,10 +227,11 @@ struct FeatureSource::State {
   // by reading on from the one at or before it.
   static constexpr size_t kPointStride = 16;
   std::vector<int64_t> point_checkpoints;
-  std::vector<MapExtent> point_block_bounds;  // of the points from each checkpoint on
+  std::vector<Bounds> point_block_bounds;  // of the points from each checkpoint on
   size_t point_count = 0;
   size_t next_point = SIZE_MAX;        // the point the reader reaches by reading on
   std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
+  std::vector<Bounds> lot_bounds[2];   // the same lots' bounds; none for no vertex
   PointTable table;
   SimaLineReader reader;
   std::optional<LineRecoder> recoder;  // when the file is not in Shift_JIS
@@ -242,9 +279,7 @@ void FeatureSource::State::FindLines(const Summary& summary) {
       lot_first = start;
     } else if (code == "D99") {
       if (lots == summary.lot_closed.size()) throw ChangedFailure();
-      lot_lines[summary.lot_closed[lots] ? 0 : 1].push_back(
-          {lot_first, start, summary.lot_bounds[lots]});
-      ++lots;
+      lot_lines[summary.lot_closed[lots++] ? 0 : 1].push_back({lot_first, start});
     }
   }
   if (lots != summary.lot_closed.size() ||
@@ -291,6 +326,8 @@ FeatureSource::FeatureSource(const std::string& name, std::string_view encoding)
     throw state.env.Changed() ? state.ChangedFailure() : SourceFailure(failure.what());
   }
   state.Reread([&] { state.FindLines(summary); });
+  for (int layer = 0; layer < 2; ++layer)
+    state.lot_bounds[layer] = std::move(summary.lot_bounds[layer]);
   state.warnings = std::move(summary.warnings);
   state.warning_count = summary.warning_count;
   std::copy(std::begin(summary.extents), std::end(summary.extents), state.extents);
@@ -357,12 +394,12 @@ size_t FeatureSource::NextInArea(Layer layer, size_t index, const MapExtent& are
   const size_t count = Count(layer);
   if (layer == Layer::kPoints) {
     for (; index < count; index = (index / State::kPointStride + 1) * State::kPointStride) {
-      if (state.point_block_bounds[index / State::kPointStride].Intersects(area)) return index;
+      if (state.point_block_bounds[index / State::kPointStride].Meets(area)) return index;
     }
     return count;
   }
-  const std::vector<LotLines>& lots = state.lot_lines[layer == Layer::kPolygons ? 0 : 1];
-  while (index < count && !lots[index].bounds.Intersects(area)) ++index;
+  const std::vector<Bounds>& lots = state.lot_bounds[layer == Layer::kPolygons ? 0 : 1];
+  while (index < count && !lots[index].Meets(area)) ++index;
   return index;
 }
 

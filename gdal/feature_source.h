@@ -32,10 +32,6 @@ struct MapExtent {
   double max_y = -std::numeric_limits<double>::infinity();
 
   bool Empty() const { return min_x > max_x; }
-  bool Intersects(const MapExtent& other) const {
-    return min_x <= other.max_x && other.min_x <= max_x && min_y <= other.max_y &&
-           other.min_y <= max_y;
-  }
   void Merge(double x, double y) {
     min_x = std::min(min_x, x);
     min_y = std::min(min_y, y);
