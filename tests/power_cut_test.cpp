@@ -47,10 +47,10 @@ struct Event {
   enum class Kind { kCreate, kWrite, kSync, kRename, kUnlink, kFolderSync };
   Kind kind;
   int file = -1;  // an index into the recorder's files
-  std::string name, to;
+  std::string name = {}, to = {};
   unsigned flags = 0;
   uint64_t offset = 0;
-  std::string data;
+  std::string data = {};
 };
 
 // Records what a run does in `folder`, passing every call to the system.

@@ -30,24 +30,6 @@ constexpr size_t kMaxValueBytes = 2047;
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// The whole content of the file at `path`, or nothing (errno set) when it
-// cannot be read.
-std::optional<std::string> ReadWholeFile(Env& env, const std::string& path) {
-  UniqueFd file(env, env.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (!file.IsOpen()) return std::nullopt;
-  std::string content;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t count = env.Read(file.Get(), buffer, sizeof buffer);
-    if (count == 0) return content;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    content.append(buffer, static_cast<size_t>(count));
-  }
-}
-
 // Puts `content` in place of the file at `path` in one step, as the layers
 // are put in place (replacement_set.h): the file is either the old one or
 // the new one, never a half-written one, and keeps its mode.

@@ -139,22 +139,9 @@ std::optional<std::vector<CommitStep>> ParseRecord(std::string_view text) {
 
 // The whole file at `path`; nothing when there is none.
 std::optional<std::string> ReadRecord(Env& env, const std::string& path) {
-  UniqueFd file(env, env.Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
-  if (!file.IsOpen()) {
-    if (errno == ENOENT) return std::nullopt;
-    throw FileError(path, " を読み込めません", errno);
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = env.Read(file.Get(), buffer, sizeof buffer);
-    if (count == 0) return text;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      throw FileError(path, " を読み込めません", errno);
-    }
-    text.append(buffer, static_cast<size_t>(count));
-  }
+  std::optional<std::string> text = ReadWholeFile(env, path, O_NOFOLLOW);
+  if (!text && errno != ENOENT) throw FileError(path, " を読み込めません", errno);
+  return text;
 }
 
 void SyncFolder(Env& env, const std::string& folder) {

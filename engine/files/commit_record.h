@@ -34,9 +34,9 @@ namespace vastrel {
 struct CommitStep {
   enum class Kind { kReplace, kRemove };
   Kind kind;
-  std::string final_name;
-  std::string temporary_name;  // empty for a removal
-  std::string aside_name;
+  std::string final_name = {};
+  std::string temporary_name = {};  // empty for a removal
+  std::string aside_name = {};
   // The new file's identity; zero for a removal.
   dev_t device = 0;
   ino_t inode = 0;

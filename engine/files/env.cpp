@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "engine/files/unique_fd.h"
+
 namespace vastrel {
 namespace {
 
@@ -58,6 +60,25 @@ class SystemEnv final : public Env {
 Env& Env::Default() {
   static SystemEnv env;
   return env;
+}
+
+std::optional<std::string> ReadWholeFile(Env& env, const std::string& path, int flags) {
+  UniqueFd file(env, env.Open(path.c_str(), O_RDONLY | O_CLOEXEC | flags, 0));
+  if (!file.IsOpen()) return std::nullopt;
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = env.Read(file.Get(), buffer, sizeof buffer);
+    if (count == 0) return content;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      file.Close();
+      errno = error;
+      return std::nullopt;
+    }
+    content.append(buffer, static_cast<size_t>(count));
+  }
 }
 
 int WriteAllAt(Env& env, int fd, const char* data, size_t size, uint64_t offset) {

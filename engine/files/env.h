@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vastrel {
@@ -70,6 +71,11 @@ class Env {
 // going on after short and interrupted writes. Gives 0, or the errno of the
 // failure (ENOSPC for a write that made no progress).
 int WriteAllAt(Env& env, int fd, const char* data, size_t size, uint64_t offset);
+
+// The whole content of the file at `path` through `env`, opened read-only
+// with `flags` besides (O_NOFOLLOW, say), going on after interrupted reads;
+// nothing, with errno set, when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(Env& env, const std::string& path, int flags = 0);
 
 // An Env that hands every call to another, for fakes that change only a
 // few of them. `target` must outlive it.
