@@ -290,6 +290,16 @@ class FaultInjector final : public EnvWrapper {
   bool fired_ = false;
 };
 
+// Converts `survey` in `folder`, as in.sim into out.shp, with nothing in
+// the way: the layers a disturbed run must leave, or must not touch.
+void ConvertUndisturbed(const TempFolder& folder, const std::string& survey) {
+  testing::WriteBytes(folder.Path("in.sim"), survey);
+  RecordingLog log;
+  RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+}
+
 // 30,000 points and, after every tenth, a lot of 60 vertices, closed and
 // open by turns: every point file and lot shape file outgrows its first
 // block, so each is written while the points or the lots are.
@@ -546,13 +556,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
   const std::string survey = Survey();
   // The same survey, converted undisturbed.
   TempFolder reference;
-  testing::WriteBytes(reference.Path("in.sim"), survey);
-  {
-    RecordingLog log;
-    RecordingWarnings warnings;
-    NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
-  }
+  ConvertUndisturbed(reference, survey);
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
       SCOPED_TRACE(std::string(c.label) +
@@ -660,13 +664,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
        true},
   };
   TempFolder reference;
-  testing::WriteBytes(reference.Path("in.sim"), kSurvey);
-  {
-    RecordingLog log;
-    RecordingWarnings warnings;
-    NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
-  }
+  ConvertUndisturbed(reference, kSurvey);
   for (const Case& c : cases) {
     for (const Earlier earlier : {Earlier::kNothing, Earlier::kOutput}) {
       SCOPED_TRACE(std::string(c.label) +
@@ -790,7 +788,9 @@ class TemporarySwapper final : public EnvWrapper {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (++calls_ != on_call_) return;
     for (const std::string& name : temporaries_) {
-      if (::unlink(name.c_str()) == 0) EXPECT_EQ(::symlink(target_.c_str(), name.c_str()), 0);
+      if (::unlink(name.c_str()) == 0) {
+        EXPECT_EQ(::symlink(target_.c_str(), name.c_str()), 0);
+      }
     }
   }
 
@@ -1010,8 +1010,12 @@ TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
       ASSERT_FALSE(log.lines.empty());
       const bool told = log.lines.front().starts_with("前回中断された ");
       // Once every name is in place, what is left is only debris.
-      if (on_call <= 12 || lost) EXPECT_TRUE(told);
-      if (lost) EXPECT_TRUE(log.lines.front().ends_with("取り消しました"));
+      if (on_call <= 12 || lost) {
+        EXPECT_TRUE(told);
+      }
+      if (lost) {
+        EXPECT_TRUE(log.lines.front().ends_with("取り消しました"));
+      }
     }
   }
 }
@@ -1074,13 +1078,7 @@ TEST(FaultInjection, TheCommitRecordDecidesWhatASignalDoes) {
   static constexpr char kOld[] = "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n";
   const std::string survey = Survey();
   TempFolder reference;
-  testing::WriteBytes(reference.Path("in.sim"), survey);
-  {
-    RecordingLog log;
-    RecordingWarnings warnings;
-    NoEventPump pump;
-    RunConversion(reference.Path("in.sim"), reference.Path("out.shp"), {log, warnings, pump});
-  }
+  ConvertUndisturbed(reference, survey);
   for (const SignalOnCall::At at : {SignalOnCall::At::kSync, SignalOnCall::At::kRename}) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       SCOPED_TRACE(
