@@ -579,7 +579,9 @@ TEST_F(WindowTest, ReplacingLayersOfAnotherInputAsksFirst) {
       EXPECT_EQ(LogLines(window), QStringList({"開始"}));
       EXPECT_TRUE(testing::FolderContent(folder_.Root()) == before);
       EXPECT_EQ(std::filesystem::exists(settings_), settings_before.has_value());
-      if (settings_before) EXPECT_EQ(testing::ReadBytes(settings_), *settings_before);
+      if (settings_before) {
+        EXPECT_EQ(testing::ReadBytes(settings_), *settings_before);
+      }
     }
   }
   EXPECT_TRUE(answerer_.errors.isEmpty());
