@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   std::string input = command.input;
   if (input == "-") {
     input = "/dev/stdin";
-    options.input_descriptor = STDIN_FILENO;
+    options.standard_input = true;
   }
   if (command.wait_for_lock) {
     options.wait_for_lock = [](const std::string& line) { std::cerr << line << std::endl; };

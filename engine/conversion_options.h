@@ -1,6 +1,6 @@
 // A run's settings, as one value: what the run reads and writes through, the
-// coordinate system and encoding the user chose, the input the caller
-// opened, and what to do when another run holds the output folder.
+// coordinate system and encoding the user chose, whether the input is the
+// standard input, and what to do when another run holds the output folder.
 // Everything a reference names must outlive the run.
 #pragma once
 
@@ -20,10 +20,9 @@ struct ConversionOptions {
   std::optional<int> epsg_code = std::nullopt;
   // The input's encoding; without it the run guesses.
   std::optional<TextEncoding> encoding = std::nullopt;
-  // An input the caller opened (the standard input), read from where it
-  // stands; the input name then only names it in messages. The run closes
-  // it. -1: the run opens the input name.
-  int input_descriptor = -1;
+  // The input is the standard input, read from where it stands; the input
+  // name then only names it in messages. The run closes it.
+  bool standard_input = false;
   // Told when the run waits for another; without it the run fails at once.
   LockWaitNotice wait_for_lock = nullptr;
 };

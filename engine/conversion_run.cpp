@@ -1,8 +1,5 @@
 #include "engine/conversion_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <string_view>
@@ -12,7 +9,6 @@
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
-#include "engine/files/unique_fd.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_pass.h"
@@ -50,8 +46,8 @@ void CheckOutputFolder(Env& env, const std::string& output_name) {
   const size_t slash = output_name.rfind('/');
   if (slash == std::string::npos || slash == 0) return;
   const std::string folder = output_name.substr(0, slash);
-  struct stat status;
-  if (env.Stat(folder.c_str(), &status) != 0) {
+  FileStatus status;
+  if (env.Status(folder, &status) != 0) {
     if (errno == ENOENT)
       throw EInOutError(IoErrorKind::kInvalidName,
                         "出力先のフォルダ " + ReadableName(folder) + " がありません");
@@ -60,7 +56,7 @@ void CheckOutputFolder(Env& env, const std::string& output_name) {
                         "出力先 " + ReadableName(folder) + " はフォルダではありません");
     return;  // met again, and told, when the layers are created
   }
-  if (!S_ISDIR(status.st_mode)) {
+  if (!status.IsFolder()) {
     throw EInOutError(IoErrorKind::kInvalidName,
                       "出力先 " + ReadableName(folder) + " はフォルダではありません");
   }
@@ -89,11 +85,10 @@ void OpenInput(SimaLineReader& reader, const std::string& name) {
 // The input must not be one of the files that the run replaces.
 void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string& input_name,
                       const std::vector<std::string>& output_files) {
-  const struct stat& input = reader.Status();
+  const FileStatus& input = reader.Status();
   for (const std::string& name : output_files) {
-    struct stat output;
-    if (env.Stat(name.c_str(), &output) == 0 && output.st_dev == input.st_dev &&
-        output.st_ino == input.st_ino) {
+    FileStatus output;
+    if (env.Status(name, &output) == 0 && output.SameFileAs(input)) {
       throw EInOutError(IoErrorKind::kAccessDenied, "入力ファイル " + ReadableName(input_name) +
                                                         " は出力ファイル " + ReadableName(name) +
                                                         " と同じファイルです");
@@ -104,8 +99,8 @@ void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string&
 // A layer name that is a folder fails before anything is read or written.
 void CheckNoLayerIsAFolder(Env& env, const LayerNames& names) {
   for (const std::string& name : names.Files()) {
-    struct stat status;
-    if (env.Stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    FileStatus status;
+    if (env.Status(name, &status) == 0 && status.IsFolder()) {
       const bool removed = name.ends_with(".prj");
       throw FileError(name, removed ? " を削除できません" : " を作成できません", EISDIR);
     }
@@ -114,14 +109,13 @@ void CheckNoLayerIsAFolder(Env& env, const LayerNames& names) {
 
 // An unnamed file in the temporary folder, for the copy of an input that
 // can be read only once; /tmp when $TMPDIR is unset or cannot hold one.
-UniqueFd CreateUnnamedTemporary(Env& env) {
+std::unique_ptr<File> CreateUnnamedTemporary(Env& env) {
   const std::string chosen = env.TemporaryFolder();
   const char* folder = chosen.c_str();
   for (const char* candidate : {folder, "/tmp"}) {
     if (*candidate == '\0') continue;
     folder = candidate;
-    UniqueFd file(env, env.Open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
-    if (file.IsOpen()) return file;
+    if (std::unique_ptr<File> file = env.CreateUnnamed(folder)) return file;
   }
   throw FileError(folder, " に入力の写しを作成できません", errno);
 }
@@ -132,18 +126,17 @@ struct InputSnapshot {
   // The input, or the copy of one that can be read only once, at the first
   // line that the second pass has work for: a lot's record, or the first
   // point that the first pass left. The lines before it are not read again.
-  UniqueFd file;
+  std::unique_ptr<File> file;
   int64_t first_line_left = 0;  // that line's number; 0 when no line is left
   bool regular = false;
-  struct stat status = {};  // of the input when the first pass opened it
+  FileStatus status;  // of the input when the first pass opened it
 };
 
 // A regular input must not have changed since the first pass opened it.
-void CheckUnchanged(const InputSnapshot& snapshot, const struct stat& now,
+void CheckUnchanged(const InputSnapshot& snapshot, const FileStatus& now,
                     const std::string& input_name) {
-  const struct stat& then = snapshot.status;
-  if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
-      now.st_mtim.tv_nsec != then.st_mtim.tv_nsec) {
+  const FileStatus& then = snapshot.status;
+  if (now.size != then.size || now.modified != then.modified) {
     throw Failure("入力ファイル " + ReadableName(input_name) + " が変換中に変更されました");
   }
 }
@@ -182,23 +175,24 @@ constexpr int64_t kNoPointLeft = INT64_MAX;
 // standing at the first line left for it: a regular file itself; a copy of
 // what it read of any other (a pipe, a socket, a terminal), which can be
 // read only once.
-InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_descriptor,
+InputSnapshot LoadPointTable(Env& env, const std::string& input_name,
+                             std::unique_ptr<File> caller_input,
                              const std::vector<std::string>& output_files, PointTable& table,
                              LayerSink& sink, int64_t& first_point_left, InputCheck& check,
                              std::optional<TextEncoding> encoding, RunWarnings& warnings,
                              EventPump& pump) {
   SimaLineReader reader(env);
-  off_t start = 0;
-  if (input_descriptor >= 0) {
-    start = env.Lseek(input_descriptor, 0, SEEK_CUR);
-    reader.Open(UniqueFd(env, input_descriptor));
+  int64_t start = 0;
+  if (caller_input != nullptr) {
+    start = caller_input->Position();
+    reader.Open(std::move(caller_input));
   } else {
     OpenInput(reader, input_name);
   }
   CheckNotAnOutput(env, reader, input_name, output_files);
   InputSnapshot snapshot;
   snapshot.status = reader.Status();
-  snapshot.regular = S_ISREG(snapshot.status.st_mode) && start >= 0;
+  snapshot.regular = snapshot.status.IsRegular() && start >= 0;
   if (!snapshot.regular) reader.CopyInto(CreateUnnamedTemporary(env));
   std::optional<LineRecoder> recoder;
   std::string replaced;
@@ -235,7 +229,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
                 leave_from_here(line_number);
               }
             });
-  off_t resume_at = static_cast<off_t>(first_offset_left);
+  int64_t resume_at = first_offset_left;
   if (snapshot.regular) {
     snapshot.file = reader.ReleaseFile();
     resume_at += start;
@@ -243,7 +237,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name, int input_
     reader.Close();
     snapshot.file = reader.ReleaseCopy();
   }
-  if (env.Lseek(snapshot.file.Get(), resume_at, SEEK_SET) != resume_at) {
+  if (snapshot.file->Seek(static_cast<uint64_t>(resume_at)) != resume_at) {
     throw FileError(input_name, " を読み直せません", errno);
   }
   check.Finish(input_name, warnings);
@@ -289,14 +283,14 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
   if (first_point_left != kNoPointLeft) sink.EndPoints();
   lots.EndInput();
   if (input.regular) {
-    UniqueFd file = reader.ReleaseFile();
-    struct stat now;
-    if (env.Fstat(file.Get(), &now) != 0) {
+    const std::unique_ptr<File> file = reader.ReleaseFile();
+    FileStatus now;
+    if (file->Status(&now) != 0) {
       throw FileError(input_name, " を読み直せません", errno);
     }
     CheckUnchanged(input, now, input_name);
     // Linux releases the descriptor even when close is interrupted.
-    if (file.Close() != 0 && errno != EINTR) {
+    if (file->Close() != 0 && errno != EINTR) {
       throw EInOutError::ForErrno(errno);
     }
   } else {
@@ -304,19 +298,29 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
   }
 }
 
-// Both passes over `input_name`, or over `input_descriptor` when it is open:
+// Both passes over `input_name`, or over `caller_input` when there is one:
 // every point and lot goes to `sink`, and the warnings to `warnings`.
 // `output_files` are the files that the input must not be.
-void ReadBothPasses(Env& env, const std::string& input_name, int input_descriptor,
+void ReadBothPasses(Env& env, const std::string& input_name, std::unique_ptr<File> caller_input,
                     const std::vector<std::string>& output_files, LayerSink& sink,
                     std::optional<TextEncoding> encoding, RunWarnings& warnings, EventPump& pump) {
   PointTable table;
   InputCheck check(!encoding);
   int64_t first_point_left;
-  InputSnapshot snapshot = LoadPointTable(env, input_name, input_descriptor, output_files, table,
-                                          sink, first_point_left, check, encoding, warnings, pump);
+  InputSnapshot snapshot =
+      LoadPointTable(env, input_name, std::move(caller_input), output_files, table, sink,
+                     first_point_left, check, encoding, warnings, pump);
   HandShapesTo(env, sink, std::move(snapshot), input_name, table, first_point_left,
                encoding.value_or(check.GuessedEncoding()), warnings, pump);
+}
+
+// The standard input, when the options choose it: the run owns it from the
+// start, also when it fails.
+std::unique_ptr<File> CallerInput(const ConversionOptions& options, const std::string& input_name) {
+  if (!options.standard_input) return nullptr;
+  std::unique_ptr<File> input = options.env.StandardInput();
+  if (input == nullptr) throw FileError(input_name, " を開けません", errno);
+  return input;
 }
 
 }  // namespace
@@ -325,9 +329,8 @@ bool ConversionRunning() { return program_wide_run_under_way; }
 
 void RunConversion(const std::string& input_name, const std::string& output_name,
                    const ConversionHost& host, const ConversionOptions& options) {
-  // The run owns the caller's descriptor from here on, also when it fails.
   Env& env = options.env;
-  UniqueFd caller_input(env, options.input_descriptor);
+  std::unique_ptr<File> caller_input = CallerInput(options, input_name);
   RunMark mark;
   // The names are fixed for the whole run.
   const std::string input = input_name;
@@ -354,7 +357,7 @@ void RunConversion(const std::string& input_name, const std::string& output_name
   RunWarnings warnings;
   ReplacementSet files(env);
   OutputLayerSet layers(env, names, projection, files, warnings);
-  ReadBothPasses(env, input, caller_input.Release(), names.Files(), layers, options.encoding,
+  ReadBothPasses(env, input, std::move(caller_input), names.Files(), layers, options.encoding,
                  warnings, host.pump);
   layers.Close();
   files.Commit();
@@ -365,12 +368,12 @@ void RunConversion(const std::string& input_name, const std::string& output_name
 void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
                   const ConversionOptions& options) {
   Env& env = options.env;
-  UniqueFd caller_input(env, options.input_descriptor);
+  std::unique_ptr<File> caller_input = CallerInput(options, input_name);
   const std::string input = input_name;
   if (input.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
   NoEventPump pump;
   RunWarnings run_warnings;
-  ReadBothPasses(env, input, caller_input.Release(), {}, sink, options.encoding, run_warnings,
+  ReadBothPasses(env, input, std::move(caller_input), {}, sink, options.encoding, run_warnings,
                  pump);
   run_warnings.ReportTo(warnings);
 }

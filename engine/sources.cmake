@@ -14,6 +14,7 @@ set(vastrel_engine_sources
   files/output_lock.cpp
   files/replacement_set.cpp
   files/env.cpp
+  files/env_posix.cpp
   shapefile/esri_wkt.cpp
   shapefile/layer_names.cpp
   shapefile/block_file.cpp

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
 #include "engine/files/replacement_set.h"
-#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -36,7 +34,7 @@ constexpr std::string_view kLineBreak = "\r\n";
 bool ReplaceFile(Env& env, const std::string& path, std::string_view content) {
   try {
     ReplacementSet files(env);
-    if (WriteAllAt(env, files.Add(path), content.data(), content.size(), 0) != 0) return false;
+    if (WriteAllAt(files.Add(path), content.data(), content.size(), 0) != 0) return false;
     files.Commit();
     return true;
   } catch (const Failure&) {
@@ -192,17 +190,17 @@ std::string CutToMaxValue(std::string value) {
 
 // Whether the existing file at `path` may be replaced. A file with no write
 // permission bit at all counts as read-only even for root.
-bool IsWritable(const std::string& path, const struct stat& status) {
-  return (status.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+bool IsWritable(const std::string& path, const FileStatus& status) {
+  return (status.mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Creates the folders above `path` that are missing, for their owner only.
 bool CreateMissingFolders(Env& env, const std::string& path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  struct stat status;
-  if (folder.empty() || env.Stat(folder.c_str(), &status) == 0) return true;
+  FileStatus status;
+  if (folder.empty() || env.Status(folder.string(), &status) == 0) return true;
   if (!CreateMissingFolders(env, folder.string())) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  return env.CreateFolder(folder.string()) == 0 || errno == EEXIST;
 }
 
 // Sets `key` in `section` to `value`, or removes it without one.
@@ -242,8 +240,8 @@ StoredSettings LoadSettings(const std::string& path, Env& env) {
 void SaveSettings(const std::string& path, const StoredSettings& settings, Env& env) {
   const Failure refusal(path + " に書き込めません");
   std::string content;
-  struct stat status;
-  if (env.Stat(path.c_str(), &status) == 0) {
+  FileStatus status;
+  if (env.Status(path, &status) == 0) {
     if (!IsWritable(path, status)) throw refusal;
     std::optional<std::string> old_content = ReadWholeFile(env, path);
     if (!old_content) throw refusal;

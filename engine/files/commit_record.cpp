@@ -1,15 +1,10 @@
 #include "engine/files/commit_record.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <string_view>
 
 #include "engine/failures.h"
-#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
@@ -139,36 +134,37 @@ std::optional<std::vector<CommitStep>> ParseRecord(std::string_view text) {
 
 // The whole file at `path`; nothing when there is none.
 std::optional<std::string> ReadRecord(Env& env, const std::string& path) {
-  std::optional<std::string> text = ReadWholeFile(env, path, O_NOFOLLOW);
+  std::optional<std::string> text = ReadWholeFile(env, path, false);
   if (!text && errno != ENOENT) throw FileError(path, " を読み込めません", errno);
   return text;
 }
 
 void SyncFolder(Env& env, const std::string& folder) {
-  UniqueFd handle(env, env.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  if (!handle.IsOpen() || env.Fsync(handle.Get()) != 0 || handle.Close() != 0) {
-    throw FileError(folder, kCannotSyncFolder, errno);
-  }
+  if (env.SyncFolder(folder) != 0) throw FileError(folder, kCannotSyncFolder, errno);
 }
 
 bool Exists(Env& env, const std::string& path) {
-  struct stat status;
-  return env.Lstat(path.c_str(), &status) == 0;
+  FileStatus status;
+  return env.Status(path, &status, false) == 0;
 }
 
 // True when `path` holds the new file of `step`.
 bool HoldsNewFile(Env& env, const std::string& path, const CommitStep& step) {
-  struct stat status;
-  return env.Lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         status.st_dev == step.device && status.st_ino == step.inode && status.st_size == step.size;
+  FileStatus status;
+  return env.Status(path, &status, false) == 0 && status.IsRegular() &&
+         status.device == step.device && status.inode == step.inode && status.size == step.size;
 }
 
-// Renames `from` to `to` with `flags`, or raises naming `folder`.
-void RenameOrRaise(Env& env, const std::string& from, const std::string& to, unsigned flags,
+// Renames `from` to `to`, or raises naming `folder`.
+void RenameOrRaise(Env& env, const std::string& from, const std::string& to,
                    const std::string& folder) {
-  if (env.Rename(from.c_str(), to.c_str(), flags) != 0) {
-    throw FileError(folder, kCannotComplete, errno);
-  }
+  if (env.Rename(from, to) != 0) throw FileError(folder, kCannotComplete, errno);
+}
+
+// Exchanges `from` and `to`, or raises naming `folder`.
+void ExchangeOrRaise(Env& env, const std::string& from, const std::string& to,
+                     const std::string& folder) {
+  if (env.Exchange(from, to) != 0) throw FileError(folder, kCannotComplete, errno);
 }
 
 // Puts the new file of `step`, which stands under its temporary, in place.
@@ -176,11 +172,11 @@ void RollForward(Env& env, const std::string& folder, const CommitStep& step) {
   const std::string final_path = InFolder(folder, step.final_name);
   const std::string temporary = InFolder(folder, step.temporary_name);
   if (!Exists(env, final_path)) {
-    RenameOrRaise(env, temporary, final_path, 0, folder);
-  } else if (env.Rename(temporary.c_str(), final_path.c_str(), RENAME_EXCHANGE) != 0) {
+    RenameOrRaise(env, temporary, final_path, folder);
+  } else if (env.Exchange(temporary, final_path) != 0) {
     if (errno != EINVAL) throw FileError(folder, kCannotComplete, errno);
-    RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), 0, folder);
-    RenameOrRaise(env, temporary, final_path, 0, folder);
+    RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), folder);
+    RenameOrRaise(env, temporary, final_path, folder);
   }
 }
 
@@ -190,16 +186,16 @@ void RollBack(Env& env, const std::string& folder, const CommitStep& step) {
   const std::string temporary = InFolder(folder, step.temporary_name);
   const std::string aside = InFolder(folder, step.aside_name);
   if (step.kind == CommitStep::Kind::kRemove) {
-    if (Exists(env, aside)) RenameOrRaise(env, aside, final_path, 0, folder);
+    if (Exists(env, aside)) RenameOrRaise(env, aside, final_path, folder);
     return;
   }
   if (!HoldsNewFile(env, final_path, step)) return;  // never renamed
   if (Exists(env, temporary)) {
-    RenameOrRaise(env, temporary, final_path, RENAME_EXCHANGE, folder);
+    ExchangeOrRaise(env, temporary, final_path, folder);
   } else if (Exists(env, aside)) {
-    RenameOrRaise(env, aside, final_path, 0, folder);
+    RenameOrRaise(env, aside, final_path, folder);
   } else {
-    env.Unlink(final_path.c_str());  // there was no old file
+    env.Remove(final_path);  // there was no old file
   }
 }
 
@@ -215,22 +211,21 @@ std::string CommitRecordPath(const std::string& folder) { return InFolder(folder
 void WriteCommitRecord(Env& env, const std::string& folder, const std::vector<CommitStep>& steps) {
   const std::string path = CommitRecordPath(folder);
   const std::string text = RecordText(steps);
-  UniqueFd file(
-      env, env.Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!file.IsOpen()) throw FileError(path, kCannotWriteRecord, errno);
-  if (const int error = WriteAllAt(env, file.Get(), text.data(), text.size(), 0)) {
-    env.Unlink(path.c_str());
+  const std::unique_ptr<File> file = env.CreateOrEmpty(path);
+  if (file == nullptr) throw FileError(path, kCannotWriteRecord, errno);
+  if (const int error = WriteAllAt(*file, text.data(), text.size(), 0)) {
+    env.Remove(path);
     throw FileError(path, kCannotWriteRecord, error);
   }
-  if (env.Fdatasync(file.Get()) != 0 || file.Close() != 0) {
+  if (file->Sync() != 0 || file->Close() != 0) {
     const int error = errno;
-    env.Unlink(path.c_str());
+    env.Remove(path);
     throw FileError(path, kCannotWriteRecord, error);
   }
   try {
     SyncFolder(env, folder);
   } catch (const EInOutError&) {
-    env.Unlink(path.c_str());
+    env.Remove(path);
     throw;
   }
 }
@@ -256,7 +251,7 @@ std::optional<std::string> CompleteInterruptedCommit(Env& env, const std::string
       } else if (step.kind == CommitStep::Kind::kRemove) {
         const std::string final_path = InFolder(folder, step.final_name);
         if (Exists(env, final_path)) {
-          RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), 0, folder);
+          RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), folder);
         }
       } else if (!HoldsNewFile(env, InFolder(folder, step.final_name), step)) {
         RollForward(env, folder, step);
@@ -265,14 +260,14 @@ std::optional<std::string> CompleteInterruptedCommit(Env& env, const std::string
     SyncFolder(env, folder);
     // What is left is an old file or a new one that was not put in place.
     for (const CommitStep& step : *steps) {
-      if (!step.temporary_name.empty()) env.Unlink(InFolder(folder, step.temporary_name).c_str());
-      env.Unlink(InFolder(folder, step.aside_name).c_str());
+      if (!step.temporary_name.empty()) env.Remove(InFolder(folder, step.temporary_name));
+      env.Remove(InFolder(folder, step.aside_name));
     }
     told = whole ? "前回中断された " + folder + " への出力の置き換えを完了しました"
                  : "前回中断された " + folder + " への出力の置き換えを取り消しました";
   }
   // A record cut short was never synced: no rename had begun.
-  env.Unlink(path.c_str());
+  env.Remove(path);
   SyncFolder(env, folder);
   return told;
 }

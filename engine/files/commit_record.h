@@ -20,8 +20,7 @@
 // Every call goes through the Env, which must outlive the call.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +37,9 @@ struct CommitStep {
   std::string temporary_name = {};  // empty for a removal
   std::string aside_name = {};
   // The new file's identity; zero for a removal.
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
 };
 
 // The folder that holds the file `path`, as a name that opens it: "dir/",

@@ -131,6 +131,7 @@ class Env {
   // file system cannot tell in the same step.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
   virtual int Remove(const std::string& path) = 0;
+  // A new folder, for its owner alone where folders have permissions.
   virtual int CreateFolder(const std::string& path) = 0;
   // The names in `folder`, "." and ".." left out, in no particular order.
   virtual int ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;

@@ -1,21 +1,20 @@
 // One run at a time on the output files of a folder.
 //
-// An OutputFolderLock holds an exclusive flock on the folder that a run's
+// An OutputFolderLock holds the Env's lock on the folder that a run's
 // layers go to, for its lifetime: a run takes it before it makes its first
-// temporary and gives it back after its commit or roll-back. The lock lives
-// on the folder itself, so it leaves no file behind; runs into one folder
-// wait for each other even when their output names differ. Where the folder
-// cannot be opened (the run then fails when it creates its files) or its
-// file system has no flock (NFS gives none for a folder), the run goes on
-// unlocked.
+// temporary and gives it back after its commit or roll-back. Runs into one
+// folder wait for each other even when their output names differ. Where the
+// folder cannot be opened (the run then fails when it creates its files) or
+// its file system has no locks (NFS gives none for a folder), the run goes
+// on unlocked.
 #pragma once
 
-#include <time.h>
-
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "engine/files/unique_fd.h"
+#include "engine/files/env.h"
 
 namespace vastrel {
 
@@ -30,21 +29,21 @@ class OutputFolderLock {
   // Locks through `env`, which must outlive the lock.
   OutputFolderLock(Env& env, const std::string& layer_path, const LockWaitNotice& on_wait);
 
-  // False when the folder's file system has no flock: the run goes
+  // False when the folder's file system has no locks: the run goes
   // unlocked.
-  bool Held() const { return folder_.IsOpen() || !folder_opened_; }
+  bool Held() const { return held_; }
 
   // The line that tells that runs into `folder` go unlocked.
   static std::string UnlockedNotice(const std::string& folder);
 
-  // The moment the lock was taken: temporaries older than it belong to no
-  // live run.
-  const struct timespec& TakenAt() const { return taken_at_; }
+  // The moment the lock was taken, by the Env's file clock: temporaries
+  // older than it belong to no live run.
+  int64_t TakenAt() const { return taken_at_; }
 
  private:
-  UniqueFd folder_;
-  bool folder_opened_ = false;  // a folder that cannot be opened fails the run
-  struct timespec taken_at_ = {};
+  std::unique_ptr<FolderLock> lock_;
+  bool held_ = true;
+  int64_t taken_at_ = 0;
 };
 
 }  // namespace vastrel

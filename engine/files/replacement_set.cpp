@@ -1,30 +1,26 @@
 #include "engine/files/replacement_set.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdio.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <system_error>
 
 #include "engine/failures.h"
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
-#include "engine/files/unique_fd.h"
 
 namespace vastrel {
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".vastrel-";
 constexpr size_t kRandomLength = 6;
+// The longest file name of the file systems written to: 255 bytes on ext4
+// and XFS, 255 UTF-16 units on NTFS.
+constexpr size_t kLongestFileName = 255;
 // Enough of the final file name to recognise it; the mark and the random
 // letters still fit in a file name of the longest length.
-constexpr size_t kKeptNameLength = NAME_MAX - kTemporaryMark.size() - kRandomLength;
+constexpr size_t kKeptNameLength = kLongestFileName - kTemporaryMark.size() - kRandomLength;
 constexpr int kNameAttempts = 100;
 
 constexpr char kCannotCreate[] = " を作成できません";
@@ -50,14 +46,16 @@ constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 // A free name beside `final_path` for its temporary or its old contents.
 std::string TemporaryName(const std::string& final_path) {
   std::string name = TemporaryPrefix(final_path);
-  // One draw gives all the letters: 36^6 is below 2^32.
-  uint32_t draw = arc4random();
+  // One draw gives all the letters: 36^6 is below 2^32. Names are drawn on
+  // the run's thread alone.
+  static std::random_device random;
+  uint32_t draw = random();
   for (size_t i = 0; i < kRandomLength; ++i, draw /= 36) name += kLetters[draw % 36];
   return name;
 }
 
-bool SameFile(const struct stat& a, dev_t device, ino_t inode) {
-  return a.st_dev == device && a.st_ino == inode;
+bool SameFile(const FileStatus& a, uint64_t device, uint64_t inode) {
+  return a.device == device && a.inode == inode;
 }
 
 }  // namespace
@@ -87,16 +85,16 @@ struct ReplacementSet::Entry {
   bool temporary_holds_old = false;  // an undo failed: it must stay
   // The temporary's file, which a roll-back takes back only from a name
   // that still holds it.
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;  // once written
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;  // once written
   // The file the final name held before the commit put the temporary
   // there; a roll-back takes back only that file. Nothing holds it open:
   // its type and size tell it from a file that took its inode after it.
-  struct stat old_file = {};
+  FileStatus old_file;
   // The temporary, open from its creation until it is in place: while it
   // is open, no other file can take its inode.
-  UniqueFd file;
+  std::unique_ptr<File> file;
   // A temporary synced ahead of the commit, and the sync's errno (0 when it
   // succeeded), valid once the sync has ended.
   bool synced_ahead = false;
@@ -109,7 +107,7 @@ ReplacementSet::~ReplacementSet() {
   JoinSyncAhead();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->temporary != nullptr && !entry->temporary_holds_old) {
-      env_.Unlink(entry->temporary->Path().c_str());
+      env_.Remove(entry->temporary->Path());
     }
   }
 }
@@ -121,34 +119,33 @@ ReplacementSet::Entry* ReplacementSet::Find(std::string_view final_path) const {
   return nullptr;
 }
 
-int ReplacementSet::Add(const std::string& final_path) {
+File& ReplacementSet::Add(const std::string& final_path) {
   Entry* entry = Find(final_path);
   if (entry != nullptr && entry->temporary != nullptr) {
     entry->wish = Entry::Wish::kReplace;
-    return entry->file.Get();
+    return *entry->file;
   }
-  struct stat status;
-  if (env_.Stat(final_path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) throw FileError(final_path, kCannotCreate, EISDIR);
+  FileStatus status;
+  if (env_.Status(final_path, &status) == 0) {
+    if (status.IsFolder()) throw FileError(final_path, kCannotCreate, EISDIR);
   } else if (errno != ENOENT) {
     throw FileError(final_path, kCannotCreate, errno);
   }
   // Listed before it exists, so that an interruption cannot leave it behind.
   std::unique_ptr<CleanupEntry> temporary;
-  UniqueFd file;
+  std::unique_ptr<File> file;
   for (int attempt = 0;; ++attempt) {
     temporary = std::make_unique<CleanupEntry>(TemporaryName(final_path));
-    file = UniqueFd(env_, env_.Open(temporary->Path().c_str(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.IsOpen()) break;
+    file = env_.CreateNew(temporary->Path());
+    if (file != nullptr) break;
     if (errno != EEXIST || attempt == kNameAttempts) {
       throw FileError(final_path, kCannotCreate, errno);
     }
   }
-  if (env_.Fstat(file.Get(), &status) != 0) {
+  if (file->Status(&status) != 0) {
     const int error = errno;
-    file.Close();
-    env_.Unlink(temporary->Path().c_str());
+    file->Close();
+    env_.Remove(temporary->Path());
     throw FileError(final_path, kCannotCreate, error);
   }
   if (entry == nullptr) {
@@ -158,14 +155,14 @@ int ReplacementSet::Add(const std::string& final_path) {
   entry->temporary = std::move(temporary);
   entry->file = std::move(file);
   entry->wish = Entry::Wish::kReplace;
-  entry->device = status.st_dev;
-  entry->inode = status.st_ino;
-  return entry->file.Get();
+  entry->device = status.device;
+  entry->inode = status.inode;
+  return *entry->file;
 }
 
 void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
-  struct stat status;
-  if (env_.Stat(final_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  FileStatus status;
+  if (env_.Status(final_path, &status) == 0 && status.IsFolder()) {
     throw FileError(final_path, kCannotRemove, EISDIR);
   }
   Entry* entry = Find(final_path);
@@ -180,7 +177,7 @@ void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
   std::vector<Entry*> ahead;
   for (const std::string& final_path : final_paths) {
     Entry* entry = Find(final_path);
-    if (entry != nullptr && entry->file.IsOpen()) ahead.push_back(entry);
+    if (entry != nullptr && entry->file != nullptr) ahead.push_back(entry);
   }
   try {
     // The thread starts with the interrupting signals held back, for its
@@ -188,7 +185,7 @@ void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
     const InterruptHold hold;
     sync_ahead_ = std::thread([this, ahead] {
       for (Entry* entry : ahead) {
-        if (env_.Fdatasync(entry->file.Get()) != 0) entry->sync_ahead_error = errno;
+        if (entry->file->Sync() != 0) entry->sync_ahead_error = errno;
       }
     });
   } catch (const std::system_error&) {
@@ -235,7 +232,9 @@ void ReplacementSet::Commit() {
     // file could have taken one since.
     --failed;  // a failure from here on undoes every entry
     for (const std::unique_ptr<Entry>& entry : entries_) {
-      if (entry->file.Close() != 0) throw FileError(entry->final_path, kCannotWrite, errno);
+      if (entry->file != nullptr && entry->file->Close() != 0) {
+        throw FileError(entry->final_path, kCannotWrite, errno);
+      }
     }
     // The new names reach the disk before the old contents go.
     SyncFolders();
@@ -243,7 +242,7 @@ void ReplacementSet::Commit() {
     // The failed entry may have made a first step of two.
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
-    if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
+    if (recorded) env_.Remove(CommitRecordPath(folder));
     if (stranded.empty()) throw;
     throw failure.Extended(stranded);
   }
@@ -253,13 +252,13 @@ void ReplacementSet::Commit() {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->step == Entry::Step::kMovedAside || entry->step == Entry::Step::kNewInPlace ||
         entry->step == Entry::Step::kRemoved) {
-      env_.Unlink(entry->aside.c_str());
+      env_.Remove(entry->aside);
     }
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
-    if (temporary_left) env_.Unlink(entry->temporary->Path().c_str());
+    if (temporary_left) env_.Remove(entry->temporary->Path());
   }
-  if (recorded) env_.Unlink(CommitRecordPath(folder).c_str());
+  if (recorded) env_.Remove(CommitRecordPath(folder));
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
   try {
@@ -293,24 +292,21 @@ void ReplacementSet::Prepare(Entry& entry) {
   if (entry.synced_ahead && entry.sync_ahead_error != 0) {
     throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
   }
-  const int file = entry.file.Get();
+  File& file = *entry.file;
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
-  // file always takes. The owner goes first, since a change of owner clears
-  // the set-user-ID bit.
-  struct stat old_file;
-  if (env_.Stat(entry.final_path.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-    env_.Fchown(file, old_file.st_uid, old_file.st_gid);
-    if (env_.Fchmod(file, old_file.st_mode & 07777) != 0) {
-      throw FileError(entry.final_path, kCannotReplace, errno);
-    }
+  // file always takes.
+  FileStatus old_file;
+  if (env_.Status(entry.final_path, &old_file) == 0 && old_file.IsRegular() &&
+      file.TakePermissionsOf(old_file) != 0) {
+    throw FileError(entry.final_path, kCannotReplace, errno);
   }
-  if (!entry.synced_ahead && env_.Fdatasync(file) != 0) {
+  if (!entry.synced_ahead && file.Sync() != 0) {
     throw FileError(entry.final_path, kCannotWrite, errno);
   }
-  struct stat status;
-  if (env_.Fstat(file, &status) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
-  entry.size = status.st_size;
+  FileStatus status;
+  if (file.Status(&status) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  entry.size = status.size;
 }
 
 void ReplacementSet::SyncFolders() const {
@@ -318,34 +314,32 @@ void ReplacementSet::SyncFolders() const {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     std::string folder = FolderOf(entry->final_path);
     if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
-    UniqueFd handle(env_, env_.Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (!handle.IsOpen() || env_.Fsync(handle.Get()) != 0 || handle.Close() != 0) {
-      throw FileError(folder, kCannotSyncFolder, errno);
-    }
+    if (env_.SyncFolder(folder) != 0) throw FileError(folder, kCannotSyncFolder, errno);
     synced.push_back(std::move(folder));
   }
 }
 
 void ReplacementSet::Apply(Entry& entry) {
-  const char* final_path = entry.final_path.c_str();
+  const std::string& final_path = entry.final_path;
   if (entry.wish == Entry::Wish::kRemove) {
-    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
+    if (env_.Rename(final_path, entry.aside) == 0) {
       entry.step = Entry::Step::kRemoved;
       return;
     }
     const int error = errno;
     if (error == ENOENT) return;  // nothing to remove
-    throw FileError(entry.final_path, kCannotRemove, error);
+    throw FileError(final_path, kCannotRemove, error);
   }
-  const char* temporary = entry.temporary->Path().c_str();
+  const std::string& temporary = entry.temporary->Path();
   // Whoever may write to the folder may have put something else under the
   // temporary's name: only the file this set created goes in place.
-  struct stat status;
-  if (env_.Lstat(temporary, &status) != 0 || !SameFile(status, entry.device, entry.inode)) {
-    throw EInOutError(IoErrorKind::kAccessDenied, entry.final_path + kTemporaryReplaced);
+  FileStatus status;
+  if (env_.Status(temporary, &status, false) != 0 ||
+      !SameFile(status, entry.device, entry.inode)) {
+    throw EInOutError(IoErrorKind::kAccessDenied, final_path + kTemporaryReplaced);
   }
-  env_.Lstat(final_path, &entry.old_file);
-  if (env_.Rename(temporary, final_path, RENAME_EXCHANGE) == 0) {
+  env_.Status(final_path, &entry.old_file, false);
+  if (env_.Exchange(temporary, final_path) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
   }
@@ -353,33 +347,33 @@ void ReplacementSet::Apply(Entry& entry) {
   if (error == EINVAL) {
     // This file system cannot exchange two names: the old file, if there is
     // one, steps aside first.
-    if (env_.Rename(final_path, entry.aside.c_str(), 0) == 0) {
+    if (env_.Rename(final_path, entry.aside) == 0) {
       entry.step = Entry::Step::kMovedAside;
     } else if (errno != ENOENT) {
-      throw FileError(entry.final_path, kCannotReplace, errno);
+      throw FileError(final_path, kCannotReplace, errno);
     }
     const bool moved_aside = entry.step == Entry::Step::kMovedAside;
-    if (env_.Rename(temporary, final_path, 0) == 0) {
+    if (env_.Rename(temporary, final_path) == 0) {
       entry.step = moved_aside ? Entry::Step::kNewInPlace : Entry::Step::kCreated;
       return;
     }
     error = errno;
   } else if (error == ENOENT) {
     // No file of that name yet.
-    if (env_.Rename(temporary, final_path, RENAME_NOREPLACE) == 0 ||
-        (errno == EINVAL && env_.Rename(temporary, final_path, 0) == 0)) {
+    if (env_.RenameNoReplace(temporary, final_path) == 0 ||
+        (errno == EINVAL && env_.Rename(temporary, final_path) == 0)) {
       entry.step = Entry::Step::kCreated;
       return;
     }
     error = errno;
   }
-  throw FileError(entry.final_path, kCannotReplace, error);
+  throw FileError(final_path, kCannotReplace, error);
 }
 
 void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
-  const char* final_path = entry.final_path.c_str();
+  const std::string& final_path = entry.final_path;
   const auto strand = [&](const std::string& where) {
-    stranded += "; 元の " + entry.final_path + " は " + where + " に残っています";
+    stranded += "; 元の " + final_path + " は " + where + " に残っています";
   };
   switch (entry.step) {
     case Entry::Step::kNone:
@@ -387,16 +381,16 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
     case Entry::Step::kExchanged:
       if (!OldIsAt(entry, entry.temporary->Path())) {
         // Someone took the old file away from under the temporary's name.
-        stranded += "; 元の " + entry.final_path + " は別のファイルに置き換えられました";
+        stranded += "; 元の " + final_path + " は別のファイルに置き換えられました";
         break;
       }
-      if (env_.Rename(entry.temporary->Path().c_str(), final_path, RENAME_EXCHANGE) != 0) {
+      if (env_.Exchange(entry.temporary->Path(), final_path) != 0) {
         entry.temporary_holds_old = true;
         strand(entry.temporary->Path());
       }
       break;
     case Entry::Step::kCreated:
-      if (HoldsTemporary(entry) || IsLink(final_path)) env_.Unlink(final_path);
+      if (HoldsTemporary(entry) || IsLink(final_path)) env_.Remove(final_path);
       break;
     case Entry::Step::kNewInPlace:
       if (!HoldsTemporary(entry)) {
@@ -406,37 +400,36 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       [[fallthrough]];
     case Entry::Step::kMovedAside:
     case Entry::Step::kRemoved:
-      if (env_.Rename(entry.aside.c_str(), final_path, 0) != 0) strand(entry.aside);
+      if (env_.Rename(entry.aside, final_path) != 0) strand(entry.aside);
       break;
   }
   entry.step = Entry::Step::kNone;
 }
 
-bool ReplacementSet::IsLink(const char* path) const {
-  struct stat status;
-  return env_.Lstat(path, &status) == 0 && S_ISLNK(status.st_mode);
+bool ReplacementSet::IsLink(const std::string& path) const {
+  FileStatus status;
+  return env_.Status(path, &status, false) == 0 && status.IsLink();
 }
 
 bool ReplacementSet::OldIsAt(const Entry& entry, const std::string& path) const {
-  struct stat status;
-  const struct stat& old = entry.old_file;
-  return env_.Lstat(path.c_str(), &status) == 0 && SameFile(status, old.st_dev, old.st_ino) &&
-         (status.st_mode & S_IFMT) == (old.st_mode & S_IFMT) && status.st_size == old.st_size;
+  FileStatus status;
+  const FileStatus& old = entry.old_file;
+  return env_.Status(path, &status, false) == 0 && SameFile(status, old.device, old.inode) &&
+         status.kind == old.kind && status.size == old.size;
 }
 
 bool ReplacementSet::HoldsTemporary(const Entry& entry) const {
-  struct stat status;
-  return env_.Lstat(entry.final_path.c_str(), &status) == 0 &&
+  FileStatus status;
+  return env_.Status(entry.final_path, &status, false) == 0 &&
          SameFile(status, entry.device, entry.inode);
 }
 
-void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
-  if (listing == nullptr) return;
+void RemoveStaleTemporaries(Env& env, const std::string& folder, int64_t before) {
+  std::vector<std::string> names;
+  if (env.ListFolder(folder, &names) != 0) return;
   const std::string_view letters = kLetters;
   const std::string in_folder = folder == "." ? std::string() : folder;
-  while (const dirent* item = readdir(listing.get())) {
-    const std::string_view name = item->d_name;
+  for (const std::string_view name : names) {
     // "<a file name>.vastrel-" and the random letters.
     const size_t mark = name.size() - std::min(name.size(), kRandomLength + kTemporaryMark.size());
     if (mark == 0 || name.substr(mark, kTemporaryMark.size()) != kTemporaryMark ||
@@ -444,11 +437,9 @@ void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct ti
       continue;
     }
     const std::string path = in_folder + std::string(name);
-    struct stat status;
-    if (env.Lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        (status.st_mtim.tv_sec < before.tv_sec ||
-         (status.st_mtim.tv_sec == before.tv_sec && status.st_mtim.tv_nsec < before.tv_nsec))) {
-      env.Unlink(path.c_str());
+    FileStatus status;
+    if (env.Status(path, &status, false) == 0 && status.IsRegular() && status.modified < before) {
+      env.Remove(path);
     }
   }
 }

@@ -2,8 +2,8 @@
 //
 // Add() reserves, for a final name, a temporary beside it: an empty file in
 // the same folder named "<final file name>.vastrel-XXXXXX", which the caller
-// then writes through the descriptor that created it. The set holds that
-// descriptor until the file is in place: the temporary is synced and given
+// then writes through the file that created it. The set holds that file
+// open until it is in place: the temporary is synced and given
 // its mode and owner through it and never opened by name again, and its
 // name is used only to put it in place, checked against the file created.
 // RemoveOnCommit() asks for a final name to be gone after the commit; a
@@ -14,7 +14,7 @@
 // that goes without a commit removes its temporaries and never touches a
 // final name. Every final name is in one folder.
 //
-// The commit is durable: every temporary is written to the disk (fdatasync)
+// The commit is durable: every temporary is written to the disk (File::Sync)
 // before the first rename, and the commit record (commit_record.h) before
 // it too; the folder is synced (fsync) after the last, and only then do the
 // old contents and the record go. A power cut or a SIGKILL in between
@@ -30,12 +30,11 @@
 // commit holds those signals back and goes to its end, and a signal that
 // arrived is deferred (TakeDeferredInterrupt()) once the set is in place.
 // Every file operation goes through the set's Env, which must outlive it;
-// the set's own thread (SyncAhead) calls its Fdatasync while the caller
+// the set's own thread (SyncAhead) calls File::Sync while the caller
 // goes on.
 #pragma once
 
-#include <time.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,12 +53,12 @@ class ReplacementSet {
   ReplacementSet(const ReplacementSet&) = delete;
   ReplacementSet& operator=(const ReplacementSet&) = delete;
 
-  // Reserves the temporary of `final_path` and gives its descriptor, open
-  // for writing; the same descriptor again for a path added before. The set
-  // owns it: the caller writes through it and never closes it. Raises
+  // Reserves the temporary of `final_path` and gives it, open for writing;
+  // the same file again for a path added before. The set owns it: the
+  // caller writes through it and never closes it. Raises
   // EInOutError naming `final_path` when the temporary cannot be created or
   // the final name is a folder.
-  int Add(const std::string& final_path);
+  File& Add(const std::string& final_path);
 
   // Removes `final_path`, if it exists, as part of the commit. Raises
   // EInOutError when it is a folder.
@@ -84,7 +83,7 @@ class ReplacementSet {
   void Apply(Entry& entry);
   bool HoldsTemporary(const Entry& entry) const;
   bool OldIsAt(const Entry& entry, const std::string& path) const;
-  bool IsLink(const char* path) const;
+  bool IsLink(const std::string& path) const;
   void Undo(Entry& entry, std::string& stranded);
   Entry* Find(std::string_view final_path) const;
 
@@ -95,8 +94,9 @@ class ReplacementSet {
 
 // Removes what runs that were killed (SIGKILL, a power cut) left in
 // `folder` (as FolderOf() gives it), whatever their output names: files
-// named as temporaries, last changed before `before`. Call it only while
-// holding the folder's output lock, so that no live run owns them.
-void RemoveStaleTemporaries(Env& env, const std::string& folder, const struct timespec& before);
+// named as temporaries, last changed before `before` (by the Env's file
+// clock). Call it only while holding the folder's output lock, so that no
+// live run owns them.
+void RemoveStaleTemporaries(Env& env, const std::string& folder, int64_t before);
 
 }  // namespace vastrel

@@ -1,7 +1,5 @@
 #include "engine/shapefile/block_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -19,18 +17,17 @@ constexpr uint64_t kHintSize = uint64_t{1} << 20;
 
 }  // namespace
 
-BlockFile::BlockFile(Env& env, int file, std::string name, size_t header_size)
-    : env_(env),
-      file_(file),
+BlockFile::BlockFile(File& file, std::string name, size_t header_size)
+    : file_(file),
       name_(std::move(name)),
       buffer_(std::make_unique_for_overwrite<char[]>(kFirstCapacity)),
       capacity_(kFirstCapacity) {
   std::memset(Append(header_size), 0, header_size);
 }
 
-BlockFile BlockFile::Create(Env& env, ReplacementSet& files, const std::string& final_path,
+BlockFile BlockFile::Create(ReplacementSet& files, const std::string& final_path,
                             size_t header_size) {
-  return BlockFile(env, files.Add(final_path), final_path, header_size);
+  return BlockFile(files.Add(final_path), final_path, header_size);
 }
 
 void BlockFile::MakeRoom(size_t size) {
@@ -52,14 +49,13 @@ void BlockFile::WriteBlock() {
   // time, so that the sync before the commit finds little left; its failure
   // changes nothing.
   if (written_ - hinted_ >= kHintSize) {
-    env_.SyncFileRange(file_, static_cast<off_t>(hinted_), static_cast<off_t>(written_ - hinted_),
-                       SYNC_FILE_RANGE_WRITE);
+    file_.StartSync(hinted_, written_ - hinted_);
     hinted_ = written_;
   }
 }
 
 void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {
-  if (const int error = WriteAllAt(env_, file_, data, size, offset)) {
+  if (const int error = WriteAllAt(file_, data, size, offset)) {
     throw FileError(name_, kCannotWrite, error);
   }
 }

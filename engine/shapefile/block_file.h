@@ -5,8 +5,8 @@
 // room kept for it at the start.
 //
 // A failure raises EInOutError naming the file by `name` ("<name> に書き込
-// めません: <reason>"), also when it is written under a temporary. The Env
-// must outlive the file.
+// めません: <reason>"), also when it is written under a temporary. The
+// replacement set that holds the temporary must outlive the file.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
 
 namespace vastrel {
@@ -26,11 +25,11 @@ class BlockFile {
   // touched for the first time.
   static constexpr size_t kBlockSize = size_t{256} << 10;
 
-  // The new file `final_path` of `files`, written through its temporary's
-  // descriptor, which `files` owns and must keep open to Finish(); the
-  // first `header_size` bytes are kept for the header. Raises EInOutError
-  // naming `final_path` when it cannot be created.
-  static BlockFile Create(Env& env, ReplacementSet& files, const std::string& final_path,
+  // The new file `final_path` of `files`, written through its temporary,
+  // which `files` owns and must keep open to Finish(); the first
+  // `header_size` bytes are kept for the header. Raises EInOutError naming
+  // `final_path` when it cannot be created.
+  static BlockFile Create(ReplacementSet& files, const std::string& final_path,
                           size_t header_size);
   BlockFile(BlockFile&&) = default;
 
@@ -53,13 +52,12 @@ class BlockFile {
   const std::string& Name() const { return name_; }
 
  private:
-  BlockFile(Env& env, int file, std::string name, size_t header_size);
+  BlockFile(File& file, std::string name, size_t header_size);
   void MakeRoom(size_t size);
   void WriteBlock();
   void WriteAt(const char* data, size_t size, uint64_t offset);
 
-  Env& env_;
-  int file_;
+  File& file_;
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_;

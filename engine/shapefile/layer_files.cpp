@@ -80,18 +80,18 @@ std::string ShapeHeader(ShapeType type, uint64_t file_size, const double (&min)[
 
 }  // namespace
 
-LayerFiles::LayerFiles(Env& env, const std::string& layer_name, ShapeType type,
+LayerFiles::LayerFiles(const std::string& layer_name, ShapeType type,
                        std::span<const TableColumn> columns, CalendarDate date,
                        ReplacementSet& files)
     : type_(type),
       columns_(columns),
       date_(date),
       row_(columns),
-      shapes_(BlockFile::Create(env, files, layer_name + LayerNames::kShapeExtension,
+      shapes_(BlockFile::Create(files, layer_name + LayerNames::kShapeExtension,
                                 kShapeHeaderSize)),
-      index_(BlockFile::Create(env, files, layer_name + LayerNames::kIndexExtension,
+      index_(BlockFile::Create(files, layer_name + LayerNames::kIndexExtension,
                                kShapeHeaderSize)),
-      table_(BlockFile::Create(env, files, layer_name + LayerNames::kTableExtension,
+      table_(BlockFile::Create(files, layer_name + LayerNames::kTableExtension,
                                DbaseHeaderSize(columns))) {}
 
 char* LayerFiles::AppendRecord(size_t content_size) {

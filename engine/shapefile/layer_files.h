@@ -5,7 +5,7 @@
 // hold the bounds and the counts, are written at Close().
 //
 // The three files (<layer>.shp, .shx, .dbf) are members of a replacement
-// set, written under their temporaries. The Env must outlive the layer.
+// set, written under their temporaries, which must outlive the layer.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class LayerFiles {
   // Creates the files of `layer_name` in `files` for shapes of `type`, with
   // a table of `columns` that carries `date`. Raises EInOutError naming a
   // file that cannot be created.
-  LayerFiles(Env& env, const std::string& layer_name, ShapeType type,
+  LayerFiles(const std::string& layer_name, ShapeType type,
              std::span<const TableColumn> columns, CalendarDate date, ReplacementSet& files);
 
   // The row of the next shape, to be filled before AddPoint() or AddPath().

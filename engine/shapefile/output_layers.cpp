@@ -34,9 +34,9 @@ constexpr TableColumn kPointColumns[] = {
 };
 
 // Writes `content` as the whole new file `final_path` of `files`.
-void WriteWholeFile(Env& env, ReplacementSet& files, const std::string& final_path,
+void WriteWholeFile(ReplacementSet& files, const std::string& final_path,
                     std::string_view content) {
-  BlockFile file = BlockFile::Create(env, files, final_path, 0);
+  BlockFile file = BlockFile::Create(files, final_path, 0);
   std::memcpy(file.Append(content.size()), content.data(), content.size());
   file.Finish({});
 }
@@ -47,11 +47,11 @@ void WriteWholeFile(Env& env, ReplacementSet& files, const std::string& final_pa
 LayerFiles CreateLayer(Env& env, const std::string& layer_name, ShapeType type,
                        std::span<const TableColumn> columns,
                        const std::optional<std::string>& projection, ReplacementSet& files) {
-  LayerFiles layer(env, layer_name, type, columns, env.Today(), files);
-  WriteWholeFile(env, files, layer_name + LayerNames::kCodePageExtension, kCodePageFileText);
+  LayerFiles layer(layer_name, type, columns, env.Today(), files);
+  WriteWholeFile(files, layer_name + LayerNames::kCodePageExtension, kCodePageFileText);
   const std::string projection_path = layer_name + LayerNames::kProjectionExtension;
   if (projection) {
-    WriteWholeFile(env, files, projection_path, *projection);
+    WriteWholeFile(files, projection_path, *projection);
   } else {
     files.RemoveOnCommit(projection_path);
   }

@@ -1,8 +1,5 @@
 #include "engine/sima/sima_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -66,19 +63,17 @@ SimaLineReader::SimaLineReader(Env& env) : env_(env) {}
 SimaLineReader::~SimaLineReader() = default;
 
 bool SimaLineReader::Open(const std::string& name) {
-  fd_.Close();
+  file_.reset();
   // An empty name would not name a file; standard input is never read.
   if (name.empty() || name.find('\0') != std::string::npos) {
     errno = ENOENT;
     return false;
   }
-  UniqueFd file(env_, env_.Open(name.c_str(), O_RDONLY | O_CLOEXEC, 0));
-  if (!file.IsOpen()) return false;
-  const int error = env_.Fstat(file.Get(), &status_) != 0 ? errno
-                    : S_ISDIR(status_.st_mode)            ? EISDIR
-                                                          : 0;
+  std::unique_ptr<File> file = env_.OpenToRead(name);
+  if (file == nullptr) return false;
+  const int error = file->Status(&status_) != 0 ? errno : status_.IsFolder() ? EISDIR : 0;
   if (error != 0) {
-    file.Close();
+    file->Close();
     errno = error;
     return false;
   }
@@ -86,22 +81,21 @@ bool SimaLineReader::Open(const std::string& name) {
   return true;
 }
 
-void SimaLineReader::Open(UniqueFd file) {
+void SimaLineReader::Open(std::unique_ptr<File> file) {
   status_ = {};
-  env_.Fstat(file.Get(), &status_);
+  file->Status(&status_);
   Start(std::move(file));
 }
 
-void SimaLineReader::Start(UniqueFd file) {
+void SimaLineReader::Start(std::unique_ptr<File> file) {
   if (buffer_ == nullptr) {
     capacity_ = kInitialCapacity;
-    if (S_ISREG(status_.st_mode) && status_.st_size >= 0 &&
-        static_cast<size_t>(status_.st_size) < kSmallFile) {
-      capacity_ = std::max(static_cast<size_t>(status_.st_size) + 1, kSmallestCapacity);
+    if (status_.IsRegular() && status_.size < kSmallFile) {
+      capacity_ = std::max(static_cast<size_t>(status_.size) + 1, kSmallestCapacity);
     }
     buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   }
-  fd_ = std::move(file);
+  file_ = std::move(file);
   begin_ = end_ = 0;
   buffer_offset_ = line_start_ = 0;
   eof_ = false;
@@ -110,7 +104,7 @@ void SimaLineReader::Start(UniqueFd file) {
   byte_order_mark_ = false;
 }
 
-void SimaLineReader::CopyInto(UniqueFd copy) {
+void SimaLineReader::CopyInto(std::unique_ptr<File> copy) {
   copy_ = std::move(copy);
   copied_ = 0;
 }
@@ -153,7 +147,7 @@ void SimaLineReader::Seek(int64_t offset) {
     begin_ = static_cast<size_t>(offset - buffer_offset_);
     return;
   }
-  if (env_.Lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) != offset) ThrowForErrno(errno);
+  if (file_->Seek(static_cast<uint64_t>(offset)) != offset) ThrowForErrno(errno);
   buffer_offset_ = offset;
   begin_ = end_ = 0;
   eof_ = false;
@@ -161,7 +155,9 @@ void SimaLineReader::Seek(int64_t offset) {
 
 void SimaLineReader::Close() {
   // Linux releases the descriptor even when close is interrupted.
-  if (fd_.Close() != 0 && errno != EINTR) ThrowForErrno(errno);
+  if (file_ == nullptr) return;
+  const std::unique_ptr<File> file = std::move(file_);
+  if (file->Close() != 0 && errno != EINTR) ThrowForErrno(errno);
 }
 
 bool SimaLineReader::Fill() {
@@ -176,7 +172,7 @@ void SimaLineReader::ReadMore() {
     buffer_offset_ += static_cast<int64_t>(begin_);
     begin_ = 0;
   }
-  if (!fd_.IsOpen()) {
+  if (file_ == nullptr) {
     eof_ = true;
     return;
   }
@@ -187,18 +183,18 @@ void SimaLineReader::ReadMore() {
     buffer_ = std::move(grown);
     capacity_ *= 2;
   }
-  ssize_t count;
+  int64_t count;
   do {
-    count = env_.Read(fd_.Get(), buffer_.get() + end_, capacity_ - end_);
+    count = file_->Read(buffer_.get() + end_, capacity_ - end_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) ThrowForErrno(errno);
   if (count == 0) eof_ = true;
-  if (copy_.IsOpen()) WriteCopy(buffer_.get() + end_, static_cast<size_t>(count));
+  if (copy_ != nullptr) WriteCopy(buffer_.get() + end_, static_cast<size_t>(count));
   end_ += static_cast<size_t>(count);
 }
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
-  if (const int error = WriteAllAt(env_, copy_.Get(), data, size, copied_)) {
+  if (const int error = WriteAllAt(*copy_, data, size, copied_)) {
     throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
   }
   copied_ += size;

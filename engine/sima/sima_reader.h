@@ -8,15 +8,13 @@
 // lines are the file's bytes.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/files/unique_fd.h"
+#include "engine/files/env.h"
 
 namespace vastrel {
 
@@ -33,16 +31,16 @@ class SimaLineReader {
   bool Open(const std::string& name);
 
   // Reads `file` from its current offset.
-  void Open(UniqueFd file);
+  void Open(std::unique_ptr<File> file);
 
   // What the system says of the open file: its kind, device and inode.
-  const struct stat& Status() const { return status_; }
+  const FileStatus& Status() const { return status_; }
 
   // From now on every byte read from the file is also written to `copy`,
   // from its start, without moving its offset; a failed write raises
   // EInOutError. ReleaseCopy() gives it back, read to where the reader was.
-  void CopyInto(UniqueFd copy);
-  UniqueFd ReleaseCopy() { return std::move(copy_); }
+  void CopyInto(std::unique_ptr<File> copy);
+  std::unique_ptr<File> ReleaseCopy() { return std::move(copy_); }
 
   // True when the file started with a UTF-8 byte-order mark; known once
   // AtEnd or ReadLine has been called.
@@ -67,7 +65,7 @@ class SimaLineReader {
   void Seek(int64_t offset);
 
   // Gives the file back, open, read to where the reader has read it.
-  UniqueFd ReleaseFile() { return std::move(fd_); }
+  std::unique_ptr<File> ReleaseFile() { return std::move(file_); }
 
   // Closes the file; raises EInOutError when the system reports a failure.
   // The destructor closes a file left open, quietly.
@@ -82,7 +80,7 @@ class SimaLineReader {
   void ReadMore();
   // Appends what ReadMore read to the copy.
   void WriteCopy(const char* data, size_t size);
-  void Start(UniqueFd file);
+  void Start(std::unique_ptr<File> file);
   // Drops the LF that completes a CR LF line end once the next byte is known.
   void SkipPendingLf();
   // The same, when the next byte is already in the buffer.
@@ -92,9 +90,9 @@ class SimaLineReader {
   void SkipByteOrderMark();
 
   Env& env_;
-  UniqueFd fd_;
-  struct stat status_ = {};
-  UniqueFd copy_;
+  std::unique_ptr<File> file_;
+  FileStatus status_;
+  std::unique_ptr<File> copy_;
   size_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
