@@ -81,6 +81,7 @@ std::optional<IoErrorKind> KindForErrno(int errno_value) {
     case EROFS:
     case EISDIR:
     case ETXTBSY:
+    case EBUSY:
       return IoErrorKind::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
@@ -103,6 +104,11 @@ std::string EInOutError::DescribeErrno(int errno_value) {
   // entry that happens to share its value (EIO is 5, for instance).
   if (errno_value == EFBIG) return "ファイルの大きさの上限を超えます";
   if (errno_value == ELOOP) return "シンボリックリンクをたどれません";
+  // Windows refuses to replace a file that another program holds open
+  // without delete sharing, as GDAL holds a layer that QGIS shows.
+  if (errno_value == EBUSY) {
+    return "ほかのプログラムがファイルを開いています (QGIS などで開いていれば閉じてください)";
+  }
   const std::optional<IoErrorKind> kind = KindForErrno(errno_value);
   return kind ? MessageFor(*kind) : "I/O エラー (" + std::to_string(errno_value) + ")";
 }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,18 +212,33 @@ TEST_F(SettingsFile, FolderThatCannotBeMadeIsRefused) {
 // fails with ENOSPC.
 class FullDisk final : public EnvWrapper {
  public:
-  explicit FullDisk(off_t limit) : EnvWrapper(Env::Default()), limit_(limit) {}
+  explicit FullDisk(uint64_t limit) : EnvWrapper(Env::Default()), limit_(limit) {}
 
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    if (offset + static_cast<off_t>(size) > limit_) {
-      errno = ENOSPC;
-      return -1;
-    }
-    return EnvWrapper::Pwrite(fd, data, size, offset);
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    std::unique_ptr<File> file = EnvWrapper::CreateNew(path);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<LimitedFile>(std::move(file), limit_);
   }
 
  private:
-  off_t limit_;
+  class LimitedFile final : public FileWrapper {
+   public:
+    LimitedFile(std::unique_ptr<File> file, uint64_t limit)
+        : FileWrapper(std::move(file)), limit_(limit) {}
+
+    int64_t WriteAt(const void* data, size_t size, uint64_t offset) override {
+      if (offset + size > limit_) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return FileWrapper::WriteAt(data, size, offset);
+    }
+
+   private:
+    uint64_t limit_;
+  };
+
+  uint64_t limit_;
 };
 
 TEST_F(SettingsFile, FailedWriteKeepsTheOldFileAndLeavesNoTempFile) {

@@ -19,8 +19,8 @@ namespace {
 
 // A column of every shape the layers use.
 constexpr TableColumn kColumns[] = {
-    {"I6", FTInteger, 6, 0}, {"I2", FTInteger, 2, 0}, {"S", FTString, 61, 0},
-    {"X", FTDouble, 11, 3},  {"Z", FTDouble, 6, 2},
+    {"I6", ColumnType::kNumber, 6, 0}, {"I2", ColumnType::kNumber, 2, 0}, {"S", ColumnType::kText, 61, 0},
+    {"X", ColumnType::kNumber, 11, 3},  {"Z", ColumnType::kNumber, 6, 2},
 };
 
 // A table of those columns, closed at the end.
@@ -28,7 +28,9 @@ struct Table {
   DBFHandle handle;
   explicit Table(const std::string& path) : handle(DBFCreate(path.c_str())) {
     for (const TableColumn& column : kColumns) {
-      DBFAddField(handle, column.name, column.type, column.width, column.decimals);
+      // The library declares every kind of number alike ('N').
+      const DBFFieldType type = column.type == ColumnType::kText ? FTString : FTDouble;
+      DBFAddField(handle, column.name, type, column.width, column.decimals);
     }
   }
   ~Table() { DBFClose(handle); }
@@ -131,7 +133,7 @@ TEST(TableRow, FormatsFixedAsPrintfDoes) {
 // negative zero), overflow their column alike, or leave it to the value.
 TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
   constexpr TableColumn kDoubles[] = {
-      {"X", FTDouble, 11, 3}, {"Z", FTDouble, 8, 2}, {"W", FTDouble, 19, 6}, {"N", FTDouble, 6, 0}};
+      {"X", ColumnType::kNumber, 11, 3}, {"Z", ColumnType::kNumber, 8, 2}, {"W", ColumnType::kNumber, 19, 6}, {"N", ColumnType::kNumber, 6, 0}};
   std::vector<std::string> texts = {"0",
                                     "-0",
                                     "0.000",

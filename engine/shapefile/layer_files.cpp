@@ -182,7 +182,7 @@ void LayerFiles::Close() {
   char* column_out = out + kDbaseHeaderSize;
   for (const TableColumn& column : columns_) {
     std::strncpy(column_out, column.name, 11);
-    column_out[11] = column.type == FTString ? 'C' : 'N';
+    column_out[11] = column.type == ColumnType::kText ? 'C' : 'N';
     column_out[16] = static_cast<char>(column.width);
     column_out[17] = static_cast<char>(column.decimals);
     column_out += kDbaseColumnSize;

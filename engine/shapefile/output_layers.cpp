@@ -19,18 +19,18 @@ constexpr uint64_t kSyncAheadSize = uint64_t{1} << 20;
 
 // 画地番号, 画地名, 画地タイプ
 constexpr TableColumn kLotColumns[] = {
-    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", FTInteger, 9, 0},
-    {"\x89\xE6\x92\x6E\x96\xBC", FTString, 61, 0},
-    {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", FTInteger, 2, 0},
+    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", ColumnType::kNumber, 9, 0},
+    {"\x89\xE6\x92\x6E\x96\xBC", ColumnType::kText, 61, 0},
+    {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", ColumnType::kNumber, 2, 0},
 };
 
 // 点番号, 点名称, X, Y, Z
 constexpr TableColumn kPointColumns[] = {
-    {"\x93\x5F\x94\xD4\x8D\x86", FTInteger, 6, 0},
-    {"\x93\x5F\x96\xBC\x8F\xCC", FTString, 61, 0},
-    {"X", FTDouble, 11, 3},
-    {"Y", FTDouble, 11, 3},
-    {"Z", FTDouble, 8, 2},
+    {"\x93\x5F\x94\xD4\x8D\x86", ColumnType::kNumber, 6, 0},
+    {"\x93\x5F\x96\xBC\x8F\xCC", ColumnType::kText, 61, 0},
+    {"X", ColumnType::kNumber, 11, 3},
+    {"Y", ColumnType::kNumber, 11, 3},
+    {"Z", ColumnType::kNumber, 8, 2},
 };
 
 // Writes `content` as the whole new file `final_path` of `files`.

@@ -8,8 +8,6 @@
 // columns it cut until the next TakeRecord.
 #pragma once
 
-#include <shapefil.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,11 +16,14 @@
 
 namespace vastrel {
 
+// What a column holds: text ('C' in the header) or a number ('N').
+enum class ColumnType { kText, kNumber };
+
 // A column of a table as it is declared: its name (Shift_JIS bytes, at most
 // 11), its type, its width and its decimals.
 struct TableColumn {
   const char* name;
-  DBFFieldType type;
+  ColumnType type;
   int width;
   int decimals;
 };
