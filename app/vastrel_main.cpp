@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QTranslator>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/conversion_run.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "ui/command_line.h"
 #include "ui/qt_settings_folder.h"
@@ -55,6 +57,17 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   qt_threads_hold.reset();
   vastrel::InstallInterruptCleanup();
+  // At a logout, the session manager (X11's, where the desktop has one)
+  // asks the program first; then the display goes, and Qt ends a program
+  // that loses its display with exit(1), which no handler sees, leaving a
+  // run's temporaries behind. A run under way is ended here as SIGTERM would
+  // end it now. The request comes through the event pump, which a run calls
+  // only before its commit record: the temporaries go and the program ends.
+  // Were the commit under way, the signal would wait for the set to be in
+  // place (replacement_set.h).
+  QObject::connect(&application, &QGuiApplication::commitDataRequest, [] {
+    if (vastrel::ConversionRunning()) std::raise(SIGTERM);
+  });
   // shapelib writes numbers with printf: they must keep "." whatever the
   // user's locale.
   std::setlocale(LC_NUMERIC, "C");
