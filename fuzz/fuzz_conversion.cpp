@@ -208,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fixture.files.FailChange(0, 0);
   if (vastrel::ConversionRunning()) ReportFinding(input, "the run is still marked under way");
-  if (fixture.files.OpenDescriptors() != 0) ReportFinding(input, "the run left a file open");
+  if (fixture.files.OpenFiles() != 0) ReportFinding(input, "the run left a file open");
   const std::map<std::string, std::string> after = fixture.files.Content();
   if (!finished) {
     if (after != before) {

@@ -3,8 +3,6 @@
 // as vastrel-convert does; a third walk notes where each feature's lines
 // stand and fills the point table. A feature asked for is read again from
 // its lines with the engine's own readers and lot assembly.
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -15,7 +13,6 @@
 #include "engine/conversion_run.h"
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
-#include "engine/files/env.h"
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_pass.h"
@@ -34,50 +31,6 @@ namespace vastrel::ogr_sima {
 namespace {
 
 constexpr int kLayerCount = 3;
-
-// The engine's world for one file: the input through GDAL's virtual file
-// system, as it was at the first open (vsi_files.h); nothing is ever
-// written. The temporary folder and the date are the system's.
-class VsiEnv final : public Env {
- public:
-  int Open(const char* path, int flags, mode_t) override {
-    if ((flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0) return ReadOnly();
-    return files_.Open(path);
-  }
-  ssize_t Read(int fd, void* data, size_t size) override { return files_.Read(fd, data, size); }
-  ssize_t Pread(int fd, void* data, size_t size, off_t offset) override {
-    return files_.Pread(fd, data, size, offset);
-  }
-  ssize_t Pwrite(int, const void*, size_t, off_t) override { return ReadOnly(); }
-  int Fstat(int fd, struct stat* status) override { return files_.Fstat(fd, status); }
-  int Close(int fd) override { return files_.Close(fd); }
-  int Stat(const char* path, struct stat* status) override { return files_.Stat(path, status); }
-  int Lstat(const char* path, struct stat* status) override { return files_.Stat(path, status); }
-  int Rename(const char*, const char*, unsigned) override { return ReadOnly(); }
-  int Unlink(const char*) override { return ReadOnly(); }
-  off_t Lseek(int fd, off_t offset, int whence) override {
-    return files_.Lseek(fd, offset, whence);
-  }
-  int Fdatasync(int) override { return ReadOnly(); }
-  int Fsync(int) override { return ReadOnly(); }
-  int Flock(int, int) override { return ReadOnly(); }
-  int Fchmod(int, mode_t) override { return ReadOnly(); }
-  int Fchown(int, uid_t, gid_t) override { return ReadOnly(); }
-  int SyncFileRange(int, off_t, off_t, unsigned) override { return ReadOnly(); }
-  std::string TemporaryFolder() override { return Env::Default().TemporaryFolder(); }
-  CalendarDate Today() override { return Env::Default().Today(); }
-
-  bool Changed() const { return files_.Changed(); }
-  bool Unchanged(const std::string& path) { return files_.Unchanged(path.c_str()); }
-
- private:
-  static int ReadOnly() {
-    errno = EROFS;
-    return -1;
-  }
-
-  VsiFiles files_;
-};
 
 // The bounds of a lot or of a block of points, kept for each in a large
 // file: single precision, rounded outwards, so that they hold what they

@@ -1,7 +1,12 @@
 #include "gdal/vsi_files.h"
 
+#include <cpl_string.h>
+#include <cpl_vsi.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 namespace vastrel::ogr_sima {
 namespace {
@@ -10,27 +15,105 @@ namespace {
 // error.
 int ErrorOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-}  // namespace
-
-VsiFiles::File* VsiFiles::Find(int fd) {
-  const auto found = files_.find(fd);
-  if (found == files_.end()) {
-    errno = EBADF;
-    return nullptr;
-  }
-  return &found->second;
+FileStatus StatusOf(const VSIStatBufL& found) {
+  FileStatus status;
+  // VSIStatL follows links.
+  status.kind = VSI_ISREG(found.st_mode)   ? FileStatus::Kind::kRegular
+                : VSI_ISDIR(found.st_mode) ? FileStatus::Kind::kFolder
+                                           : FileStatus::Kind::kOther;
+  status.device = found.st_dev;
+  status.inode = found.st_ino;
+  status.size = static_cast<uint64_t>(found.st_size);
+  status.modified = int64_t{found.st_mtim.tv_sec} * 1'000'000'000 + found.st_mtim.tv_nsec;
+  status.mode = found.st_mode & 07777;
+  return status;
 }
 
-bool VsiFiles::Check(const char* path, VSIStatBufL& status) {
+// VSIStatL's status of `path`; -1, with errno set, when there is none.
+int StatusOfPath(const std::string& path, FileStatus* status) {
   errno = 0;
-  if (VSIStatL(path, &status) != 0) {
+  VSIStatBufL found;
+  if (VSIStatL(path.c_str(), &found) != 0) {
     errno = ErrorOr(ENOENT);
+    return -1;
+  }
+  *status = StatusOf(found);
+  return 0;
+}
+
+// Closes quietly; VsiFile::Close() tells a failure.
+struct VsiCloser {
+  void operator()(VSILFILE* handle) const { VSIFCloseL(handle); }
+};
+using VsiHandle = std::unique_ptr<VSILFILE, VsiCloser>;
+
+}  // namespace
+
+// A VSILFILE opened for reading, whose every read first checks that the
+// file is unchanged.
+class VsiEnv::VsiFile final : public File {
+ public:
+  VsiFile(VsiEnv& env, std::string path, VsiHandle handle, uint64_t size)
+      : env_(env), path_(std::move(path)), handle_(std::move(handle)), size_(size) {}
+
+  int64_t Read(void* data, size_t size) override {
+    FileStatus status;
+    if (!IsOpen() || !env_.Check(path_, &status)) return -1;
+    const size_t got = VSIFReadL(data, 1, size, handle_.get());
+    // GDAL 3.6 tells a failed read from the end of a file by its end flag,
+    // which not every file system sets (/vsizip/ does not): a short read
+    // that stops before the size the file had when opened failed.
+    if (got < size && !VSIFEofL(handle_.get()) && VSIFTellL(handle_.get()) < size_) {
+      errno = EIO;
+      return -1;
+    }
+    return static_cast<int64_t>(got);
+  }
+  int64_t WriteAt(const void*, size_t, uint64_t) override { return ReadOnly(); }
+  int64_t Seek(uint64_t offset) override {
+    if (!IsOpen()) return -1;
+    if (VSIFSeekL(handle_.get(), offset, SEEK_SET) != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    return static_cast<int64_t>(offset);
+  }
+  int64_t Position() override {
+    return IsOpen() ? static_cast<int64_t>(VSIFTellL(handle_.get())) : -1;
+  }
+  int Status(FileStatus* status) override { return IsOpen() ? StatusOfPath(path_, status) : -1; }
+  int Sync() override { return ReadOnly(); }
+  void StartSync(uint64_t, uint64_t) override {}
+  int TakePermissionsOf(const FileStatus&) override { return ReadOnly(); }
+  int Close() override {
+    if (handle_ == nullptr || VSIFCloseL(handle_.release()) == 0) return 0;
+    errno = EIO;
+    return -1;
+  }
+
+ private:
+  bool IsOpen() const {
+    if (handle_ != nullptr) return true;
+    errno = EBADF;
     return false;
   }
-  const Stamp now{static_cast<vsi_l_offset>(status.st_size), status.st_mtim};
+
+  VsiEnv& env_;
+  const std::string path_;
+  VsiHandle handle_;     // none once closed
+  const uint64_t size_;  // when opened
+};
+
+int VsiEnv::ReadOnly() {
+  errno = EROFS;
+  return -1;
+}
+
+bool VsiEnv::Check(const std::string& path, FileStatus* status) {
+  if (StatusOfPath(path, status) != 0) return false;
+  const Stamp now{status->size, status->modified};
   if (!stamp_) stamp_ = now;
-  if (now.size != stamp_->size || now.modified.tv_sec != stamp_->modified.tv_sec ||
-      now.modified.tv_nsec != stamp_->modified.tv_nsec) {
+  if (now.size != stamp_->size || now.modified != stamp_->modified) {
     changed_ = true;
     errno = ESTALE;
     return false;
@@ -38,105 +121,54 @@ bool VsiFiles::Check(const char* path, VSIStatBufL& status) {
   return true;
 }
 
-int VsiFiles::Open(const char* path) {
-  VSIStatBufL status;
-  if (!Check(path, status)) return -1;
-  if (VSI_ISDIR(status.st_mode)) {
+// GDAL's file systems always follow links.
+std::unique_ptr<File> VsiEnv::OpenToRead(const std::string& path, bool) {
+  FileStatus status;
+  if (!Check(path, &status)) return nullptr;
+  if (status.IsFolder()) {
     errno = EISDIR;
-    return -1;
+    return nullptr;
   }
-  std::unique_ptr<VSILFILE, Closer> handle(VSIFOpenL(path, "rb"));
-  if (!handle) {
-    errno = ErrorOr(EACCES);
-    return -1;
-  }
-  const int fd = next_descriptor_++;
-  files_.emplace(fd, File{path, std::move(handle), static_cast<vsi_l_offset>(status.st_size)});
-  return fd;
-}
-
-ssize_t VsiFiles::Read(int fd, void* data, size_t size) {
-  File* file = Find(fd);
-  VSIStatBufL status;
-  if (file == nullptr || !Check(file->path.c_str(), status)) return -1;
-  const size_t got = VSIFReadL(data, 1, size, file->handle.get());
-  // GDAL 3.6 tells a failed read from the end of a file by its end flag,
-  // which not every file system sets (/vsizip/ does not): a short read that
-  // stops before the size the file had when opened failed.
-  if (got < size && !VSIFEofL(file->handle.get()) && VSIFTellL(file->handle.get()) < file->size) {
-    errno = EIO;
-    return -1;
-  }
-  return static_cast<ssize_t>(got);
-}
-
-ssize_t VsiFiles::Pread(int fd, void* data, size_t size, off_t offset) {
-  File* file = Find(fd);
-  if (file == nullptr) return -1;
-  const vsi_l_offset position = VSIFTellL(file->handle.get());
-  if (VSIFSeekL(file->handle.get(), static_cast<vsi_l_offset>(offset), SEEK_SET) != 0) {
-    errno = EIO;
-    return -1;
-  }
-  const ssize_t got = Read(fd, data, size);
-  VSIFSeekL(file->handle.get(), position, SEEK_SET);
-  return got;
-}
-
-off_t VsiFiles::Lseek(int fd, off_t offset, int whence) {
-  File* file = Find(fd);
-  if (file == nullptr) return -1;
-  VSILFILE* handle = file->handle.get();
-  vsi_l_offset base = 0;
-  if (whence == SEEK_CUR) {
-    base = VSIFTellL(handle);
-  } else if (whence == SEEK_END) {
-    VSIFSeekL(handle, 0, SEEK_END);
-    base = VSIFTellL(handle);
-  } else if (whence != SEEK_SET) {
-    errno = EINVAL;
-    return -1;
-  }
-  const auto target = static_cast<off_t>(base) + offset;
-  if (target < 0 || VSIFSeekL(handle, static_cast<vsi_l_offset>(target), SEEK_SET) != 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  return target;
-}
-
-int VsiFiles::Stat(const char* path, struct stat* status) {
   errno = 0;
-  VSIStatBufL found;
-  if (VSIStatL(path, &found) != 0) {
-    errno = ErrorOr(ENOENT);
+  VsiHandle handle(VSIFOpenL(path.c_str(), "rb"));
+  if (handle == nullptr) {
+    errno = ErrorOr(EACCES);
+    return nullptr;
+  }
+  return std::make_unique<VsiFile>(*this, path, std::move(handle), status.size);
+}
+
+std::unique_ptr<File> VsiEnv::StandardInput() {
+  errno = EBADF;
+  return nullptr;
+}
+
+// Links followed, as for OpenToRead.
+int VsiEnv::Status(const std::string& path, FileStatus* status, bool) {
+  return StatusOfPath(path, status);
+}
+
+int VsiEnv::ListFolder(const std::string& folder, std::vector<std::string>* names) {
+  FileStatus status;
+  if (StatusOfPath(folder, &status) != 0) return -1;
+  if (!status.IsFolder()) {
+    errno = ENOTDIR;
     return -1;
   }
-  *status = {};
-  status->st_mode = found.st_mode;
-  status->st_size = found.st_size;
-  status->st_mtim = found.st_mtim;
-  status->st_dev = found.st_dev;
-  status->st_ino = found.st_ino;
+  // VSIReadDir gives no list for an empty folder.
+  char** listing = VSIReadDir(folder.c_str());
+  names->clear();
+  for (char** name = listing; name != nullptr && *name != nullptr; ++name) {
+    const std::string_view found = *name;
+    if (found != "." && found != "..") names->emplace_back(found);
+  }
+  CSLDestroy(listing);
   return 0;
 }
 
-int VsiFiles::Fstat(int fd, struct stat* status) {
-  File* file = Find(fd);
-  if (file == nullptr) return -1;
-  return Stat(file->path.c_str(), status);
-}
-
-int VsiFiles::Close(int fd) {
-  File* file = Find(fd);
-  if (file == nullptr) return -1;
-  const int result = VSIFCloseL(file->handle.release());
-  files_.erase(fd);
-  if (result != 0) {
-    errno = EIO;
-    return -1;
-  }
-  return 0;
+std::unique_ptr<FolderLock> VsiEnv::LockFolder(const std::string&, bool) {
+  ReadOnly();
+  return nullptr;
 }
 
 }  // namespace vastrel::ogr_sima

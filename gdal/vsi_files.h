@@ -1,75 +1,79 @@
-// GDAL's virtual file system (plain paths, /vsimem/, /vsizip/, ...) behind
-// calls of POSIX's contracts, for the engine's reading of the input: open
-// for reading, read, pread, lseek, fstat, stat and close, each giving -1
-// with errno set on failure. Descriptors are the table's own numbers, not
-// the system's. Files are opened for reading only. The table closes what is
-// left open when it goes; it serves one file at a time.
+// The engine's world for the driver: GDAL's virtual file system (plain
+// paths, /vsimem/, /vsizip/, ...) as an Env that only reads. Files open
+// over a VSILFILE, folders list through VSIReadDir, and a status comes from
+// VSIStatL (the kind, size and modification time, and the device and inode
+// where GDAL gives them).
+// Every verb that would write, sync or lock fails with EROFS, and there is
+// no standard input (EBADF). The temporary folder and the clocks are the
+// system's. A VsiEnv serves one file at a time and must outlive the files
+// it hands out.
 //
-// The file must stay as it was at the table's first open: every later open
-// and every read first compares its size and modification time with what
-// they were then, and fails with ESTALE, and Changed() true, when either
+// The file must stay as it was at the first open: every later open and
+// every read first compares its size and modification time with what they
+// were then, and fails with ESTALE, and Changed() true, when either
 // differs.
 #pragma once
 
-#include <cpl_vsi.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/files/env.h"
 
 namespace vastrel::ogr_sima {
 
-class VsiFiles {
+class VsiEnv final : public Env {
  public:
-  VsiFiles() = default;
-  VsiFiles(const VsiFiles&) = delete;
-  VsiFiles& operator=(const VsiFiles&) = delete;
-
-  int Open(const char* path);
-  ssize_t Read(int fd, void* data, size_t size);
-  ssize_t Pread(int fd, void* data, size_t size, off_t offset);
-  off_t Lseek(int fd, off_t offset, int whence);
-  int Fstat(int fd, struct stat* status);
-  int Stat(const char* path, struct stat* status);
-  int Close(int fd);
-
   // True when `path` still has the size and modification time that the
   // first open found; sets Changed() otherwise.
-  bool Unchanged(const char* path) {
-    VSIStatBufL status;
-    return Check(path, status);
+  bool Unchanged(const std::string& path) {
+    FileStatus status;
+    return Check(path, &status);
   }
   // True once an open, a read or Unchanged has found the file changed.
   bool Changed() const { return changed_; }
 
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override;
+  std::unique_ptr<File> StandardInput() override;
+  std::unique_ptr<File> CreateNew(const std::string&) override { return ReadOnlyFile(); }
+  std::unique_ptr<File> CreateOrEmpty(const std::string&) override { return ReadOnlyFile(); }
+  std::unique_ptr<File> CreateUnnamed(const std::string&) override { return ReadOnlyFile(); }
+  int Status(const std::string& path, FileStatus* status, bool follow_links) override;
+  int Rename(const std::string&, const std::string&) override { return ReadOnly(); }
+  int Exchange(const std::string&, const std::string&) override { return ReadOnly(); }
+  int RenameNoReplace(const std::string&, const std::string&) override { return ReadOnly(); }
+  int Remove(const std::string&) override { return ReadOnly(); }
+  int CreateFolder(const std::string&) override { return ReadOnly(); }
+  int ListFolder(const std::string& folder, std::vector<std::string>* names) override;
+  int SyncFolder(const std::string&) override { return ReadOnly(); }
+  std::unique_ptr<FolderLock> LockFolder(const std::string&, bool) override;
+  std::string TemporaryFolder() override { return Env::Default().TemporaryFolder(); }
+  CalendarDate Today() override { return Env::Default().Today(); }
+  int64_t FileClock() override { return Env::Default().FileClock(); }
+
  private:
-  struct Closer {
-    void operator()(VSILFILE* file) const { VSIFCloseL(file); }
-  };
-  struct File {
-    std::string path;
-    std::unique_ptr<VSILFILE, Closer> handle;
-    vsi_l_offset size;  // when opened
-  };
+  class VsiFile;
 
-  struct Stamp {
-    vsi_l_offset size;
-    struct timespec modified;
-  };
+  // -1 with errno EROFS.
+  static int ReadOnly();
 
-  File* Find(int fd);
+  static std::unique_ptr<File> ReadOnlyFile() {
+    ReadOnly();
+    return nullptr;
+  }
   // Stats `path` into `status`; the first call keeps its size and
   // modification time as the stamp. False, with errno set, when the file
   // cannot be found or differs from the stamp (ESTALE).
-  bool Check(const char* path, VSIStatBufL& status);
+  bool Check(const std::string& path, FileStatus* status);
 
-  std::map<int, File> files_;
+  struct Stamp {
+    uint64_t size;
+    int64_t modified;
+  };
   std::optional<Stamp> stamp_;
   bool changed_ = false;
-  int next_descriptor_ = 1000;
 };
 
 }  // namespace vastrel::ogr_sima

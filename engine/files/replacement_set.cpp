@@ -183,7 +183,7 @@ void ReplacementSet::SyncAhead(const std::vector<std::string>& final_paths) {
     // The thread starts with the interrupting signals held back, for its
     // lifetime: they go to the caller's thread.
     const InterruptHold hold;
-    sync_ahead_ = std::thread([this, ahead] {
+    sync_ahead_ = std::thread([ahead] {
       for (Entry* entry : ahead) {
         if (entry->file->Sync() != 0) entry->sync_ahead_error = errno;
       }
