@@ -507,12 +507,23 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
   struct SecondRunOnFirstRename final : EnvWrapper {
     explicit SecondRunOnFirstRename(const TempFolder& folder)
         : EnvWrapper(Env::Default()), folder(folder) {}
-    int Rename(const char* from, const char* to, unsigned flags) override {
+    int Rename(const std::string& from, const std::string& to) override {
+      StartSecondRun();
+      return EnvWrapper::Rename(from, to);
+    }
+    int Exchange(const std::string& from, const std::string& to) override {
+      StartSecondRun();
+      return EnvWrapper::Exchange(from, to);
+    }
+    int RenameNoReplace(const std::string& from, const std::string& to) override {
+      StartSecondRun();
+      return EnvWrapper::RenameNoReplace(from, to);
+    }
+    void StartSecondRun() {
       if (!started) {
         started = true;
         during_commit = RunConvert(folder, "--no-wait in.sim out.shp");
       }
-      return EnvWrapper::Rename(from, to, flags);
     }
     const TempFolder& folder;
     bool started = false;

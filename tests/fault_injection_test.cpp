@@ -2,10 +2,8 @@
 // fail at chosen moments: every failure must end the run with its message,
 // close every file, write nothing through a handle that failed, and leave
 // the folder exactly as it was, names and bytes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -40,16 +39,17 @@ using testing::RecordingLog;
 using testing::RecordingWarnings;
 using testing::TempFolder;
 
+// The calls a fault may hit, by the system calls they stand for.
 enum class Call {
-  kOpen,
-  kFstat,
-  kRead,
-  kPwrite,
-  kClose,
-  kRename,
-  kExchange,  // every exchange of two names, as on a file system without it
-  kFdatasync,
-  kFsync,
+  kOpen,       // any opening: of a file, and of a folder to sync or lock it
+  kFstat,      // File::Status
+  kRead,       // File::Read
+  kPwrite,     // File::WriteAt
+  kClose,      // File::Close, or the file's destruction without one
+  kRename,     // every rename and exchange from or to the fault's file
+  kExchange,   // every exchange of two names, as on a file system without it
+  kFdatasync,  // File::Sync
+  kFsync,      // Env::SyncFolder
 };
 
 enum class Effect {
@@ -59,11 +59,11 @@ enum class Effect {
   kNoProgress,     // a write returns 0
 };
 
-// One failing call: the `on_call`th call of its kind on the descriptor of
-// the `opening`th opening of `file` (an open fails on that opening itself;
+// One failing call: the `on_call`th call of its kind on the handle of the
+// `opening`th opening of `file` (an open fails on that opening itself;
 // a rename on the `on_call`th rename from or to `file`). A temporary counts
 // as the file it stands for; a seek back for the second pass counts as an
-// opening.
+// opening, and so does each sync and lock of a folder.
 struct Fault {
   Call call;
   std::string file;
@@ -74,9 +74,9 @@ struct Fault {
 };
 
 // An Env that makes `fault` happen once and passes every other call to the
-// system. Keeps track of the descriptors opened meanwhile and of each call
-// made through a dead handle: one that is closed, or whose read or write
-// failed for good.
+// system. Keeps track of the files and locks it handed out that are still
+// open, and of each call made through a dead handle: one that is closed, or
+// whose read or write failed for good.
 class FaultInjector final : public EnvWrapper {
  public:
   explicit FaultInjector(Fault fault) : EnvWrapper(Env::Default()), fault_(std::move(fault)) {}
@@ -85,15 +85,160 @@ class FaultInjector final : public EnvWrapper {
 
   bool Fired() const { return fired_; }
   const std::vector<std::string>& DeadHandleCalls() const { return dead_handle_calls_; }
-  size_t OpenDescriptors() const { return open_.size(); }
+  int OpenHandles() const { return open_handles_; }
 
  private:
-  struct Descriptor {
+  // What one opening of a file or folder has met.
+  struct Handle {
     std::string path;
-    bool target = false;  // the descriptor the fault happens on
+    bool target = false;  // the handle the fault happens on
     int calls = 0;        // calls of the fault's kind so far
     bool dead = false;
-    bool fails_next_write = false;
+  };
+
+  // A file opened through the injector, whose calls it watches.
+  class InjectedFile final : public FileWrapper {
+   public:
+    InjectedFile(FaultInjector& injector, std::unique_ptr<File> file, Handle handle)
+        : FileWrapper(std::move(file)), injector_(injector), handle_(std::move(handle)) {}
+    // A file that goes unclosed is closed quietly: that counts as a close.
+    ~InjectedFile() override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (!closed_) MarkClosed();
+    }
+
+    int64_t Read(void* data, size_t size) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (Use("read") && injector_.FailsNow(handle_, Call::kRead)) return -1;
+      return FileWrapper::Read(data, size);
+    }
+
+    int64_t WriteAt(const void* data, size_t size, uint64_t offset) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (!Use("pwrite")) return FileWrapper::WriteAt(data, size, offset);
+      if (fails_next_write_) {
+        fails_next_write_ = false;
+        handle_.dead = true;
+        errno = injector_.fault_.error;
+        return -1;
+      }
+      if (injector_.FailsNow(handle_, Call::kPwrite)) {
+        switch (injector_.fault_.effect) {
+          case Effect::kFail:
+            return -1;
+          case Effect::kNoProgress:
+            return 0;
+          case Effect::kShort:
+          case Effect::kShortThenFail:
+            handle_.dead = false;
+            fails_next_write_ = injector_.fault_.effect == Effect::kShortThenFail;
+            return FileWrapper::WriteAt(data, size / 2, offset);
+        }
+      }
+      return FileWrapper::WriteAt(data, size, offset);
+    }
+
+    // A seek back to read the file again opens it anew.
+    int64_t Seek(uint64_t offset) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (Use("seek")) {
+        const int opening = ++injector_.openings_[FileOf(handle_.path)];
+        handle_.target = injector_.IsTarget(handle_.path, opening);
+        handle_.calls = 0;
+      }
+      return FileWrapper::Seek(offset);
+    }
+
+    int64_t Position() override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      Use("position");
+      return FileWrapper::Position();
+    }
+
+    int Status(FileStatus* status) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (Use("status") && injector_.FailsNow(handle_, Call::kFstat)) return -1;
+      return FileWrapper::Status(status);
+    }
+
+    // May run on a thread of the run's own, while other files are written:
+    // the injector's state is held only around its own bookkeeping.
+    int Sync() override {
+      {
+        const std::lock_guard<std::mutex> lock(injector_.mutex_);
+        if (Use("sync") && injector_.FailsNow(handle_, Call::kFdatasync)) return -1;
+      }
+      const int result = FileWrapper::Sync();
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (result == 0) injector_.unsynced_.erase(handle_.path);
+      return result;
+    }
+
+    void StartSync(uint64_t offset, uint64_t size) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      Use("start of a sync");
+      FileWrapper::StartSync(offset, size);
+    }
+
+    int TakePermissionsOf(const FileStatus& old) override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      Use("taking of permissions");
+      return FileWrapper::TakePermissionsOf(old);
+    }
+
+    // The file is closed even when its close reports a failure.
+    int Close() override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      if (closed_) {
+        injector_.dead_handle_calls_.push_back("close of closed " + handle_.path);
+        return FileWrapper::Close();
+      }
+      const int result = FileWrapper::Close();
+      if (MarkClosed()) return -1;
+      return result;
+    }
+
+   private:
+    // False, recording the call, when the file is closed; a call through a
+    // dead handle is recorded too.
+    bool Use(const char* call) {
+      if (closed_) {
+        injector_.dead_handle_calls_.push_back(std::string(call) + " on closed " + handle_.path);
+        return false;
+      }
+      if (handle_.dead) {
+        injector_.dead_handle_calls_.push_back(std::string(call) + " after failure on " +
+                                               handle_.path);
+      }
+      return true;
+    }
+
+    // Counts the close; true, with errno set, when it is the one that fails.
+    bool MarkClosed() {
+      closed_ = true;
+      --injector_.open_handles_;
+      return injector_.FailsNow(handle_, Call::kClose);
+    }
+
+    FaultInjector& injector_;
+    Handle handle_;
+    bool closed_ = false;
+    bool fails_next_write_ = false;
+  };
+
+  // A folder's lock, counted among the open handles until it goes.
+  class InjectedLock final : public FolderLock {
+   public:
+    InjectedLock(FaultInjector& injector, std::unique_ptr<FolderLock> lock)
+        : injector_(injector), lock_(std::move(lock)) {}
+    ~InjectedLock() override {
+      const std::lock_guard<std::mutex> lock(injector_.mutex_);
+      --injector_.open_handles_;
+    }
+
+   private:
+    FaultInjector& injector_;
+    const std::unique_ptr<FolderLock> lock_;
   };
 
   // The file that `path` stands for: a temporary's final name, or the
@@ -103,187 +248,134 @@ class FaultInjector final : public EnvWrapper {
     return std::string(path.substr(0, path.find(".vastrel-")));
   }
 
-  int Open(const char* path, int flags, mode_t mode) override {
-    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
-    const std::string file = FileOf(path);
-    const int opening = ++openings_[file];
-    const bool target = file == fault_.file && opening == fault_.opening;
+  bool IsTarget(const std::string& path, int opening) const {
+    return FileOf(path) == fault_.file && opening == fault_.opening;
+  }
+
+  // Counts an opening of `path`: its handle, or nothing, with errno set,
+  // when it is the opening that fails.
+  std::optional<Handle> Opening(const std::string& path) {
+    const bool target = IsTarget(path, ++openings_[FileOf(path)]);
     if (target && fault_.call == Call::kOpen) {
       fired_ = true;
       errno = fault_.error;
-      return -1;
+      return std::nullopt;
     }
-    const int fd = EnvWrapper::Open(path, flags, mode);
-    if (fd >= 0) open_[fd] = {path, target && fault_.call != Call::kOpen};
-    if (fd >= 0 && (flags & O_CREAT) != 0 && FileOf(path) != path) unsynced_.insert(path);
-    return fd;
+    return Handle{.path = path, .target = target};
   }
 
-  ssize_t Read(int fd, void* data, size_t size) override {
-    Descriptor* descriptor = Use(fd, "read");
-    if (descriptor != nullptr && FailsNow(*descriptor, Call::kRead)) return -1;
-    return EnvWrapper::Read(fd, data, size);
+  // The file that `open` gives for `path`, watched, unless this opening is
+  // the one that fails.
+  template <typename Open>
+  std::unique_ptr<File> Opened(const std::string& path, Open open) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<Handle> handle = Opening(path);
+    if (!handle) return nullptr;
+    std::unique_ptr<File> file = open();
+    if (file == nullptr) return nullptr;
+    ++open_handles_;
+    return std::make_unique<InjectedFile>(*this, std::move(file), std::move(*handle));
   }
 
-  ssize_t Pread(int fd, void* data, size_t size, off_t offset) override {
-    Use(fd, "pread");
-    return EnvWrapper::Pread(fd, data, size, offset);
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override {
+    return Opened(path, [&] { return EnvWrapper::OpenToRead(path, follow_links); });
   }
 
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    Descriptor* descriptor = Use(fd, "pwrite");
-    if (descriptor != nullptr && descriptor->fails_next_write) {
-      descriptor->fails_next_write = false;
-      descriptor->dead = true;
-      errno = fault_.error;
-      return -1;
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    std::unique_ptr<File> file = Opened(path, [&] { return EnvWrapper::CreateNew(path); });
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (file != nullptr && FileOf(path) != path) unsynced_.insert(path);
+    return file;
+  }
+
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return Opened(path, [&] { return EnvWrapper::CreateOrEmpty(path); });
+  }
+
+  std::unique_ptr<File> CreateUnnamed(const std::string& folder) override {
+    return Opened(folder, [&] { return EnvWrapper::CreateUnnamed(folder); });
+  }
+
+  // An opening of the folder and its fsync.
+  int SyncFolder(const std::string& folder) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::optional<Handle> handle = Opening(folder);
+    if (!handle || FailsNow(*handle, Call::kFsync)) return -1;
+    return EnvWrapper::SyncFolder(folder);
+  }
+
+  // An opening of the folder, and the lock held through it.
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!Opening(folder)) return nullptr;
     }
-    if (descriptor != nullptr && FailsNow(*descriptor, Call::kPwrite)) {
-      switch (fault_.effect) {
-        case Effect::kFail:
-          return -1;
-        case Effect::kNoProgress:
-          return 0;
-        case Effect::kShort:
-        case Effect::kShortThenFail:
-          descriptor->dead = false;
-          descriptor->fails_next_write = fault_.effect == Effect::kShortThenFail;
-          return EnvWrapper::Pwrite(fd, data, size / 2, offset);
-      }
+    std::unique_ptr<FolderLock> held = EnvWrapper::LockFolder(folder, wait);
+    if (held == nullptr) return nullptr;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++open_handles_;
+    return std::make_unique<InjectedLock>(*this, std::move(held));
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (RenameFails(from, to, false)) return -1;
+    return EnvWrapper::Rename(from, to);
+  }
+
+  int Exchange(const std::string& from, const std::string& to) override {
+    if (RenameFails(from, to, true)) return -1;
+    return EnvWrapper::Exchange(from, to);
+  }
+
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (RenameFails(from, to, false)) return -1;
+    return EnvWrapper::RenameNoReplace(from, to);
+  }
+
+  int Remove(const std::string& path) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      unsynced_.erase(path);
     }
-    return EnvWrapper::Pwrite(fd, data, size, offset);
+    return EnvWrapper::Remove(path);
   }
 
-  int Fstat(int fd, struct stat* status) override {
-    Descriptor* descriptor = Use(fd, "fstat");
-    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFstat)) return -1;
-    return EnvWrapper::Fstat(fd, status);
-  }
-
-  // Linux releases the descriptor even when close reports a failure.
-  int Close(int fd) override {
-    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
-    const auto found = open_.find(fd);
-    if (found == open_.end()) {
-      dead_handle_calls_.push_back("close of unknown descriptor " + std::to_string(fd));
-      return EnvWrapper::Close(fd);
-    }
-    Descriptor descriptor = found->second;
-    open_.erase(found);
-    const int result = EnvWrapper::Close(fd);
-    if (FailsNow(descriptor, Call::kClose)) return -1;
-    return result;
-  }
-
-  int Stat(const char* path, struct stat* status) override {
-    return EnvWrapper::Stat(path, status);
-  }
-
-  int Rename(const char* from, const char* to, unsigned flags) override {
+  // Checks a rename or an exchange of `from` and `to`; true, with errno
+  // set, when it is the one that fails.
+  bool RenameFails(const std::string& from, const std::string& to, bool exchange) {
+    const std::lock_guard<std::mutex> lock(mutex_);
     // No temporary takes a final name before every one is on the disk.
     if (FileOf(from) != from) {
       for (const std::string& path : unsynced_) {
-        dead_handle_calls_.push_back(std::string("rename of ") + from + " before the sync of " +
-                                     path);
+        dead_handle_calls_.push_back("rename of " + from + " before the sync of " + path);
       }
     }
-    if (fault_.call == Call::kExchange && (flags & RENAME_EXCHANGE) != 0) {
+    if ((fault_.call == Call::kExchange && exchange) ||
+        (fault_.call == Call::kRename &&
+         (FileOf(from) == fault_.file || FileOf(to) == fault_.file) &&
+         ++renames_ == fault_.on_call)) {
       fired_ = true;
       errno = fault_.error;
-      return -1;
+      return true;
     }
-    if (fault_.call == Call::kRename &&
-        (FileOf(from) == fault_.file || FileOf(to) == fault_.file) &&
-        ++renames_ == fault_.on_call) {
-      fired_ = true;
-      errno = fault_.error;
-      return -1;
-    }
-    return EnvWrapper::Rename(from, to, flags);
-  }
-
-  int Unlink(const char* path) override {
-    unsynced_.erase(path);
-    return EnvWrapper::Unlink(path);
-  }
-
-  off_t Lseek(int fd, off_t offset, int whence) override {
-    Descriptor* descriptor = Use(fd, "lseek");
-    if (descriptor != nullptr && whence == SEEK_SET) {
-      const int opening = ++openings_[FileOf(descriptor->path)];
-      descriptor->target = FileOf(descriptor->path) == fault_.file && opening == fault_.opening &&
-                           fault_.call != Call::kOpen;
-      descriptor->calls = 0;
-    }
-    return EnvWrapper::Lseek(fd, offset, whence);
-  }
-
-  int Fdatasync(int fd) override {
-    const std::lock_guard<std::mutex> lock(descriptors_mutex_);
-    Descriptor* descriptor = Use(fd, "fdatasync");
-    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFdatasync)) return -1;
-    const int result = EnvWrapper::Fdatasync(fd);
-    if (result == 0 && descriptor != nullptr) unsynced_.erase(descriptor->path);
-    return result;
-  }
-
-  int Fsync(int fd) override {
-    Descriptor* descriptor = Use(fd, "fsync");
-    if (descriptor != nullptr && FailsNow(*descriptor, Call::kFsync)) return -1;
-    return EnvWrapper::Fsync(fd);
-  }
-
-  int Flock(int fd, int operation) override {
-    Use(fd, "flock");
-    return EnvWrapper::Flock(fd, operation);
-  }
-
-  int Fchmod(int fd, mode_t mode) override {
-    Use(fd, "fchmod");
-    return EnvWrapper::Fchmod(fd, mode);
-  }
-
-  int Fchown(int fd, uid_t owner, gid_t group) override {
-    Use(fd, "fchown");
-    return EnvWrapper::Fchown(fd, owner, group);
-  }
-
-  int SyncFileRange(int fd, off_t offset, off_t size, unsigned flags) override {
-    Use(fd, "sync_file_range");
-    return EnvWrapper::SyncFileRange(fd, offset, size, flags);
-  }
-
-  // The descriptor `fd` for a read or write, or null when it is unknown; a
-  // call on an unknown or dead descriptor is recorded.
-  Descriptor* Use(int fd, const char* call) {
-    const auto found = open_.find(fd);
-    if (found == open_.end()) {
-      dead_handle_calls_.push_back(std::string(call) + " on closed descriptor");
-      return nullptr;
-    }
-    if (found->second.dead) {
-      dead_handle_calls_.push_back(std::string(call) + " after failure on " + found->second.path);
-    }
-    return &found->second;
+    return false;
   }
 
   // Counts the call; true with errno set when it is the one that fails.
-  bool FailsNow(Descriptor& descriptor, Call call) {
-    if (!descriptor.target || call != fault_.call || ++descriptor.calls != fault_.on_call) {
-      return false;
-    }
+  bool FailsNow(Handle& handle, Call call) {
+    if (!handle.target || call != fault_.call || ++handle.calls != fault_.on_call) return false;
     fired_ = true;
-    descriptor.dead = fault_.error != EINTR;
+    handle.dead = fault_.error != EINTR;
     errno = fault_.error;
     return true;
   }
 
   Fault fault_;
-  // Held by the calls that may meet across threads: an fdatasync of the
-  // run's own thread, and the openings and closings that change `open_`.
-  std::mutex descriptors_mutex_;
+  // Held by every call, but for the sync itself: a file's sync may run on
+  // the run's own thread.
+  std::mutex mutex_;
   std::map<std::string, int> openings_;
-  std::map<int, Descriptor> open_;
+  int open_handles_ = 0;
   std::vector<std::string> dead_handle_calls_;
   std::set<std::string> unsynced_;  // temporaries not yet synced
   int renames_ = 0;
@@ -383,7 +475,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
     testing::WriteBytes(folder.Path("out.prj"), "PROJCS[\"of an earlier run\"]");
   };
   // A layer's file is opened once: its temporary is made, written, synced
-  // and closed through that one descriptor.
+  // and closed through that one file.
   const Case cases[] = {
       {"bad field in the first pass",
        {},
@@ -601,7 +693,7 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         if (injector) {
           EXPECT_TRUE(injector->Fired());
           EXPECT_EQ(injector->DeadHandleCalls(), std::vector<std::string>{});
-          EXPECT_EQ(injector->OpenDescriptors(), 0u);
+          EXPECT_EQ(injector->OpenHandles(), 0);
         }
       }
       EXPECT_EQ(OpenDescriptorCount(), descriptors);
@@ -774,8 +866,10 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
 }
 
 // An Env through which someone who may write to the output folder, at the
-// `on_call`th call of a run, swaps every temporary the run has made for a
-// link to `target`; 0 swaps none.
+// `on_call`th step of a run, swaps every temporary the run has made for a
+// link to `target`; 0 swaps none. A step is an opening (of a folder too), a
+// file's write, sync, change of permissions or close, and a status, rename
+// or removal of a name.
 class TemporarySwapper final : public EnvWrapper {
  public:
   TemporarySwapper(std::string target, int on_call)
@@ -784,6 +878,38 @@ class TemporarySwapper final : public EnvWrapper {
   int Calls() const { return calls_; }
 
  private:
+  class SteppedFile final : public FileWrapper {
+   public:
+    SteppedFile(TemporarySwapper& swapper, std::unique_ptr<File> file)
+        : FileWrapper(std::move(file)), swapper_(swapper) {}
+    // A file that goes unclosed is closed quietly: a step too.
+    ~SteppedFile() override {
+      if (!closed_) swapper_.Tick();
+    }
+
+    int64_t WriteAt(const void* data, size_t size, uint64_t offset) override {
+      swapper_.Tick();
+      return FileWrapper::WriteAt(data, size, offset);
+    }
+    int Sync() override {
+      swapper_.Tick();
+      return FileWrapper::Sync();
+    }
+    int TakePermissionsOf(const FileStatus& old) override {
+      swapper_.Tick();
+      return FileWrapper::TakePermissionsOf(old);
+    }
+    int Close() override {
+      closed_ = true;
+      swapper_.Tick();
+      return FileWrapper::Close();
+    }
+
+   private:
+    TemporarySwapper& swapper_;
+    bool closed_ = false;
+  };
+
   void Tick() {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (++calls_ != on_call_) return;
@@ -794,50 +920,58 @@ class TemporarySwapper final : public EnvWrapper {
     }
   }
 
-  int Open(const char* path, int flags, mode_t mode) override {
+  // The file that `open` gives for `path`, its calls counted as steps.
+  template <typename Open>
+  std::unique_ptr<File> Opened(const std::string& path, bool creates, Open open) {
     Tick();
-    const int fd = EnvWrapper::Open(path, flags, mode);
-    if (fd >= 0 && (flags & O_CREAT) != 0 &&
-        std::string_view(path).find(".vastrel-") != std::string_view::npos) {
+    std::unique_ptr<File> file = open();
+    if (file == nullptr) return nullptr;
+    if (creates && path.find(".vastrel-") != std::string::npos) {
+      const std::lock_guard<std::mutex> lock(mutex_);
       temporaries_.push_back(path);
     }
-    return fd;
+    return std::make_unique<SteppedFile>(*this, std::move(file));
   }
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    Tick();
-    return EnvWrapper::Pwrite(fd, data, size, offset);
+
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override {
+    return Opened(path, false, [&] { return EnvWrapper::OpenToRead(path, follow_links); });
   }
-  int Close(int fd) override {
-    Tick();
-    return EnvWrapper::Close(fd);
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    return Opened(path, true, [&] { return EnvWrapper::CreateNew(path); });
   }
-  int Stat(const char* path, struct stat* status) override {
-    Tick();
-    return EnvWrapper::Stat(path, status);
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return Opened(path, true, [&] { return EnvWrapper::CreateOrEmpty(path); });
   }
-  int Lstat(const char* path, struct stat* status) override {
-    Tick();
-    return EnvWrapper::Lstat(path, status);
+  std::unique_ptr<File> CreateUnnamed(const std::string& folder) override {
+    return Opened(folder, false, [&] { return EnvWrapper::CreateUnnamed(folder); });
   }
-  int Rename(const char* from, const char* to, unsigned flags) override {
+  int SyncFolder(const std::string& folder) override {
     Tick();
-    return EnvWrapper::Rename(from, to, flags);
+    return EnvWrapper::SyncFolder(folder);
   }
-  int Unlink(const char* path) override {
+  std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) override {
     Tick();
-    return EnvWrapper::Unlink(path);
+    return EnvWrapper::LockFolder(folder, wait);
   }
-  int Fdatasync(int fd) override {
+  int Status(const std::string& path, FileStatus* status, bool follow_links) override {
     Tick();
-    return EnvWrapper::Fdatasync(fd);
+    return EnvWrapper::Status(path, status, follow_links);
   }
-  int Fchmod(int fd, mode_t mode) override {
+  int Rename(const std::string& from, const std::string& to) override {
     Tick();
-    return EnvWrapper::Fchmod(fd, mode);
+    return EnvWrapper::Rename(from, to);
   }
-  int Fchown(int fd, uid_t owner, gid_t group) override {
+  int Exchange(const std::string& from, const std::string& to) override {
     Tick();
-    return EnvWrapper::Fchown(fd, owner, group);
+    return EnvWrapper::Exchange(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    Tick();
+    return EnvWrapper::RenameNoReplace(from, to);
+  }
+  int Remove(const std::string& path) override {
+    Tick();
+    return EnvWrapper::Remove(path);
   }
 
   const std::string target_;
@@ -904,7 +1038,8 @@ TEST(FaultInjection, TemporariesSwappedForLinksAreNeverFollowed) {
 }
 
 // An Env through which the run dies, as by SIGKILL, just before its
-// `on_call`th rename or unlink once its commit record exists; 0 never.
+// `on_call`th rename, exchange or removal once its commit record exists; 0
+// never.
 class KillDuringCommit final : public EnvWrapper {
  public:
   explicit KillDuringCommit(int on_call) : EnvWrapper(Env::Default()), on_call_(on_call) {}
@@ -912,19 +1047,25 @@ class KillDuringCommit final : public EnvWrapper {
   int Calls() const { return calls_; }
 
  private:
-  int Open(const char* path, int flags, mode_t mode) override {
-    if ((flags & O_CREAT) != 0 && std::string_view(path).ends_with("/.vastrel-commit")) {
-      recorded_ = true;
-    }
-    return EnvWrapper::Open(path, flags, mode);
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    if (path.ends_with("/.vastrel-commit")) recorded_ = true;
+    return EnvWrapper::CreateOrEmpty(path);
   }
-  int Rename(const char* from, const char* to, unsigned flags) override {
+  int Rename(const std::string& from, const std::string& to) override {
     Tick();
-    return EnvWrapper::Rename(from, to, flags);
+    return EnvWrapper::Rename(from, to);
   }
-  int Unlink(const char* path) override {
+  int Exchange(const std::string& from, const std::string& to) override {
     Tick();
-    return EnvWrapper::Unlink(path);
+    return EnvWrapper::Exchange(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    Tick();
+    return EnvWrapper::RenameNoReplace(from, to);
+  }
+  int Remove(const std::string& path) override {
+    Tick();
+    return EnvWrapper::Remove(path);
   }
   void Tick() {
     if (recorded_ && ++calls_ == on_call_) _exit(0);
@@ -1020,15 +1161,15 @@ TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
   }
 }
 
-// Where the folder's file system has no flock, the run goes unlocked and
+// Where the folder's file system has no locks, the run goes unlocked and
 // says so once, before anything else.
 TEST(FaultInjection, AnUnlockedRunSaysSo) {
   class NoFlock final : public EnvWrapper {
    public:
     NoFlock() : EnvWrapper(Env::Default()) {}
-    int Flock(int, int) override {
+    std::unique_ptr<FolderLock> LockFolder(const std::string&, bool) override {
       errno = ENOLCK;
-      return -1;
+      return nullptr;
     }
   } env;
   TempFolder folder;
@@ -1044,8 +1185,8 @@ TEST(FaultInjection, AnUnlockedRunSaysSo) {
 }
 
 // An Env through which the program sends itself `signal_number` from its
-// first sync of a file, while the run's temporaries go to the disk, or from
-// its first rename, once the commit record is.
+// first sync of a temporary, while the run's temporaries go to the disk, or
+// from its first rename or exchange, once the commit record is.
 class SignalOnCall final : public EnvWrapper {
  public:
   enum class At { kSync, kRename };
@@ -1053,13 +1194,35 @@ class SignalOnCall final : public EnvWrapper {
       : EnvWrapper(Env::Default()), at_(at), signal_number_(signal_number) {}
 
  private:
-  int Fdatasync(int fd) override {
-    if (at_ == At::kSync) Send();
-    return EnvWrapper::Fdatasync(fd);
+  class SignallingFile final : public FileWrapper {
+   public:
+    SignallingFile(SignalOnCall& env, std::unique_ptr<File> file)
+        : FileWrapper(std::move(file)), env_(env) {}
+    int Sync() override {
+      if (env_.at_ == At::kSync) env_.Send();
+      return FileWrapper::Sync();
+    }
+
+   private:
+    SignalOnCall& env_;
+  };
+
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    std::unique_ptr<File> file = EnvWrapper::CreateNew(path);
+    if (file == nullptr) return nullptr;
+    return std::make_unique<SignallingFile>(*this, std::move(file));
   }
-  int Rename(const char* from, const char* to, unsigned flags) override {
+  int Rename(const std::string& from, const std::string& to) override {
     if (at_ == At::kRename) Send();
-    return EnvWrapper::Rename(from, to, flags);
+    return EnvWrapper::Rename(from, to);
+  }
+  int Exchange(const std::string& from, const std::string& to) override {
+    if (at_ == At::kRename) Send();
+    return EnvWrapper::Exchange(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (at_ == At::kRename) Send();
+    return EnvWrapper::RenameNoReplace(from, to);
   }
   void Send() {
     if (!sent_) ::kill(::getpid(), signal_number_);

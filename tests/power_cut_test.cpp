@@ -4,18 +4,18 @@
 // syncs made, is built in a folder of its own. The next run into that
 // folder must find the old set or the new one, whole.
 //
-// The disk modelled: a file's bytes are safe once an fdatasync of it has
-// returned, and read back as zeros up to its size otherwise (XFS's null
-// files); a folder's names are safe once it has been synced, and the
-// changes since then reach the disk in their order, any number of them (a
-// journal). Each built file stands for the file it was in the run: an Env
-// of the next run reports it with that file's device and inode.
-#include <fcntl.h>
+// The disk modelled: a file's bytes are safe once a sync of it has returned,
+// and read back as zeros up to its size otherwise (XFS's null files); a
+// folder's names are safe once it has been synced, and the changes since
+// then reach the disk in their order, any number of them (a journal). Each
+// built file stands for the file it was in the run: an Env of the next run
+// reports it with that file's device and inode.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -37,18 +37,17 @@ using testing::RecordingWarnings;
 using testing::TempFolder;
 
 struct FileIdentity {
-  dev_t device;
-  ino_t inode;
+  uint64_t device;
+  uint64_t inode;
   auto operator<=>(const FileIdentity&) const = default;
 };
 
 // What happened in the folder, in order.
 struct Event {
-  enum class Kind { kCreate, kWrite, kSync, kRename, kUnlink, kFolderSync };
+  enum class Kind { kCreate, kWrite, kSync, kRename, kExchange, kRemove, kFolderSync };
   Kind kind;
   int file = -1;  // an index into the recorder's files
   std::string name = {}, to = {};
-  unsigned flags = 0;
   uint64_t offset = 0;
   std::string data = {};
 };
@@ -58,9 +57,9 @@ class Recorder final : public EnvWrapper {
  public:
   explicit Recorder(std::string folder) : EnvWrapper(Env::Default()), folder_(std::move(folder)) {
     for (const auto& [name, content] : testing::FolderContent(folder_)) {
-      struct stat status;
-      ::lstat((folder_ + name).c_str(), &status);
-      names_[name] = AddFile({status.st_dev, status.st_ino}, content);
+      FileStatus status;
+      Target().Status(folder_ + name, &status, false);
+      names_[name] = AddFile({status.device, status.inode}, content);
     }
   }
 
@@ -71,9 +70,38 @@ class Recorder final : public EnvWrapper {
   int FileCount() const { return static_cast<int>(files_.size()); }
 
  private:
-  struct File {
+  struct RecordedFile {
     FileIdentity identity;
     std::string first_content;
+  };
+
+  // A file of the folder, whose writes and syncs are recorded.
+  class RecordingFile final : public FileWrapper {
+   public:
+    RecordingFile(Recorder& recorder, std::unique_ptr<File> file, int index)
+        : FileWrapper(std::move(file)), recorder_(recorder), index_(index) {}
+
+    int64_t WriteAt(const void* data, size_t size, uint64_t offset) override {
+      const int64_t written = FileWrapper::WriteAt(data, size, offset);
+      if (written > 0) {
+        recorder_.Record(
+            {.kind = Event::Kind::kWrite,
+             .file = index_,
+             .offset = offset,
+             .data = std::string(static_cast<const char*>(data), static_cast<size_t>(written))});
+      }
+      return written;
+    }
+
+    int Sync() override {
+      const int result = FileWrapper::Sync();
+      if (result == 0) recorder_.Record({.kind = Event::Kind::kSync, .file = index_});
+      return result;
+    }
+
+   private:
+    Recorder& recorder_;
+    const int index_;
   };
 
   // The name within the folder, or nothing for a path elsewhere.
@@ -89,9 +117,9 @@ class Recorder final : public EnvWrapper {
     return static_cast<int>(files_.size()) - 1;
   }
 
-  int FileOf(const struct stat& status) {
+  int FileOf(const FileStatus& status) const {
     for (int i = 0; i < FileCount(); ++i) {
-      if (files_[i].identity == FileIdentity{status.st_dev, status.st_ino}) return i;
+      if (files_[i].identity == FileIdentity{status.device, status.inode}) return i;
     }
     return -1;
   }
@@ -101,87 +129,70 @@ class Recorder final : public EnvWrapper {
     events_.push_back(std::move(event));
   }
 
-  int Open(const char* path, int flags, mode_t mode) override {
-    const int fd = EnvWrapper::Open(path, flags, mode);
-    if (fd < 0) return fd;
-    const std::string_view text = path;
+  // `file`, opened at `path`, recorded when it is in the folder: a file
+  // not met before is created there.
+  std::unique_ptr<File> Opened(const std::string& path, std::unique_ptr<File> file) {
+    const std::optional<std::string> name = NameIn(path);
+    if (file == nullptr || !name) return file;
+    FileStatus status;
+    file->Status(&status);
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (text == folder_ || std::string(text) + "/" == folder_) {
-      descriptors_[fd] = kFolder;
-      return fd;
+    int index = FileOf(status);
+    if (index < 0) {
+      index = AddFile({status.device, status.inode});
+      events_.push_back({.kind = Event::Kind::kCreate, .file = index, .name = *name});
     }
-    const std::optional<std::string> name = NameIn(text);
-    if (!name) return fd;
-    struct stat status;
-    ::fstat(fd, &status);
-    int file = FileOf(status);
-    if (file < 0) {
-      file = AddFile({status.st_dev, status.st_ino});
-      events_.push_back({.kind = Event::Kind::kCreate, .file = file, .name = *name});
-    }
-    descriptors_[fd] = file;
-    return fd;
+    return std::make_unique<RecordingFile>(*this, std::move(file), index);
   }
 
-  int Close(int fd) override {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      descriptors_.erase(fd);
-    }
-    return EnvWrapper::Close(fd);
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override {
+    return Opened(path, EnvWrapper::OpenToRead(path, follow_links));
+  }
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    return Opened(path, EnvWrapper::CreateNew(path));
+  }
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return Opened(path, EnvWrapper::CreateOrEmpty(path));
   }
 
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    const ssize_t written = EnvWrapper::Pwrite(fd, data, size, offset);
-    const int file = Tracked(fd);
-    if (written > 0 && file >= 0) {
-      Record({.kind = Event::Kind::kWrite,
-              .file = file,
-              .offset = static_cast<uint64_t>(offset),
-              .data = std::string(static_cast<const char*>(data), static_cast<size_t>(written))});
+  int SyncFolder(const std::string& folder) override {
+    const int result = EnvWrapper::SyncFolder(folder);
+    if (result == 0 && (folder == folder_ || folder + "/" == folder_)) {
+      Record({.kind = Event::Kind::kFolderSync});
     }
-    return written;
-  }
-
-  int Fdatasync(int fd) override { return Sync(fd, EnvWrapper::Fdatasync(fd)); }
-  int Fsync(int fd) override { return Sync(fd, EnvWrapper::Fsync(fd)); }
-
-  int Sync(int fd, int result) {
-    const int file = Tracked(fd);
-    if (result == 0 && file == kFolder) Record({.kind = Event::Kind::kFolderSync});
-    if (result == 0 && file >= 0) Record({.kind = Event::Kind::kSync, .file = file});
     return result;
   }
 
-  int Rename(const char* from, const char* to, unsigned flags) override {
-    const int result = EnvWrapper::Rename(from, to, flags);
+  int Rename(const std::string& from, const std::string& to) override {
+    return Renamed(Event::Kind::kRename, from, to, EnvWrapper::Rename(from, to));
+  }
+  int Exchange(const std::string& from, const std::string& to) override {
+    return Renamed(Event::Kind::kExchange, from, to, EnvWrapper::Exchange(from, to));
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return Renamed(Event::Kind::kRename, from, to, EnvWrapper::RenameNoReplace(from, to));
+  }
+
+  int Renamed(Event::Kind kind, const std::string& from, const std::string& to, int result) {
     const std::optional<std::string> from_name = NameIn(from), to_name = NameIn(to);
     if (result == 0 && from_name && to_name) {
-      Record({.kind = Event::Kind::kRename, .name = *from_name, .to = *to_name, .flags = flags});
+      Record({.kind = kind, .name = *from_name, .to = *to_name});
     }
     return result;
   }
 
-  int Unlink(const char* path) override {
-    const int result = EnvWrapper::Unlink(path);
+  int Remove(const std::string& path) override {
+    const int result = EnvWrapper::Remove(path);
     if (const std::optional<std::string> name = NameIn(path); result == 0 && name) {
-      Record({.kind = Event::Kind::kUnlink, .name = *name});
+      Record({.kind = Event::Kind::kRemove, .name = *name});
     }
     return result;
   }
 
-  int Tracked(int fd) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = descriptors_.find(fd);
-    return found == descriptors_.end() ? -1 : found->second;
-  }
-
-  static constexpr int kFolder = -2;
   const std::string folder_;  // ends in '/'
   std::mutex mutex_;          // the sync of the points' files runs on a thread of its own
-  std::vector<File> files_;
+  std::vector<RecordedFile> files_;
   std::map<std::string, int> names_;
-  std::map<int, int> descriptors_;
   std::vector<Event> events_;
 };
 
@@ -236,15 +247,13 @@ std::set<CutState> PowerCutStates(const Recorder& recorder) {
       const Event& event = events[i];
       if (event.kind == Event::Kind::kCreate) {
         names[event.name] = event.file;
-      } else if (event.kind == Event::Kind::kUnlink) {
+      } else if (event.kind == Event::Kind::kRemove) {
         names.erase(event.name);
+      } else if (event.kind == Event::Kind::kExchange) {
+        std::swap(names[event.name], names[event.to]);
       } else if (event.kind == Event::Kind::kRename) {
-        if ((event.flags & RENAME_EXCHANGE) != 0) {
-          std::swap(names[event.name], names[event.to]);
-        } else {
-          names[event.to] = names[event.name];
-          names.erase(event.name);
-        }
+        names[event.to] = names[event.name];
+        names.erase(event.name);
       }
     }
   }
@@ -256,29 +265,51 @@ class StandIns final : public EnvWrapper {
  public:
   StandIns() : EnvWrapper(Env::Default()) {}
   void Add(const std::string& path, FileIdentity stands_for) {
-    struct stat status;
-    ::lstat(path.c_str(), &status);
-    identities_[{status.st_dev, status.st_ino}] = stands_for;
+    FileStatus status;
+    Target().Status(path, &status, false);
+    identities_[{status.device, status.inode}] = stands_for;
   }
 
  private:
-  int Report(int result, struct stat* status) const {
+  // A file whose status tells the file it stands for.
+  class StandInFile final : public FileWrapper {
+   public:
+    StandInFile(const StandIns& stand_ins, std::unique_ptr<File> file)
+        : FileWrapper(std::move(file)), stand_ins_(stand_ins) {}
+    int Status(FileStatus* status) override {
+      return stand_ins_.Report(FileWrapper::Status(status), status);
+    }
+
+   private:
+    const StandIns& stand_ins_;
+  };
+
+  int Report(int result, FileStatus* status) const {
     if (result != 0) return result;
-    const auto found = identities_.find({status->st_dev, status->st_ino});
+    const auto found = identities_.find({status->device, status->inode});
     if (found != identities_.end()) {
-      status->st_dev = found->second.device;
-      status->st_ino = found->second.inode;
+      status->device = found->second.device;
+      status->inode = found->second.inode;
     }
     return result;
   }
-  int Fstat(int fd, struct stat* status) override {
-    return Report(EnvWrapper::Fstat(fd, status), status);
+
+  std::unique_ptr<File> StandingIn(std::unique_ptr<File> file) const {
+    if (file == nullptr) return nullptr;
+    return std::make_unique<StandInFile>(*this, std::move(file));
   }
-  int Stat(const char* path, struct stat* status) override {
-    return Report(EnvWrapper::Stat(path, status), status);
+
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override {
+    return StandingIn(EnvWrapper::OpenToRead(path, follow_links));
   }
-  int Lstat(const char* path, struct stat* status) override {
-    return Report(EnvWrapper::Lstat(path, status), status);
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    return StandingIn(EnvWrapper::CreateNew(path));
+  }
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return StandingIn(EnvWrapper::CreateOrEmpty(path));
+  }
+  int Status(const std::string& path, FileStatus* status, bool follow_links) override {
+    return Report(EnvWrapper::Status(path, status, follow_links), status);
   }
 
   std::map<FileIdentity, FileIdentity> identities_;
@@ -290,36 +321,82 @@ struct Outcome {
 };
 
 // An Env that makes a fault of the engine's durable commit: its syncs do
-// nothing, or the syncs of its temporaries come only after its first
-// rename.
+// nothing, or the syncs of its files come only after its first rename
+// (a file closed before then is never synced).
 class SyncMutant final : public EnvWrapper {
  public:
   enum class Kind { kNoSync, kSyncAfterRename };
   SyncMutant(Env& target, Kind kind) : EnvWrapper(target), kind_(kind) {}
 
  private:
-  int Fdatasync(int fd) override {
-    if (kind_ == Kind::kNoSync) return 0;
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (renamed_) return EnvWrapper::Fdatasync(fd);
-    held_.push_back(fd);
-    return 0;
+  class MutantFile final : public FileWrapper {
+   public:
+    MutantFile(SyncMutant& mutant, std::unique_ptr<File> file)
+        : FileWrapper(std::move(file)), mutant_(mutant) {}
+    ~MutantFile() override { Drop(); }
+
+    int Sync() override {
+      if (mutant_.kind_ == Kind::kNoSync) return 0;
+      const std::lock_guard<std::mutex> lock(mutant_.mutex_);
+      if (mutant_.renamed_) return FileWrapper::Sync();
+      mutant_.held_.push_back(this);
+      return 0;
+    }
+    int Close() override {
+      Drop();
+      return FileWrapper::Close();
+    }
+
+   private:
+    void Drop() {
+      const std::lock_guard<std::mutex> lock(mutant_.mutex_);
+      std::erase(mutant_.held_, this);
+    }
+
+    SyncMutant& mutant_;
+  };
+
+  std::unique_ptr<File> Mutated(std::unique_ptr<File> file) {
+    if (file == nullptr) return nullptr;
+    return std::make_unique<MutantFile>(*this, std::move(file));
   }
-  int Fsync(int fd) override { return kind_ == Kind::kNoSync ? 0 : EnvWrapper::Fsync(fd); }
-  int Rename(const char* from, const char* to, unsigned flags) override {
-    const int result = EnvWrapper::Rename(from, to, flags);
+
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    return Mutated(EnvWrapper::CreateNew(path));
+  }
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    return Mutated(EnvWrapper::CreateOrEmpty(path));
+  }
+  int SyncFolder(const std::string& folder) override {
+    return kind_ == Kind::kNoSync ? 0 : EnvWrapper::SyncFolder(folder);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Renamed(EnvWrapper::Rename(from, to));
+  }
+  int Exchange(const std::string& from, const std::string& to) override {
+    return Renamed(EnvWrapper::Exchange(from, to));
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    return Renamed(EnvWrapper::RenameNoReplace(from, to));
+  }
+
+  // After the first rename, the syncs held back are made.
+  int Renamed(int result) {
+    const int error = errno;
     const std::lock_guard<std::mutex> lock(mutex_);
     if (kind_ == Kind::kSyncAfterRename && !renamed_) {
       renamed_ = true;
-      for (const int fd : held_) EnvWrapper::Fdatasync(fd);
+      for (MutantFile* file : held_) file->Target().Sync();
+      held_.clear();
     }
+    errno = error;
     return result;
   }
 
   const Kind kind_;
   std::mutex mutex_;
   bool renamed_ = false;
-  std::vector<int> held_;
+  std::vector<MutantFile*> held_;  // in the order of their syncs
 };
 
 // A run over an earlier output, cut by power at every moment, each state
