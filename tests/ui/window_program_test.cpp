@@ -23,12 +23,30 @@
 #include <vector>
 
 #include "engine/files/change_extension.h"
-#include "engine/files/unique_fd.h"
 #include "testing/test_support.h"
 #include "ui/settings_file.h"
 
 namespace vastrel {
 namespace {
+
+// The test's end of a named pipe, open for reading and writing so that the
+// window's open finds a writer and the test's writes never fail with EPIPE;
+// closed when it goes.
+class PipeEnd {
+ public:
+  explicit PipeEnd(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC)) {}
+  ~PipeEnd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 using testing::TempFolder;
 
@@ -179,10 +197,8 @@ TEST(WindowProgram, InterruptedRunLeavesTheEarlierOutput) {
     // The window opens with these names; its last conversion being this
     // one, it replaces the earlier output without asking.
     SaveSettings(settings, {input, output});
-    // Read and write: the window's open of the pipe finds a writer, and the
-    // test's writes never fail with EPIPE.
-    const UniqueFd pipe(Env::Default(), ::open(input.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    ASSERT_TRUE(pipe.IsOpen());
+    const PipeEnd pipe(input);
+    ASSERT_GE(pipe.Get(), 0);
 
     const std::string log = (run_folder / "log").string();
     const pid_t child = StartWindow(
