@@ -83,7 +83,9 @@ std::optional<IoErrorKind> KindForErrno(int errno_value) {
     case ETXTBSY:
       return IoErrorKind::kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // Windows's C runtime has no quotas
     case EDQUOT:
+#endif
     case EFBIG:
       return IoErrorKind::kDiskFull;
     default:
