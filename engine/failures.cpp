@@ -84,7 +84,9 @@ std::optional<IoErrorKind> KindForErrno(int errno_value) {
     case EBUSY:
       return IoErrorKind::kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // Windows's C runtime has no quotas
     case EDQUOT:
+#endif
     case EFBIG:
       return IoErrorKind::kDiskFull;
     default:

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "testing/command.h"
+#include "testing/failure_message.h"
 #include "testing/recording.h"
 #include "testing/scratch_files.h"
 
@@ -55,21 +55,5 @@ std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj = 
 // gives its name. It is found with LOCPATH set to the folder. Fails the test
 // when localedef fails.
 std::string CompileCommaLocale(const TempFolder& folder);
-
-// The message of the failure that `call` raises, which must be of `Kind`;
-// "" and a failed test when it raises none or another kind.
-template <typename Kind, typename Call>
-std::string FailureMessage(Call call) {
-  try {
-    call();
-  } catch (const Kind& failure) {
-    return failure.what();
-  } catch (const std::exception& failure) {
-    ADD_FAILURE() << "wrong kind of failure: " << failure.what();
-    return {};
-  }
-  ADD_FAILURE() << "no failure";
-  return {};
-}
 
 }  // namespace vastrel::testing

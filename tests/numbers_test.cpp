@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -10,7 +11,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
-#include "testing/test_support.h"
+#include "testing/failure_message.h"
 
 namespace vastrel {
 namespace {
@@ -180,7 +181,8 @@ std::string MessageFor(const CoordinateFailure& c) {
   return FailureMessage<EConvertError>(parse);
 }
 
-TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) {
+// Every failure of the table with its kind and message.
+void ExpectCoordinateFailures() {
   constexpr Outcome kNaN = Outcome::kNotANumber;
   constexpr Outcome kOver = Outcome::kOverflow;
   const CoordinateFailure cases[] = {
@@ -221,6 +223,31 @@ TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) {
     EXPECT_EQ(MessageFor(c), ExpectedMessage(c));
   }
 }
+
+TEST(ParseCoordinateTest, RejectsOtherFormsAndValuesBeyondDouble) { ExpectCoordinateFailures(); }
+
+#ifdef _WIN32
+// Windows's C runtime reads numbers with the decimal point of the locale in
+// effect, which a program may have taken from the user's settings.
+class ScopedLocale {
+ public:
+  explicit ScopedLocale(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
+    EXPECT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+  }
+  ~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+  ScopedLocale(const ScopedLocale&) = delete;
+  ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+TEST(ParseCoordinateTest, JudgesValuesBeyondDoubleUnderACommaLocale) {
+  const ScopedLocale german("German_Germany.1252");
+  ASSERT_EQ(std::localeconv()->decimal_point, std::string(","));
+  ExpectCoordinateFailures();
+}
+#endif
 
 TEST(ParseCoordinateTest, JudgesLongMantissasByTheirValue) {
   const std::string beyond_double = "1" + std::string(400, '0');

@@ -4,12 +4,13 @@
 
 namespace vastrel {
 
-std::string ChangeExtension(std::string_view name, std::string_view extension) {
+std::string ChangeExtension(std::string_view name, std::string_view extension, NameBytes reading) {
+  const bool pairs = reading == NameBytes::kShiftJisPairs;
   // Scan forwards so that a trail byte is known for what it is.
   size_t last_mark = std::string_view::npos;
   for (size_t i = 0; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    if (IsShiftJisLeadByte(byte) && i + 1 < name.size() &&
+    if (pairs && IsShiftJisLeadByte(byte) && i + 1 < name.size() &&
         IsShiftJisTrailByte(static_cast<unsigned char>(name[i + 1]))) {
       ++i;
       continue;

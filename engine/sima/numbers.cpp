@@ -236,16 +236,34 @@ std::optional<int32_t> ParseShortInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
-locale_t CLocale() {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c_locale;
+// The value of normalized text in extended precision, read with '.' as its
+// separator whatever the locale of the process, and errno as strtold sets it.
+#ifdef _WIN32
+// mingw-w64's strtold reads the decimal point of the C runtime's locale and
+// has no form that takes a locale: the text is given that locale's point.
+long double ExtendedValue(const char* normalized) {
+  std::string text;
+  for (const char* p = normalized; *p != '\0'; ++p) {
+    if (*p == kDecimalSeparator) {
+      text += localeconv()->decimal_point;
+    } else {
+      text += *p;
+    }
+  }
+  return strtold(text.c_str(), nullptr);
 }
+#else
+long double ExtendedValue(const char* normalized) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return strtold_l(normalized, nullptr, c_locale);
+}
+#endif
 
 // The value of normalized text that std::from_chars found beyond the double
 // range, judged in extended precision.
 double ConvertOutOfRange(const char* normalized, std::string_view field) {
   errno = 0;
-  const long double value = strtold_l(normalized, nullptr, CLocale());
+  const long double value = ExtendedValue(normalized);
   const bool range_error = errno == ERANGE;
   const long double magnitude = std::fabs(value);
   if (range_error && std::isinf(magnitude)) FailCoordinate(field);
