@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/files/unique_fd.h"
+#include "tools/logged_device/system_file.h"
 #include "tools/logged_device/write_log.h"
 
 namespace vastrel::tools {
@@ -20,7 +20,7 @@ constexpr std::string_view kDiskPath = "/disk";
 constexpr std::string_view kMarkPath = "/mark";
 
 struct Device {
-  UniqueFd image;
+  SystemFile image;
   off_t size;
   WriteLogAppender log;
 };
@@ -73,8 +73,8 @@ int Read(const char* path, char* data, size_t size, off_t offset, fuse_file_info
   Device& device = ServedDevice();
   size_t done = 0;
   while (done < size) {
-    const ssize_t got = Env::Default().Pread(device.image.Get(), data + done, size - done,
-                                             offset + static_cast<off_t>(done));
+    const ssize_t got =
+        ::pread(device.image.Get(), data + done, size - done, offset + static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return -errno;
     if (got == 0) break;
@@ -91,7 +91,7 @@ int Write(const char* path, const char* data, size_t size, off_t offset, fuse_fi
   }
   if (path != kDiskPath) return -EBADF;
   if (offset < 0 || static_cast<off_t>(size) > device.size - offset) return -ENOSPC;
-  int error = WriteAllAt(Env::Default(), device.image.Get(), data, size, offset);
+  int error = device.image.WriteAllAt(data, size, static_cast<uint64_t>(offset));
   if (error == 0) error = device.log.AppendWrite(offset, {data, size});
   return error != 0 ? -error : static_cast<int>(size);
 }
@@ -105,10 +105,9 @@ int Sync(const char* path, int, fuse_file_info*) {
 
 int ServeLoggedDevice(const std::string& image, const std::string& log,
                       const std::string& mountpoint) {
-  Env& env = Env::Default();
-  UniqueFd image_fd(env, env.Open(image.c_str(), O_RDWR | O_CLOEXEC, 0));
+  SystemFile image_fd(image, O_RDWR);
   struct stat status;
-  if (!image_fd.IsOpen() || env.Fstat(image_fd.Get(), &status) != 0) {
+  if (!image_fd.IsOpen() || ::fstat(image_fd.Get(), &status) != 0) {
     throw std::runtime_error(image + ": " + std::strerror(errno));
   }
   Device device{std::move(image_fd), status.st_size, WriteLogAppender(log)};

@@ -14,6 +14,7 @@
 //       writes OUT: START, the image as it was when LOG began, with the
 //       writes of state NAME.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,9 +24,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/files/unique_fd.h"
 #include "tools/logged_device/fuse_device.h"
 #include "tools/logged_device/power_cut_states.h"
+#include "tools/logged_device/system_file.h"
 #include "tools/logged_device/write_log.h"
 
 namespace vastrel::tools {
@@ -37,15 +38,14 @@ std::runtime_error SystemError(const std::string& what) {
 
 // Copies `from` into a new `to` of the same size, leaving its holes holes.
 void CopySparse(const std::string& from, const std::string& to) {
-  Env& env = Env::Default();
-  UniqueFd source(env, env.Open(from.c_str(), O_RDONLY | O_CLOEXEC, 0));
+  const SystemFile source(from, O_RDONLY);
   struct stat status;
-  if (!source.IsOpen() || env.Fstat(source.Get(), &status) != 0) throw SystemError(from);
-  UniqueFd target(env, env.Open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!source.IsOpen() || ::fstat(source.Get(), &status) != 0) throw SystemError(from);
+  SystemFile target(to, O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (!target.IsOpen() || ::ftruncate(target.Get(), status.st_size) != 0) throw SystemError(to);
   off_t data = 0;
-  while ((data = env.Lseek(source.Get(), data, SEEK_DATA)) >= 0) {
-    const off_t hole = env.Lseek(source.Get(), data, SEEK_HOLE);
+  while ((data = ::lseek(source.Get(), data, SEEK_DATA)) >= 0) {
+    const off_t hole = ::lseek(source.Get(), data, SEEK_HOLE);
     if (hole < 0) throw SystemError(from);
     off_t in = data;
     off_t out = data;
@@ -66,13 +66,11 @@ void Replay(const std::string& start, const std::string& log, const std::string&
   const std::vector<LogRecord> records = ReadWriteLog(log);
   const std::vector<size_t> writes = StateWrites(records, name);
   CopySparse(start, out);
-  Env& env = Env::Default();
-  UniqueFd image(env, env.Open(out.c_str(), O_WRONLY | O_CLOEXEC, 0));
+  SystemFile image(out, O_WRONLY);
   if (!image.IsOpen()) throw SystemError(out);
   for (const size_t index : writes) {
     const LogRecord& write = records[index];
-    const int error =
-        WriteAllAt(env, image.Get(), write.bytes.data(), write.bytes.size(), write.offset);
+    const int error = image.WriteAllAt(write.bytes.data(), write.bytes.size(), write.offset);
     if (error != 0) throw std::runtime_error(out + ": " + std::strerror(error));
   }
   if (image.Close() != 0) throw SystemError(out);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace vastrel::tools {
@@ -16,12 +17,26 @@ struct RecordHeader {
   uint64_t offset;
 };
 
+// The whole file at `path`; nothing, with errno set, when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const SystemFile file(path, O_RDONLY);
+  if (!file.IsOpen()) return std::nullopt;
+  std::string content;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return content;
+    content.append(buffer, static_cast<size_t>(count));
+  }
+}
+
 }  // namespace
 
 WriteLogAppender::WriteLogAppender(const std::string& path)
-    : fd_(Env::Default(),
-          Env::Default().Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) {
-  if (!fd_.IsOpen()) throw std::runtime_error(path + ": " + std::strerror(errno));
+    : file_(path, O_WRONLY | O_CREAT | O_TRUNC, 0600) {
+  if (!file_.IsOpen()) throw std::runtime_error(path + ": " + std::strerror(errno));
 }
 
 int WriteLogAppender::AppendWrite(uint64_t offset, std::string_view bytes) {
@@ -37,13 +52,13 @@ int WriteLogAppender::Append(RecordKind kind, uint64_t offset, std::string_view 
                             offset};
   std::string record(reinterpret_cast<const char*>(&header), sizeof header);
   record.append(bytes);
-  const int error = WriteAllAt(Env::Default(), fd_.Get(), record.data(), record.size(), end_);
+  const int error = file_.WriteAllAt(record.data(), record.size(), end_);
   if (error == 0) end_ += record.size();
   return error;
 }
 
 std::vector<LogRecord> ReadWriteLog(const std::string& path) {
-  const std::optional<std::string> log = ReadWholeFile(Env::Default(), path);
+  const std::optional<std::string> log = ReadWholeFile(path);
   if (!log) throw std::runtime_error(path + ": " + std::strerror(errno));
   std::vector<LogRecord> records;
   size_t position = 0;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/files/unique_fd.h"
+#include "tools/logged_device/system_file.h"
 
 namespace vastrel::tools {
 
@@ -40,7 +40,7 @@ class WriteLogAppender {
  private:
   int Append(RecordKind kind, uint64_t offset, std::string_view bytes);
 
-  UniqueFd fd_;
+  SystemFile file_;
   uint64_t end_ = 0;
 };
 
