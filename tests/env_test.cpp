@@ -145,8 +145,9 @@ TEST_F(EnvTest, CreateNewMakesAnEmptyFileOnceOnly) {
   EXPECT_EQ(Content(Path("new")), "first");
 }
 
+// As the copy of an input that can be read only once is written and read.
 TEST_F(EnvTest, ReadKeepsItsOwnPositionThatWriteAtLeaves) {
-  const std::unique_ptr<File> file = env_.CreateNew(Path("positions"));
+  const std::unique_ptr<File> file = env_.CreateUnnamed(root_);
   ASSERT_NE(file, nullptr) << "errno " << errno;
   ASSERT_TRUE(PutAt(*file, "0123456789", 0));
   EXPECT_EQ(file->Position(), 0);
