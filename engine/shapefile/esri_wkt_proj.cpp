@@ -1,11 +1,10 @@
-#include "engine/shapefile/esri_wkt.h"
-
-#include <algorithm>
-#include <iterator>
+// The lookups of esri_wkt.h in PROJ's database, which is loaded at the first
+// one (proj_library.h): the Linux build's.
 #include <memory>
 
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
+#include "engine/shapefile/esri_wkt.h"
 #include "engine/shapefile/proj_library.h"
 
 namespace vastrel {
@@ -33,23 +32,6 @@ class ProjContext {
 };
 
 using ProjObject = std::unique_ptr<PJ, ObjectDeleter>;
-
-struct ZoneProjection {
-  int epsg_code;
-  const char* wkt;
-};
-
-#include "engine/shapefile/zone_projections.inc"
-
-// The .prj text of a plane zone's system from the table, or null for any
-// other code.
-const char* ZoneProjectionText(int epsg_code) {
-  const auto found =
-      std::lower_bound(std::begin(kZoneProjections), std::end(kZoneProjections), epsg_code,
-                       [](const ZoneProjection& zone, int code) { return zone.epsg_code < code; });
-  return found != std::end(kZoneProjections) && found->epsg_code == epsg_code ? found->wkt
-                                                                              : nullptr;
-}
 
 // The coordinate system of that EPSG code, or null.
 ProjObject FindSystem(const ProjContext& context, int epsg_code) {
@@ -96,11 +78,6 @@ std::optional<std::string> NonPlaneSystem(int epsg_code) {
   const ProjObject crs = FindSystem(context, epsg_code);
   if (crs == nullptr) return std::nullopt;
   return DescribeNonPlane(epsg_code, crs.get());
-}
-
-std::string EsriWktForEpsg(int epsg_code) {
-  if (const char* zone = ZoneProjectionText(epsg_code)) return zone;
-  return EsriWktFromProj(epsg_code);
 }
 
 std::string EsriWktFromProj(int epsg_code) {
