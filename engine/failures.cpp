@@ -84,7 +84,9 @@ std::optional<IoErrorKind> KindForErrno(int errno_value) {
     case EBUSY:
       return IoErrorKind::kAccessDenied;
     case ENOSPC:
+#ifdef EDQUOT  // Windows has no errno of its own for a full quota
     case EDQUOT:
+#endif
     case EFBIG:
       return IoErrorKind::kDiskFull;
     default:
