@@ -47,7 +47,7 @@ std::optional<TextEncoding> EncodingValue(std::string_view value) {
 
 }  // namespace
 
-ConvertCommand ParseConvertArguments(std::span<char* const> arguments) {
+ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
   ConvertCommand command;
   GivenOptions given;
   std::vector<std::string> names;

@@ -30,7 +30,8 @@ class UsageError : public std::runtime_error {
 // Reads the arguments that follow the program name, left to right: -h,
 // --help and --version take effect where they stand. Raises UsageError,
 // also for a coordinate system that PROJ knows but that is not of plane
-// coordinates.
-ConvertCommand ParseConvertArguments(std::span<char* const> arguments);
+// coordinates, and Failure when --srs names a system that cannot be looked
+// up (PROJ cannot be loaded, or the build has none).
+ConvertCommand ParseConvertArguments(std::span<const std::string> arguments);
 
 }  // namespace vastrel

@@ -19,8 +19,9 @@ namespace {
 
 // A column of every shape the layers use.
 constexpr TableColumn kColumns[] = {
-    {"I6", ColumnType::kNumber, 6, 0}, {"I2", ColumnType::kNumber, 2, 0}, {"S", ColumnType::kText, 61, 0},
-    {"X", ColumnType::kNumber, 11, 3},  {"Z", ColumnType::kNumber, 6, 2},
+    {"I6", ColumnType::kNumber, 6, 0}, {"I2", ColumnType::kNumber, 2, 0},
+    {"S", ColumnType::kText, 61, 0},   {"X", ColumnType::kNumber, 11, 3},
+    {"Z", ColumnType::kNumber, 6, 2},
 };
 
 // A table of those columns, closed at the end.
@@ -132,8 +133,10 @@ TEST(TableRow, FormatsFixedAsPrintfDoes) {
 // value: the texts round as the double does (ties, carries through nines,
 // negative zero), overflow their column alike, or leave it to the value.
 TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
-  constexpr TableColumn kDoubles[] = {
-      {"X", ColumnType::kNumber, 11, 3}, {"Z", ColumnType::kNumber, 8, 2}, {"W", ColumnType::kNumber, 19, 6}, {"N", ColumnType::kNumber, 6, 0}};
+  constexpr TableColumn kDoubles[] = {{"X", ColumnType::kNumber, 11, 3},
+                                      {"Z", ColumnType::kNumber, 8, 2},
+                                      {"W", ColumnType::kNumber, 19, 6},
+                                      {"N", ColumnType::kNumber, 6, 0}};
   std::vector<std::string> texts = {"0",
                                     "-0",
                                     "0.000",

@@ -115,8 +115,7 @@ class PosixEnv final : public Env {
   }
   std::unique_ptr<File> StandardInput() override { return Opened(STDIN_FILENO); }
   std::unique_ptr<File> CreateNew(const std::string& path) override {
-    return Opened(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    return Opened(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   }
   std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
     return Opened(

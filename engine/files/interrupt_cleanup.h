@@ -1,23 +1,31 @@
 // Files that must not outlive an interruption of the program.
 //
 // A CleanupEntry lists a path for its lifetime. Once InstallInterruptCleanup()
-// has run, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove every listed file and
-// then end the program as the signal does by default, so a shell shows 130
-// or 143. SIGXFSZ is ignored: a write beyond the file size limit fails as a
-// write error, which the run reports. A signal ignored from the start (nohup)
-// stays ignored. List a
-// path before the file is created, and unlist it only once the file is gone
-// or has been given another name: a signal in between then leaves nothing.
+// has run, an interruption removes every listed file and then ends the
+// program as the interruption does by default:
+// - on Linux, SIGINT, SIGTERM, SIGHUP and SIGQUIT, so a shell shows 130 or
+//   143. SIGXFSZ is ignored: a write beyond the file size limit fails as a
+//   write error, which the run reports. A signal ignored from the start
+//   (nohup) stays ignored;
+// - on Windows, the console's Ctrl+C and Ctrl+Break, its closing, a logoff
+//   and a shutdown, with the exit code STATUS_CONTROL_C_EXIT, as a console
+//   shows for Ctrl+C. Ctrl+C ignored from the start stays ignored.
+// List a path before the file is created, and unlist it only once the file
+// is gone or has been given another name: an interruption in between then
+// leaves nothing.
 //
-// The handler reads the list while the program may be changing it: entries
+// The removal reads the list while the program may be changing it: entries
 // are linked in and out by single atomic stores, and a path never changes
-// while it is listed. The list belongs to the one thread that converts; the
-// handler only runs on that thread in a program whose other threads hold
-// these signals back (the command-line converter has none; the window
-// starts Qt's with them held).
+// while it is listed. The list belongs to the one thread that converts. On
+// Linux the handler runs on that thread, in a program whose other threads
+// hold these signals back (the command-line converter has none; the window
+// starts Qt's with them held). On Windows it runs on a thread of its own:
+// once a removal has begun, the converting thread waits for the program's
+// end as soon as it lists or unlists a path, so that no entry goes while it
+// is read and no file is created unseen. A file whose creation is under way
+// at that moment may stay behind, as after a kill; the next run into its
+// folder removes it (RemoveStaleTemporaries).
 #pragma once
-
-#include <signal.h>
 
 #include <atomic>
 #include <string>
@@ -35,22 +43,34 @@ class CleanupEntry {
 
  private:
   friend void RemoveListedFiles();
+  // Removes the file at `path` at once; async-signal-safe on Linux.
+  static void RemoveFile(const std::string& path);
 
   const std::string path_;
   std::atomic<CleanupEntry*> next_{nullptr};
 };
 
-// Removes every listed file; async-signal-safe.
+// Removes every listed file; async-signal-safe. The program must end after
+// it: from then on, listing or unlisting a path waits for that end.
 void RemoveListedFiles();
 
 // Installs the handlers described above.
 void InstallInterruptCleanup();
 
-// The signal that InterruptHold::Defer() took last, or 0; clears it.
+// The interruption that InterruptHold::Defer() took last, or 0; clears it:
+// a signal's number on Linux, a console event on Windows, which
+// InterruptName() tells.
 int TakeDeferredInterrupt();
 
-// Holds the interrupting signals back on this thread for its lifetime: one that
-// arrives meanwhile is delivered when the hold ends, unless Defer() took it.
+// What `interrupt` (as TakeDeferredInterrupt() gives it) was, for a
+// message: "シグナル SIGTERM", "Ctrl+C".
+std::string InterruptName(int interrupt);
+
+// Holds the interruptions back for its lifetime: on Linux the signals of
+// this thread, on Windows the console's events for the whole program (a
+// closing event waits for the hold's end; the system ends the program a few
+// seconds after the event in any case). One that arrives meanwhile is acted
+// on when the hold ends, unless Defer() took it.
 class InterruptHold {
  public:
   InterruptHold();
@@ -58,13 +78,16 @@ class InterruptHold {
   InterruptHold(const InterruptHold&) = delete;
   InterruptHold& operator=(const InterruptHold&) = delete;
 
-  // Takes the interrupting signal that arrived during the hold, if one did,
-  // so that it is not delivered: the work it would have stopped is done.
+  // Takes the interruption that arrived during the hold, if one did, so
+  // that it is not acted on: the work it would have stopped is done.
   // TakeDeferredInterrupt() gives it to whoever must tell it.
   void Defer();
 
  private:
-  sigset_t previous_;
+  // What was held back before the hold, which its end leaves held: a bit
+  // for each of the interrupting signals on Linux, whether an outer hold is
+  // in force on Windows.
+  unsigned held_before_ = 0;
 };
 
 }  // namespace vastrel

@@ -334,8 +334,7 @@ void ReplacementSet::Apply(Entry& entry) {
   // Whoever may write to the folder may have put something else under the
   // temporary's name: only the file this set created goes in place.
   FileStatus status;
-  if (env_.Status(temporary, &status, false) != 0 ||
-      !SameFile(status, entry.device, entry.inode)) {
+  if (env_.Status(temporary, &status, false) != 0 || !SameFile(status, entry.device, entry.inode)) {
     throw EInOutError(IoErrorKind::kAccessDenied, final_path + kTemporaryReplaced);
   }
   env_.Status(final_path, &entry.old_file, false);

@@ -1,12 +1,11 @@
 #include "engine/sima/numbers.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -236,34 +235,19 @@ std::optional<int32_t> ParseShortInteger(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The value of normalized text in extended precision, read with '.' as its
-// separator whatever the locale of the process, and errno as strtold sets it.
-#ifdef _WIN32
-// mingw-w64's strtold reads the decimal point of the C runtime's locale and
-// has no form that takes a locale: the text is given that locale's point.
-long double ExtendedValue(const char* normalized) {
-  std::string text;
-  for (const char* p = normalized; *p != '\0'; ++p) {
-    if (*p == kDecimalSeparator) {
-      text += localeconv()->decimal_point;
-    } else {
-      text += *p;
-    }
-  }
-  return strtold(text.c_str(), nullptr);
-}
-#else
-long double ExtendedValue(const char* normalized) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return strtold_l(normalized, nullptr, c_locale);
-}
-#endif
-
-// The value of normalized text that std::from_chars found beyond the double
-// range, judged in extended precision.
-double ConvertOutOfRange(const char* normalized, std::string_view field) {
+// The value of a coordinate that std::from_chars found beyond the double
+// range, judged in extended precision. Its digits are read as one integer,
+// the exponent moved to match: without a decimal point the text reads the
+// same in every locale.
+double ConvertOutOfRange(const CoordinateParts& parts, std::string_view field) {
+  std::string integral;
+  if (parts.negative) integral += '-';
+  integral += parts.whole.empty() ? std::string_view("0") : parts.whole;
+  integral += parts.fraction;
+  integral += 'e';
+  integral += std::to_string(int64_t{parts.exponent} - static_cast<int64_t>(parts.fraction.size()));
   errno = 0;
-  const long double value = ExtendedValue(normalized);
+  const long double value = std::strtold(integral.c_str(), nullptr);
   const bool range_error = errno == ERANGE;
   const long double magnitude = std::fabs(value);
   if (range_error && std::isinf(magnitude)) FailCoordinate(field);
@@ -271,10 +255,11 @@ double ConvertOutOfRange(const char* normalized, std::string_view field) {
   return static_cast<double>(value);
 }
 
-double ConvertNormalized(const char* normalized, size_t length, std::string_view field) {
+double ConvertNormalized(const CoordinateParts& parts, const char* normalized, size_t length,
+                         std::string_view field) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(normalized, normalized + length, value);
-  if (error == std::errc::result_out_of_range) return ConvertOutOfRange(normalized, field);
+  if (error == std::errc::result_out_of_range) return ConvertOutOfRange(parts, field);
   if (error != std::errc() || end != normalized + length) FailCoordinate(field);
   return value;
 }
@@ -312,13 +297,13 @@ double ConvertNormalized(const char* normalized, size_t length, std::string_view
 
   char normalized[kNormalizedCapacity];
   size_t length = WriteNormalized(parts, normalized, sizeof normalized);
-  if (length != 0) return ConvertNormalized(normalized, length, text);
+  if (length != 0) return ConvertNormalized(parts, normalized, length, text);
 
   // A mantissa too long for the stack buffer.
   std::string long_normalized(parts.whole.size() + parts.fraction.size() + kNormalizedOverhead,
                               '\0');
   length = WriteNormalized(parts, long_normalized.data(), long_normalized.size());
-  return ConvertNormalized(long_normalized.data(), length, text);
+  return ConvertNormalized(parts, long_normalized.data(), length, text);
 }
 
 }  // namespace

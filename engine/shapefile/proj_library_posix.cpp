@@ -1,10 +1,9 @@
-#include "engine/shapefile/proj_library.h"
-
 #include <dlfcn.h>
 
 #include <string>
 
 #include "engine/failures.h"
+#include "engine/shapefile/proj_library.h"
 
 namespace vastrel {
 namespace {

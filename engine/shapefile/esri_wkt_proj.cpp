@@ -1,0 +1,99 @@
+// The lookups of esri_wkt.h in PROJ's database, which is loaded at the first
+// one (proj_library.h): the Linux build's.
+#include <memory>
+
+#include "engine/coordinate_system.h"
+#include "engine/failures.h"
+#include "engine/shapefile/esri_wkt.h"
+#include "engine/shapefile/proj_library.h"
+
+namespace vastrel {
+namespace {
+
+struct ContextDeleter {
+  void operator()(PJ_CONTEXT* context) const { Proj().context_destroy(context); }
+};
+struct ObjectDeleter {
+  void operator()(PJ* object) const { Proj().destroy(object); }
+};
+
+// A PROJ context of its own, so that lookups share no state and PROJ prints
+// nothing: failures are reported by the caller.
+class ProjContext {
+ public:
+  ProjContext() : context_(Proj().context_create()) {
+    if (context_ == nullptr) throw Failure("PROJ を初期化できません");
+    Proj().log_level(context_.get(), PJ_LOG_NONE);
+  }
+  PJ_CONTEXT* Get() const { return context_.get(); }
+
+ private:
+  std::unique_ptr<PJ_CONTEXT, ContextDeleter> context_;
+};
+
+using ProjObject = std::unique_ptr<PJ, ObjectDeleter>;
+
+// The coordinate system of that EPSG code, or null.
+ProjObject FindSystem(const ProjContext& context, int epsg_code) {
+  const std::string code = std::to_string(epsg_code);
+  return ProjObject(Proj().create_from_database(context.Get(), "EPSG", code.c_str(),
+                                                PJ_CATEGORY_CRS,
+                                                /*usePROJAlternativeGridNames=*/0,
+                                                /*options=*/nullptr));
+}
+
+// What a system is when it is not projected: "EPSG:4326 (WGS 84, 地理座標系)".
+std::optional<std::string> DescribeNonPlane(int epsg_code, const PJ* crs) {
+  std::string kind;
+  switch (Proj().get_type(crs)) {
+    case PJ_TYPE_PROJECTED_CRS:
+      return std::nullopt;
+    case PJ_TYPE_GEOGRAPHIC_2D_CRS:
+    case PJ_TYPE_GEOGRAPHIC_3D_CRS:
+    case PJ_TYPE_GEOGRAPHIC_CRS:
+      kind = "地理座標系";
+      break;
+    case PJ_TYPE_GEOCENTRIC_CRS:
+      kind = "地心座標系";
+      break;
+    case PJ_TYPE_VERTICAL_CRS:
+      kind = "高さの座標系";
+      break;
+    case PJ_TYPE_COMPOUND_CRS:
+      kind = "複合座標系";
+      break;
+    default:
+      kind = "平面直角座標ではない座標系";
+      break;
+  }
+  const char* name = Proj().get_name(crs);
+  return EpsgName(epsg_code) + " (" + (name != nullptr ? std::string(name) + ", " : "") + kind +
+         ")";
+}
+
+}  // namespace
+
+std::optional<std::string> NonPlaneSystem(int epsg_code) {
+  const ProjContext context;
+  const ProjObject crs = FindSystem(context, epsg_code);
+  if (crs == nullptr) return std::nullopt;
+  return DescribeNonPlane(epsg_code, crs.get());
+}
+
+std::string EsriWktFromProj(int epsg_code) {
+  const ProjContext context;
+  const ProjObject crs = FindSystem(context, epsg_code);
+  if (crs == nullptr) {
+    throw Failure(EpsgName(epsg_code) + " は PROJ の座標系データベースにありません");
+  }
+  if (const std::optional<std::string> system = DescribeNonPlane(epsg_code, crs.get())) {
+    throw Failure(*system + " は平面直角座標の座標系ではありません");
+  }
+  const char* const options[] = {"MULTILINE=NO", nullptr};
+  // The text belongs to `crs` and lives as long as it does.
+  const char* wkt = Proj().as_wkt(context.Get(), crs.get(), PJ_WKT1_ESRI, options);
+  if (wkt == nullptr) throw Failure(EpsgName(epsg_code) + " は ESRI 形式の .prj に書けません");
+  return wkt;
+}
+
+}  // namespace vastrel
