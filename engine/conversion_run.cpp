@@ -8,6 +8,7 @@
 #include "engine/failures.h"
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
+#include "engine/files/path_names.h"
 #include "engine/files/replacement_set.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
@@ -43,9 +44,11 @@ class RunMark {
 
 // The folder that the output name names must exist.
 void CheckOutputFolder(Env& env, const std::string& output_name) {
-  const size_t slash = output_name.rfind('/');
-  if (slash == std::string::npos || slash == 0) return;
-  const std::string folder = output_name.substr(0, slash);
+  const size_t start = FileNameStart(output_name);
+  // A file in the root folder, or in a drive's current folder, has its
+  // folder.
+  if (start <= 1 || output_name[start - 1] == ':') return;
+  const std::string folder = output_name.substr(0, start - 1);
   FileStatus status;
   if (env.Status(folder, &status) != 0) {
     if (errno == ENOENT)
@@ -68,7 +71,7 @@ void CheckNames(Env& env, const std::string& input_name, const std::string& outp
   if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
   if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
   const std::string& base = names.Base();
-  if (base.empty() || base.back() == '/') {
+  if (base.empty() || IsFolderSeparator(base.back())) {
     throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名 '" + ReadableName(output_name) +
                                                      "' はファイルを指していません");
   }

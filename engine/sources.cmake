@@ -15,6 +15,7 @@ set(vastrel_engine_sources
   files/env.cpp
   files/interrupt_cleanup.cpp
   files/output_lock.cpp
+  files/path_names.cpp
   files/replacement_set.cpp
   shapefile/block_file.cpp
   shapefile/esri_wkt.cpp

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
+#include "engine/files/path_names.h"
 
 namespace vastrel {
 namespace {
@@ -21,7 +22,7 @@ constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込め�
 
 std::string InFolder(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (!path.ends_with('/')) path += '/';
+  if (!IsFolderSeparator(path.back())) path += '/';
   path += name;
   return path;
 }
@@ -200,11 +201,6 @@ void RollBack(Env& env, const std::string& folder, const CommitStep& step) {
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
-}
 
 std::string CommitRecordPath(const std::string& folder) { return InFolder(folder, kRecordName); }
 

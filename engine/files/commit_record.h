@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/files/env.h"
+#include "engine/files/path_names.h"
 
 namespace vastrel {
 
@@ -41,10 +42,6 @@ struct CommitStep {
   uint64_t inode = 0;
   uint64_t size = 0;
 };
-
-// The folder that holds the file `path`, as a name that opens it: "dir/",
-// or "." for a bare file name.
-std::string FolderOf(const std::string& path);
 
 // The record's path in `folder`, as FolderOf() gives it.
 std::string CommitRecordPath(const std::string& folder);

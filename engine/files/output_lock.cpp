@@ -3,14 +3,14 @@
 #include <cerrno>
 
 #include "engine/failures.h"
+#include "engine/files/path_names.h"
 #include "engine/text/readable_name.h"
 
 namespace vastrel {
 
 OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
                                    const LockWaitNotice& on_wait) {
-  const size_t slash = layer_path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : layer_path.substr(0, slash + 1);
+  const std::string folder = FolderOf(layer_path);
   lock_ = env.LockFolder(folder, false);
   if (lock_ == nullptr && errno == EWOULDBLOCK) {
     const std::string busy = "出力先のフォルダ " + ReadableName(folder) + " は別の変換が使用中です";

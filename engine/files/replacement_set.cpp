@@ -9,6 +9,7 @@
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/files/path_names.h"
 
 namespace vastrel {
 namespace {
@@ -34,7 +35,7 @@ constexpr char kTemporaryReplaced[] =
 // What a temporary's name starts with: the folder, enough of the final file
 // name and the mark.
 std::string TemporaryPrefix(const std::string& final_path) {
-  const size_t file_start = final_path.rfind('/') + 1;  // 0 when there is no '/'
+  const size_t file_start = FileNameStart(final_path);
   std::string prefix = final_path.substr(0, file_start);
   prefix += std::string_view(final_path).substr(file_start, kKeptNameLength);
   prefix += kTemporaryMark;
@@ -271,14 +272,13 @@ void ReplacementSet::Commit() {
 
 std::vector<CommitStep> ReplacementSet::Steps() const {
   std::vector<CommitStep> steps;
-  const auto file_name = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
   for (const std::unique_ptr<Entry>& entry : entries_) {
     CommitStep step{.kind = CommitStep::Kind::kRemove,
-                    .final_name = file_name(entry->final_path),
-                    .aside_name = file_name(entry->aside)};
+                    .final_name = FileNameOf(entry->final_path),
+                    .aside_name = FileNameOf(entry->aside)};
     if (entry->wish == Entry::Wish::kReplace) {
       step.kind = CommitStep::Kind::kReplace;
-      step.temporary_name = file_name(entry->temporary->Path());
+      step.temporary_name = FileNameOf(entry->temporary->Path());
       step.device = entry->device;
       step.inode = entry->inode;
       step.size = entry->size;
