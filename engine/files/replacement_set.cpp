@@ -392,7 +392,10 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       if (HoldsTemporary(entry) || IsLink(final_path)) env_.Remove(final_path);
       break;
     case Entry::Step::kNewInPlace:
-      if (!HoldsTemporary(entry)) {
+      // The new file steps back to its temporary's name first: Windows
+      // puts no file in place of one that is open, and the set holds the
+      // new file open.
+      if (!HoldsTemporary(entry) || env_.Rename(final_path, entry.temporary->Path()) != 0) {
         strand(entry.aside);
         break;
       }
