@@ -1,0 +1,163 @@
+// The main window's rules, without a toolkit: the form's state, what each
+// event of the window does, and the texts it shows. A view (ui/qt/,
+// ui/win32/) only draws the controls of form_layout.h and forwards the
+// user's events here; the form answers through the view and asks the user
+// through the dialogs, both handed in, as the clock is.
+//
+// The rules: the output name follows the input (its name with ".shp") until
+// the user types or browses an output of their own; browsing an input, a
+// dropped file or the command line's file makes it follow again, and so
+// does emptying the output box, at once (the box then shows the input's
+// output, selected). A run that would replace layers that the settings
+// file's last conversion did not make from this input asks first (いいえ by
+// default). One run at a time; a close asked for during a run waits for
+// its end. Names are bytes (the system's), texts UTF-8.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/files/env.h"
+#include "engine/progress.h"
+#include "engine/sima/text_encoding.h"
+
+namespace vastrel {
+
+// What the form asks of the user. The open dialog offers SIMA files first,
+// the save dialog shapefiles, each with all files as the second choice;
+// each opens in `start_folder` unless it is empty, with `last_choice`, the
+// dialog's own last choice, chosen. A choice is the bytes of the file's
+// full name; nothing when the user cancels.
+class FormDialogs {
+ public:
+  virtual ~FormDialogs() = default;
+  virtual std::optional<std::string> ChooseFileToOpen(const std::string& title,
+                                                      const std::string& last_choice,
+                                                      const std::string& start_folder) = 0;
+  virtual std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
+                                                      const std::string& start_folder) = 0;
+  // A plain notice: the window's title as caption, no icon, one "OK".
+  virtual void ShowNotice(const std::string& text) = 0;
+  // An error: the window's title as caption, an error icon, one "OK".
+  virtual void ShowError(const std::string& text) = 0;
+  // A question: the window's title as caption, a question icon, "はい" and
+  // "いいえ", the latter chosen by default and by Escape. True for はい.
+  virtual bool Ask(const std::string& question) = 0;
+};
+
+// What the form shows through the view's controls.
+class FormView {
+ public:
+  virtual ~FormView() = default;
+  // Shows `name` (bytes) in the box; `selected` selects all of it, so that
+  // typing replaces it. Showing a name is no edit of the user's: the view
+  // does not report it back.
+  virtual void ShowInputName(const std::string& name) = 0;
+  virtual void ShowOutputName(const std::string& name, bool selected) = 0;
+  // The zone list's items (ConversionForm::ZoneItems), the zone chosen
+  // (0 "なし", 1 to 19), the datum and the encoding chosen, by index.
+  virtual void ShowZoneItems(const std::vector<std::string>& items) = 0;
+  virtual void ShowZone(int zone_index) = 0;
+  virtual void ShowDatum(int datum_index) = 0;
+  virtual void ShowEncoding(int encoding_index) = 0;
+  // The log box: a line below the last, shown scrolled to it.
+  virtual void ClearLog() = 0;
+  virtual void AppendLogLine(const std::string& line) = 0;
+  // The busy cursor over the window, or the usual one.
+  virtual void ShowBusy(bool busy) = 0;
+  // Closes the window now.
+  virtual void CloseWindow() = 0;
+};
+
+class ConversionForm {
+ public:
+  // `settings_path` gives the settings file's path, asked afresh at every
+  // load and save. The view, the dialogs, the pump (the engine calls it
+  // after every input line of a run) and the Env must outlive the form.
+  ConversionForm(FormView& view, FormDialogs& dialogs, EventPump& pump,
+                 std::function<std::string()> settings_path, Env& env = Env::Default());
+  ConversionForm(const ConversionForm&) = delete;
+  ConversionForm& operator=(const ConversionForm&) = delete;
+
+  // The lists' items: the datums (JGD2011, JGD2000, 日本測地系 (Tokyo)); the
+  // zones of a datum ("なし", then "第 I 系 (JGD2011)" to "第 XIX 系 (...)");
+  // the encodings ("自動", then Shift_JIS, UTF-8, EUC-JP).
+  static std::vector<std::string> DatumItems();
+  static std::vector<std::string> ZoneItems(int datum_index);
+  static std::vector<std::string> EncodingItems();
+
+  // The window was made: the settings file's names, zone and encoding go to
+  // the view, and the log starts as "開始".
+  void Create();
+
+  // The user changed the input box (typed, pasted, dropped text): `name`
+  // is the bytes the box now gives. The output follows when it may.
+  void InputEdited(const std::string& name);
+  // The user changed the output box; an empty one follows the input again.
+  void OutputEdited(const std::string& name);
+  void ZoneChosen(int zone_index);
+  void DatumChosen(int datum_index);
+  void EncodingChosen(int encoding_index);
+
+  // 参　照 of the input and of the output.
+  void BrowseInput();
+  void BrowseOutput();
+  // A file dropped on the window or named on the command line: the input,
+  // as BrowseInput takes a chosen one.
+  void TakeInputFile(const std::string& full_name);
+  // 変　換: saves the settings, runs the conversion with the log in the view
+  // and tells its end (the notice counts the warnings); a failure goes to
+  // the log ("エラー: ...") and the error box. A click during a run is
+  // ignored.
+  void Convert();
+  // 終　了 or the window's close button: true when the window may close
+  // now. During a run, false: the log says "変換の終了を待っています…" and the
+  // form closes the window once the run is over.
+  bool CloseRequested();
+
+  const std::string& InputName() const { return input_; }
+  const std::string& OutputName() const { return output_; }
+
+ private:
+  // Runs what an event does; a failure it raises is shown in the error box,
+  // and the form goes on as before.
+  template <typename Handler>
+  void Handle(Handler&& handler);
+  std::string DerivedOutputName() const;
+  void FollowInput(bool selected);
+  std::optional<int> ChosenCoordinateSystem() const;
+  std::optional<TextEncoding> ChosenEncoding() const;
+  bool MayWriteOutput() const;
+  void LogRunStart();
+
+  FormView& view_;
+  FormDialogs& dialogs_;
+  EventPump& pump_;
+  std::function<std::string()> settings_path_;
+  Env& env_;
+  std::string input_;
+  std::string output_;
+  std::string last_input_choice_;
+  std::string last_output_choice_;
+  int zone_index_ = 0;
+  int datum_index_ = 0;
+  int encoding_index_ = 0;
+  // The user typed or browsed the output: it no longer follows the input
+  // (unless the box is emptied).
+  bool output_chosen_ = false;
+  bool close_requested_during_run_ = false;
+};
+
+// The text of an error box: the message, with a "." added when its last
+// byte sorts after "." ("I/O エラー (6)" gets none).
+std::string ErrorBoxText(std::string_view message);
+
+// The name a paste or a drop of text into a name box leaves: without its
+// line ends (a name copied from a terminal ends in one), and a "file:" URL
+// over the whole box as the bytes of the file it names (percent-decoded).
+std::string CleanPastedName(std::string_view pasted);
+
+}  // namespace vastrel

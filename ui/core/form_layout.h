@@ -1,0 +1,49 @@
+// The window's controls as both views draw them: captions, places and
+// sizes in pixels at 96 dots per inch, in tab order. Said once here, so
+// that the Qt and the Win32 window are the same window.
+#pragma once
+
+#include <span>
+
+namespace vastrel {
+
+enum class FormControl {
+  kInputLabel,     // Label1
+  kOutputLabel,    // Label2
+  kInputName,      // eInName
+  kBrowseInput,    // Button1
+  kConvert,        // Button3
+  kExit,           // Button4
+  kOutputName,     // eOutName
+  kBrowseOutput,   // Button2
+  kLog,            // Memo1
+  kZoneLabel,      // Label3
+  kZone,           // cbZone
+  kDatum,          // cbDatum
+  kEncodingLabel,  // Label4
+  kEncoding,       // cbEncoding
+};
+
+struct FormRect {
+  int left, top, width, height;
+};
+
+struct ControlLayout {
+  FormControl control;
+  const char* caption;  // UTF-8; empty for boxes and lists
+  FormRect place;       // within the window's client area
+  bool tab_stop;
+};
+
+// The window's title, its outer size and place (the frame's, under a window
+// manager), and the controls' extent, below which the window scrolls.
+inline constexpr char kFormTitle[] = "Vastrel変換";
+inline constexpr FormRect kWindowFrame{198, 139, 449, 370};
+inline constexpr int kControlsWidth = 425;
+inline constexpr int kControlsHeight = 321;
+
+// Every control, the tab stops in tab order (labels, not being tab stops,
+// stand before the control they name).
+std::span<const ControlLayout> FormLayout();
+
+}  // namespace vastrel
