@@ -13,10 +13,11 @@
 
 #include "engine/conversion_run.h"
 #include "engine/files/interrupt_cleanup.h"
-#include "ui/command_line.h"
-#include "ui/qt_settings_folder.h"
-#include "ui/rSima.h"
-#include "ui/settings_location.h"
+#include "ui/core/settings_location.h"
+#include "ui/qt/command_line.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/qt/qt_settings_folder.h"
+#include "ui/qt/rSima.h"
 
 namespace {
 
@@ -85,7 +86,9 @@ int main(int argc, char** argv) {
   QTranslator qt_japanese;
   vastrel::InstallQtJapanese(qt_japanese);
 
-  vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); });
+  vastrel::QtFormDialogs dialogs;
+  vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); }, dialogs);
+  dialogs.SetParent(&VastrelF);
   if (input_file) VastrelF.TakeInputFile(*input_file);
   VastrelF.show();
   return application.exec();

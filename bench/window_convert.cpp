@@ -16,27 +16,26 @@
 #include <fstream>
 
 #include "engine/conversion_run.h"
-#include "ui/rSima.h"
-#include "ui/settings_location.h"
+#include "ui/core/settings_location.h"
+#include "ui/qt/rSima.h"
 
 namespace {
 
 // Takes the place of the message boxes, which would wait for a click.
-class ReportingAnswerer final : public vastrel::Answerer {
+class ReportingDialogs final : public vastrel::FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&, const std::string&,
+  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&,
                                               const std::string&) override {
     return {};
   }
-  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string&,
-                                              const std::string&) override {
+  std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&) override {
     return {};
   }
-  void ShowNotice(const QString&) override {}
+  void ShowNotice(const std::string&) override {}
   // Layers of an earlier run are replaced, as the command line replaces them.
-  bool Ask(const QString&) override { return true; }
-  void ShowError(const QString& text) override {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+  bool Ask(const std::string&) override { return true; }
+  void ShowError(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
     failed = true;
   }
   bool failed = false;
@@ -78,9 +77,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_window_convert INPUT OUTPUT [GAPS [TIMES]]\n");
     return 2;
   }
-  ReportingAnswerer answerer;
-  vastrel::ScopedAnswerer scoped(answerer);
-  vastrel::TVastrelF window([] { return vastrel::SettingsFilePath(); });
+  ReportingDialogs dialogs;
+  vastrel::TVastrelF window([] { return vastrel::SettingsFilePath(); }, dialogs);
   window.show();
   window.eInName->setText(QString::fromLocal8Bit(argv[1]));
   window.eOutName->setText(QString::fromLocal8Bit(argv[2]));
@@ -98,5 +96,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return answerer.failed ? 1 : 0;
+  return dialogs.failed ? 1 : 0;
 }

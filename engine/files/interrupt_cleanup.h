@@ -62,6 +62,15 @@ void InstallInterruptCleanup();
 // InterruptName() tells.
 int TakeDeferredInterrupt();
 
+// Ends the program for `interrupt` (as TakeDeferredInterrupt() gives it, not
+// 0), as the interruption itself would have ended it, once the work it was
+// deferred for is done: on Linux the signal is raised again (its handler
+// finds nothing left to remove), on Windows the program ends with
+// STATUS_CONTROL_C_EXIT, removing nothing more. On Linux it returns only
+// when the signal is held back on this thread (an InterruptHold): the hold's
+// end acts on it.
+void RaiseDeferredInterrupt(int interrupt);
+
 // What `interrupt` (as TakeDeferredInterrupt() gives it) was, for a
 // message: "シグナル SIGTERM", "Ctrl+C".
 std::string InterruptName(int interrupt);

@@ -79,6 +79,8 @@ void InterruptHold::Defer() {
 
 int TakeDeferredInterrupt() { return deferred.exchange(0); }
 
+void RaiseDeferredInterrupt(int interrupt) { ::raise(interrupt); }
+
 std::string InterruptName(int interrupt) {
   return std::string("シグナル SIG") + sigabbrev_np(interrupt);
 }

@@ -93,6 +93,8 @@ void InterruptHold::Defer() {
 
 int TakeDeferredInterrupt() { return deferred.exchange(0); }
 
+void RaiseDeferredInterrupt(int) { ExitProcess(STATUS_CONTROL_C_EXIT); }
+
 std::string InterruptName(int interrupt) {
   switch (interrupt - 1) {
     case CTRL_C_EVENT:

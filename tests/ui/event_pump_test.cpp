@@ -1,4 +1,4 @@
-#include "ui/event_pump.h"
+#include "ui/qt/event_pump.h"
 
 #include <gtest/gtest.h>
 

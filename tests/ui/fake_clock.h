@@ -2,7 +2,7 @@
 // hand, and by a fixed step after every reading.
 #pragma once
 
-#include "ui/event_pump.h"
+#include "ui/qt/event_pump.h"
 
 namespace vastrel::testing {
 

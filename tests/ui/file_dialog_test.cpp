@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "testing/test_support.h"
-#include "ui/platform.h"
-#include "ui/qt_settings_folder.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/qt/qt_settings_folder.h"
 
 namespace vastrel {
 namespace {
@@ -48,8 +48,8 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
   std::optional<std::string> chosen;
   const SeenDialog open = Answer(
       [&] {
-        chosen = CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"),
-                                                    "/elsewhere/old.sim", folder.Root().string());
+        chosen = QtFormDialogs().ChooseFileToOpen("SIMA File", "/elsewhere/old.sim",
+                                                  folder.Root().string());
       },
       QString::fromStdString(folder.Path("site.sim")));
   EXPECT_EQ(open.filters, QStringList({"SIMA ファイル (*.sim *.SIM)", "すべてのファイル (*)"}));
@@ -58,8 +58,7 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
   EXPECT_EQ(chosen, folder.Path("site.sim"));  // need not exist
 
   const SeenDialog save = Answer([&] {
-    chosen =
-        CurrentAnswerer().ChooseFileToSave(nullptr, "/elsewhere/old.shp", folder.Root().string());
+    chosen = QtFormDialogs().ChooseFileToSave("/elsewhere/old.shp", folder.Root().string());
   });
   EXPECT_EQ(save.filters, QStringList({"シェープファイル (*.shp)", "すべてのファイル (*)"}));
   EXPECT_EQ(save.chosen_filter, save.filters.front());
@@ -70,8 +69,7 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
 TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {
   const std::filesystem::path written = user_configuration->Path("QtProject.conf");
   const auto open_and_cancel = [] {
-    Answer(
-        [] { CurrentAnswerer().ChooseFileToOpen(nullptr, QStringLiteral("SIMA File"), "", ""); });
+    Answer([] { QtFormDialogs().ChooseFileToOpen("SIMA File", "", ""); });
   };
   // Left alone, Qt writes them there.
   open_and_cancel();
@@ -80,7 +78,7 @@ TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {
   {
     const TemporaryQtSettings qt_settings;
     open_and_cancel();
-    Answer([] { CurrentAnswerer().ChooseFileToSave(nullptr, "", ""); });
+    Answer([] { QtFormDialogs().ChooseFileToSave("", ""); });
   }
   EXPECT_TRUE(testing::ListFiles(user_configuration->Root()).empty());
 }

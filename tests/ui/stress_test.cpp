@@ -15,8 +15,8 @@
 #include "engine/conversion_run.h"
 #include "testing/test_support.h"
 #include "tests/ui/fake_clock.h"
-#include "ui/rSima.h"
-#include "ui/settings_file.h"
+#include "ui/core/settings_file.h"
+#include "ui/qt/rSima.h"
 
 namespace vastrel {
 namespace {
@@ -24,35 +24,33 @@ namespace {
 using testing::TempFolder;
 
 // Cancels every dialog and records every box shown.
-class CancellingAnswerer final : public Answerer {
+class CancellingDialogs final : public FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString&, const std::string&,
+  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&,
                                               const std::string&) override {
     ++dialogs;
     return {};
   }
-  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string&,
-                                              const std::string&) override {
+  std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&) override {
     ++dialogs;
     return {};
   }
-  void ShowNotice(const QString& text) override { notices.push_back(text); }
-  void ShowError(const QString& text) override { errors.push_back(text); }
-  bool Ask(const QString& question) override {
+  void ShowNotice(const std::string& text) override { notices.push_back(text); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  bool Ask(const std::string& question) override {
     questions.push_back(question);
     return false;
   }
 
   int dialogs = 0;
-  QStringList notices, errors, questions;
+  std::vector<std::string> notices, errors, questions;
 };
 
 class StressTest : public ::testing::Test {
  protected:
   TempFolder folder_;
   const std::string settings_ = folder_.Path("vastrel.ini");
-  CancellingAnswerer answerer_;
-  ScopedAnswerer scoped_{answerer_};
+  CancellingDialogs dialogs_;
 };
 
 // 50,000 points and a lot of four to eight vertices after every 25th,
@@ -80,7 +78,7 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   // A clock that moves a whole pump interval per reading: the window handles
   // its events every kCallsPerClockRead lines, however fast the machine.
   testing::FakeClock clock(QtEventPump::kInterval);
-  TVastrelF window([this] { return settings_; }, clock);
+  TVastrelF window([this] { return settings_; }, dialogs_, clock);
   window.show();
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(output));
@@ -150,11 +148,11 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   EXPECT_TRUE(close_requested);
   EXPECT_TRUE(all_during_run);
   EXPECT_GE(first_pass_actions, 10);
-  EXPECT_EQ(answerer_.dialogs, browses);
+  EXPECT_EQ(dialogs_.dialogs, browses);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(answerer_.notices.isEmpty());
-  EXPECT_TRUE(answerer_.errors.isEmpty());
-  EXPECT_TRUE(answerer_.questions.isEmpty());
+  EXPECT_TRUE(dialogs_.notices.empty());
+  EXPECT_TRUE(dialogs_.errors.empty());
+  EXPECT_TRUE(dialogs_.questions.empty());
   EXPECT_EQ(window.Memo1->toPlainText().split(QLatin1Char('\n')),
             QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
                          QStringLiteral("出力: ") + QString::fromStdString(output),

@@ -24,7 +24,7 @@
 
 #include "engine/files/change_extension.h"
 #include "testing/test_support.h"
-#include "ui/settings_file.h"
+#include "ui/core/settings_file.h"
 
 namespace vastrel {
 namespace {

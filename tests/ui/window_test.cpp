@@ -1,5 +1,7 @@
+// The Qt window as its user meets it, on the offscreen platform: its
+// controls, keys, drops, boxes, cursor and dialogs, each forwarded to the
+// window core, whose rules tests/core/form_test.cpp tests.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,47 +29,48 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "testing/test_support.h"
-#include "ui/command_line.h"
-#include "ui/rSima.h"
-#include "ui/settings_file.h"
+#include "ui/core/settings_file.h"
+#include "ui/qt/command_line.h"
+#include "ui/qt/qt_dialogs.h"
+#include "ui/qt/rSima.h"
 
 namespace vastrel {
 namespace {
 
 using testing::TempFolder;
 
-// Answers dialogs from a queue and records every box shown.
-class FakeAnswerer final : public Answerer {
+// Answers the form's dialogs from a queue and records every box shown, the
+// Qt window's way: whether the program's own cursor showed over it.
+class FakeDialogs final : public FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(QWidget*, const QString& title,
+  std::optional<std::string> ChooseFileToOpen(const std::string& title,
                                               const std::string& last_choice,
                                               const std::string& start_folder) override {
-    open_titles.push_back(title);
+    open_titles.push_back(QString::fromStdString(title));
     last_choices.push_back(last_choice);
     open_start_folders.push_back(start_folder);
     return Next();
   }
-  std::optional<std::string> ChooseFileToSave(QWidget*, const std::string& last_choice,
+  std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                               const std::string& start_folder) override {
     last_choices.push_back(last_choice);
     save_start_folders.push_back(start_folder);
     return Next();
   }
-  void ShowNotice(const QString& text) override {
-    notices.push_back(text);
+  void ShowNotice(const std::string& text) override {
+    notices.push_back(QString::fromStdString(text));
     busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
   }
-  void ShowError(const QString& text) override {
-    errors.push_back(text);
+  void ShowError(const std::string& text) override {
+    errors.push_back(QString::fromStdString(text));
     busy_at_boxes.push_back(QGuiApplication::overrideCursor() != nullptr);
   }
   // A question nobody expected fails the test and is declined.
-  bool Ask(const QString& question) override {
-    questions.push_back(question);
+  bool Ask(const std::string& question) override {
+    questions.push_back(QString::fromStdString(question));
     if (replies.empty()) {
-      ADD_FAILURE() << "unexpected question: " << question.toStdString();
+      ADD_FAILURE() << "unexpected question: " << question;
       return false;
     }
     const bool reply = replies.front();
@@ -112,12 +115,11 @@ class WindowTest : public ::testing::Test {
   TempFolder folder_;
   TempFolder settings_folder_;
   const std::string settings_ = settings_folder_.Path("vastrel.ini");
-  FakeAnswerer answerer_;
-  ScopedAnswerer scoped_{answerer_};
+  FakeDialogs dialogs_;
 };
 
 TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Vastrel変換"));
   EXPECT_EQ(window.eInName->text(), QString());
   EXPECT_EQ(window.eOutName->text(), QString());
@@ -126,7 +128,7 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 }
 
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   EXPECT_EQ(window.pos(), QPoint(198, 139));
   // The rows of the coordinate system and the encoding below the log make the
   // window 28 pixels taller each.
@@ -165,6 +167,8 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
     }
     EXPECT_EQ(place.control->font().pixelSize(), 12);
   }
+  EXPECT_EQ(window.Label4->alignment(), Qt::AlignRight | Qt::AlignVCenter);
+  EXPECT_EQ(window.Label3->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
   // Made smaller than its controls, the window scrolls; they keep their places.
   auto* scroller = window.findChild<QScrollArea*>();
   ASSERT_NE(scroller, nullptr);
@@ -181,7 +185,7 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
 }
 
 TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheTenStops) {
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   window.show();
   window.activateWindow();
   QApplication::processEvents();
@@ -209,7 +213,7 @@ TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheTenStops) {
 }
 
 TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   window.show();
   struct Case {
     QList<QUrl> urls;
@@ -240,37 +244,7 @@ TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
     }
   }
   EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
-  EXPECT_TRUE(answerer_.notices.isEmpty());  // a drop starts no run
-  EXPECT_FALSE(std::filesystem::exists(settings_));
-}
-
-TEST_F(WindowTest, BrowsingSetsTheBoxesAndRemembersEachDialogsChoice) {
-  TVastrelF window(Settings());
-  window.eOutName->setText(QStringLiteral("/chosen/before.shp"));
-  answerer_.answers = {"/data.old/site", std::nullopt, "/out/result", "/data/表.sim"};
-  window.Button1->click();
-  EXPECT_EQ(window.eInName->text(), QStringLiteral("/data.old/site"));
-  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data.old/site.shp"));
-  window.Button2->click();  // cancelled: nothing changes
-  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data.old/site.shp"));
-  window.Button2->click();
-  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/out/result"));
-  window.Button1->click();
-  EXPECT_EQ(window.eInName->text(), QStringLiteral("/data/表.sim"));
-  EXPECT_EQ(window.eOutName->text(), QStringLiteral("/data/表.shp"));
-
-  // With the output box empty, the save dialog opens in the input's folder.
-  window.eOutName->clear();
-  window.Button2->click();  // cancelled
-
-  EXPECT_EQ(answerer_.open_titles, QStringList({"SIMA File", "SIMA File"}));
-  // Each dialog opens in the folder of its box's name (the input's for an
-  // empty output box), with its own last choice, never the boxes' names.
-  EXPECT_EQ(answerer_.last_choices,
-            std::vector<std::string>({"", "", "", "/data.old/site", "/out/result"}));
-  EXPECT_EQ(answerer_.open_start_folders, std::vector<std::string>({"", "/data.old"}));
-  EXPECT_EQ(answerer_.save_start_folders,
-            std::vector<std::string>({"/data.old", "/data.old", "/data"}));
+  EXPECT_TRUE(dialogs_.notices.isEmpty());  // a drop starts no run
   EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
@@ -293,7 +267,7 @@ void Empty(QLineEdit* box) {
 }
 
 TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   struct Step {
     const char* what;
     std::function<void()> act;
@@ -311,7 +285,7 @@ TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
        "/mine/out.shp"},
       {"browsed output",
        [&] {
-         answerer_.answers = {"/saved/there"};
+         dialogs_.answers = {"/saved/there"};
          window.Button2->click();
        },
        "/d/y.sim", "/saved/there"},
@@ -327,7 +301,7 @@ TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
       {"typed output again", [&] { Type(window.eOutName, "x"); }, "/e/w.sim", "/e/w.shpx"},
       {"browsed input",
        [&] {
-         answerer_.answers = {"/f/v.sim"};
+         dialogs_.answers = {"/f/v.sim"};
          window.Button1->click();
        },
        "/f/v.sim", "/f/v.shp"},
@@ -340,24 +314,6 @@ TEST_F(WindowTest, OutputFollowsTheInputUntilTheUserChoosesOne) {
     EXPECT_EQ(window.eOutName->text(), step.output) << step.what;
   }
   EXPECT_FALSE(std::filesystem::exists(settings_));
-}
-
-// Names loaded at the start follow when the output is the input's own.
-TEST_F(WindowTest, LoadedOutputFollowsOnlyWhenItIsTheInputsOwn) {
-  struct Case {
-    std::string output;
-    QString after_typing;
-  };
-  const Case cases[] = {
-      {"/a/site.shp", "/a/site2.shp"}, {"", "/a/site2.shp"}, {"/b/out.shp", "/b/out.shp"}};
-  for (const Case& c : cases) {
-    SaveSettings(settings_, {"/a/site.sim", c.output});
-    TVastrelF window(Settings());
-    EXPECT_EQ(window.eOutName->text().toStdString(), c.output);
-    window.eInName->setCursorPosition(7);
-    Type(window.eInName, "2");
-    EXPECT_EQ(window.eOutName->text(), c.after_typing) << c.output;
-  }
 }
 
 // A name unpacked from a Windows archive is Shift_JIS bytes, not UTF-8: each
@@ -379,7 +335,7 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
        }},
       {"open dialog",
        [&](TVastrelF& window) {
-         answerer_.answers = {input};
+         dialogs_.answers = {input};
          window.Button1->click();
        }},
       {"drop",
@@ -396,18 +352,18 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
-    answerer_.notices.clear();
+    dialogs_.notices.clear();
     std::filesystem::remove(settings_);
     for (const std::string& file : testing::ListFiles(folder_.Root())) {
       if (folder_.Path(file) != input) std::filesystem::remove(folder_.Path(file));
     }
     {
-      TVastrelF window(Settings());
+      TVastrelF window(Settings(), dialogs_);
       way.choose(window);
       EXPECT_EQ(window.eInName->text(), shown_input);
       EXPECT_EQ(window.eOutName->text(), shown_output);
       window.Button3->click();
-      EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+      EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));
       EXPECT_EQ(LogLines(window)[1], QStringLiteral("開始: ") + shown_input);
     }
     std::vector<std::string> expected = testing::OutputFileNames(base);
@@ -420,35 +376,12 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
     EXPECT_EQ(LoadSettings(settings_).output, folder_.Path(base + ".shp"));
 
     // The next start shows the names readably and converts them again.
-    TVastrelF next(Settings());
+    TVastrelF next(Settings(), dialogs_);
     EXPECT_EQ(next.eInName->text(), shown_input);
     next.Button3->click();
-    EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
+    EXPECT_EQ(dialogs_.notices, QStringList({"変換終了", "変換終了"}));
   }
-  EXPECT_TRUE(answerer_.errors.isEmpty());
-}
-
-// A name whose bytes are neither UTF-8 nor code page 932 is converted all
-// the same; the log and the question name it with its bytes escaped.
-TEST_F(WindowTest, LogAndQuestionNameUndecodableNamesByTheirBytes) {
-  const std::string input = folder_.Path("\xFF\xFE.sim");
-  testing::WriteBytes(input, "A01,1,P,1,2,3\r\n");
-  const QString escaped = QString::fromStdString(folder_.Path("\\xFF\\xFE"));
-  TVastrelF window(Settings());
-  window.TakeInputFile(input);
-  window.Button3->click();
-  EXPECT_EQ(LogLines(window).mid(1, 2),
-            QStringList({"開始: " + escaped + ".sim", "出力: " + escaped + ".shp"}));
-  EXPECT_TRUE(std::filesystem::exists(folder_.Path("\xFF\xFE_sym.dbf")));
-
-  // Its layers, made from another input, are named so in the question.
-  window.TakeInputFile(WriteInput("A01,1,P,1,2,3\r\n"));
-  window.eOutName->SetName(folder_.Path("\xFF\xFE.shp"));
-  answerer_.replies = {false};
-  window.Button3->click();
-  EXPECT_EQ(answerer_.questions, QStringList({"既存の " + escaped + ".shp を上書きしますか"}));
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
 }
 
 TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
@@ -468,7 +401,7 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
-    TVastrelF window(Settings());
+    TVastrelF window(Settings(), dialogs_);
     if (const std::optional<std::string> file = InputFileArgument(c.arguments)) {
       window.TakeInputFile(*file);
     }
@@ -480,171 +413,11 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
 
   // Converting then writes the layers beside the file.
   const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   window.TakeInputFile(*InputFileArgument({"vastrel", input}));
   window.Button3->click();
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("site"));
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
-}
-
-TEST_F(WindowTest, ConvertSavesConvertsLogsAndNotifies) {
-  const std::string input = WriteInput(
-      "A01,1,P,0,0,0\r\nA01,2,Q,0,1,0\r\nA01,3,R,1,1,0\r\n"
-      "D00,1,L,1\r\nB01,1\r\nB01,2\r\nB01,3\r\nD99\r\n");
-  const std::string output = folder_.Path("out.shp");
-  TVastrelF window(Settings());
-  window.eInName->setText(QString::fromStdString(input));
-  window.eOutName->setText(QString::fromStdString(output));
-  window.Button3->click();
-  window.Button3->click();
-
-  const StoredSettings saved = LoadSettings(settings_);
-  EXPECT_EQ(saved.input, input);
-  EXPECT_EQ(saved.output, output);
-  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
-  // Each run names its input, its output and the coordinate system.
-  const QStringList run = {QStringLiteral("開始: ") + QString::fromStdString(input),
-                           QStringLiteral("出力: ") + QString::fromStdString(output),
-                           "座標系: なし (.prj なし)",
-                           "画地面数:1",
-                           "画地線数:0",
-                           "座標データ数:3",
-                           "終了"};
-  EXPECT_EQ(LogLines(window), QStringList({"開始"}) + run + run);
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
-  EXPECT_TRUE(answerer_.errors.isEmpty());
-
-  // The next start shows the names of the last conversion.
-  TVastrelF next(Settings());
-  EXPECT_EQ(next.eInName->text().toStdString(), input);
-  EXPECT_EQ(next.eOutName->text().toStdString(), output);
-  EXPECT_EQ(next.Memo1->toPlainText(), QStringLiteral("開始"));
-}
-
-// Layers that the last conversion did not make from this input into this
-// output are replaced only when the user says so.
-TEST_F(WindowTest, ReplacingLayersOfAnotherInputAsksFirst) {
-  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
-  const std::string other = folder_.Path("other.sim");
-  const std::string output = folder_.Path("out.shp");
-  struct Case {
-    const char* what;
-    std::optional<StoredSettings> last;  // the settings file; none: no file
-    const char* existing;                // a file beside the input; nullptr: none
-    std::optional<bool> reply;           // to the question; none: not asked
-  };
-  const Case cases[] = {
-      {"another input, はい", StoredSettings{other, output}, "out.shp", true},
-      {"another input, いいえ", StoredSettings{other, output}, "out.shp", false},
-      {"this input into another output", StoredSettings{input, folder_.Path("else.shp")}, "out.dbf",
-       false},
-      {"the lines' index only", StoredSettings{other, output}, "out_lin.shx", false},
-      {"the points' table only", StoredSettings{other, output}, "out_sym.dbf", false},
-      {"no settings file yet", std::nullopt, "out.shp", false},
-      {"the same input into the same output", StoredSettings{input, output}, "out.shp", {}},
-      {"no layer file, a .prj only", StoredSettings{other, output}, "out.prj", {}},
-      {"nothing there", StoredSettings{other, output}, nullptr, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const std::string& file : OutputFiles()) std::filesystem::remove(folder_.Path(file));
-    std::filesystem::remove(settings_);
-    if (c.last) SaveSettings(settings_, *c.last);
-    if (c.existing) testing::WriteBytes(folder_.Path(c.existing), "earlier");
-    const std::map<std::string, std::string> before = testing::FolderContent(folder_.Root());
-    const std::optional<std::string> settings_before =
-        c.last ? std::optional(testing::ReadBytes(settings_)) : std::nullopt;
-    answerer_.questions.clear();
-    answerer_.notices.clear();
-    if (c.reply) answerer_.replies = {*c.reply};
-
-    TVastrelF window(Settings());
-    window.eInName->setText(QString::fromStdString(input));
-    window.eOutName->setText(QString::fromStdString(output));
-    window.Button3->click();
-
-    EXPECT_EQ(answerer_.questions, c.reply
-                                       ? QStringList({QStringLiteral("既存の %1 を上書きしますか")
-                                                          .arg(QString::fromStdString(output))})
-                                       : QStringList());
-    const bool ran = c.reply.value_or(true);
-    if (ran) {
-      EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
-      EXPECT_EQ(LogLines(window).size(), 8);
-      EXPECT_EQ(LoadSettings(settings_).input, input);
-      EXPECT_EQ(LoadSettings(settings_).output, output);
-    } else {
-      // Declined: nothing runs, nothing is saved, the log stays as it was.
-      EXPECT_TRUE(answerer_.notices.isEmpty());
-      EXPECT_EQ(LogLines(window), QStringList({"開始"}));
-      EXPECT_TRUE(testing::FolderContent(folder_.Root()) == before);
-      EXPECT_EQ(std::filesystem::exists(settings_), settings_before.has_value());
-      if (settings_before) {
-        EXPECT_EQ(testing::ReadBytes(settings_), *settings_before);
-      }
-    }
-  }
-  EXPECT_TRUE(answerer_.errors.isEmpty());
-}
-
-// The encoding chosen reaches the run, the settings file (its own key in
-// the section of the zone) and the next start.
-TEST_F(WindowTest, EncodingIsChosenPassedToTheRunAndKept) {
-  // 東京駅 in EUC-JP; read as Shift_JIS it is half-width katakana.
-  const std::string input = WriteInput("A01,1,\xC5\xEC\xB5\xFE\xB1\xD8,1,2,3\r\n");
-  const std::string output = folder_.Path("out.shp");
-  const std::string key = "\x95\xB6\x8E\x9A\x83\x52\x81\x5B\x83\x68=";  // 文字コード=
-  struct Case {
-    const char* chosen;
-    const char* stored;  // the key's value; nullptr: no key
-    std::string name;    // the point's name in its table (Shift_JIS)
-  };
-  const Case cases[] = {
-      {"EUC-JP", "EUC-JP", "\x93\x8C\x8B\x9E\x89\x77"},  // 東京駅
-      {"Shift_JIS", "Shift_JIS", "\xC5\xEC\xB5\xFE\xB1\xD8"},
-      {"UTF-8", "UTF-8", "\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC\x81\xAC"},  // 〓 for each byte
-      {"自動", nullptr, "\xC5\xEC\xB5\xFE\xB1\xD8"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chosen);
-    {
-      TVastrelF window(Settings());
-      QStringList choices;
-      for (int i = 0; i < window.cbEncoding->count(); ++i)
-        choices << window.cbEncoding->itemText(i);
-      EXPECT_EQ(choices, QStringList({"自動", "Shift_JIS", "UTF-8", "EUC-JP"}));
-      window.eInName->setText(QString::fromStdString(input));
-      window.eOutName->setText(QString::fromStdString(output));
-      window.cbEncoding->setCurrentText(QString::fromUtf8(c.chosen));
-      window.Button3->click();
-      const QStringList log = LogLines(window);
-      EXPECT_EQ(log.contains(QStringLiteral("文字コード: %1").arg(QString::fromUtf8(c.chosen))),
-                c.stored != nullptr);
-    }
-    const testing::Layer points = testing::ReadLayer(folder_.Path("out_sym"));
-    ASSERT_EQ(points.cells.size(), 1u);
-    EXPECT_EQ(testing::Trimmed(points.cells[0][1]), c.name);
-    const std::string settings = testing::ReadBytes(settings_);
-    const size_t line = settings.find(key);
-    EXPECT_EQ(line == std::string::npos, c.stored == nullptr);
-    if (c.stored != nullptr) {
-      EXPECT_EQ(settings.substr(line + key.size()), std::string(c.stored) + "\r\n");
-      // In the section of the zone, 変換後.
-      EXPECT_LT(settings.find("[\x95\xCF\x8A\xB7\x8C\xE3]"), line);
-    }
-    TVastrelF next(Settings());
-    EXPECT_EQ(next.cbEncoding->currentText(), QString::fromUtf8(c.chosen));
-  }
-
-  // A value written by hand counts in any letter case; an unknown one is 自動.
-  const std::pair<const char*, const char*> hand_written[] = {{"euc-jp", "EUC-JP"},
-                                                              {"latin-1", "自動"}};
-  for (const auto& [value, shown] : hand_written) {
-    testing::WriteBytes(settings_, "[\x95\xCF\x8A\xB7\x8C\xE3]\r\n" + key + value + "\r\n");
-    TVastrelF window(Settings());
-    EXPECT_EQ(window.cbEncoding->currentText(), QString::fromUtf8(shown)) << value;
-  }
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));
 }
 
 // A name pasted with the line end a terminal copies, or as a file:// URL,
@@ -665,7 +438,7 @@ TEST_F(WindowTest, PastedNamesLoseTheirLineEndsAndUrlsBecomePaths) {
       {"https://example.com/a.sim", "https://example.com/a.sim", "https://example.com/a.sim"},
       {"/a/file:///b", "/a/file:///b", "/a/file:///b"},
   };
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   for (FileNameEdit* box : {window.eInName, window.eOutName}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.pasted.toStdString());
@@ -683,13 +456,52 @@ TEST_F(WindowTest, PastedNamesLoseTheirLineEndsAndUrlsBecomePaths) {
 
   // A pasted input with a line end converts, and the settings keep the name.
   const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
-  TVastrelF run(Settings());
+  TVastrelF run(Settings(), dialogs_);
   PasteOver(run.eInName, QString::fromStdString(input) + "\n");
   EXPECT_EQ(run.eOutName->Name(), folder_.Path("site.shp"));
   run.Button3->click();
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));
   EXPECT_EQ(LoadSettings(settings_).input, input);
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
+}
+
+// The lists show the core's items; a choice in them reaches the run, and
+// the next start shows it.
+TEST_F(WindowTest, ListsShowTheFormsItemsAndTheirChoicesReachTheRun) {
+  const auto items = [](const QComboBox* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->itemText(i);
+    return texts;
+  };
+  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
+  {
+    TVastrelF window(Settings(), dialogs_);
+    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("なし"));
+    EXPECT_EQ(window.cbZone->count(), 20);
+    EXPECT_EQ(window.cbZone->maxVisibleItems(), 20);
+    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (JGD2011)"));
+    EXPECT_EQ(items(window.cbDatum), QStringList({"JGD2011", "JGD2000", "日本測地系 (Tokyo)"}));
+    EXPECT_EQ(window.cbDatum->currentText(), QStringLiteral("JGD2011"));
+    EXPECT_EQ(items(window.cbEncoding), QStringList({"自動", "Shift_JIS", "UTF-8", "EUC-JP"}));
+    window.cbDatum->setCurrentIndex(2);
+    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (日本測地系)"));
+    window.eInName->setText(QString::fromStdString(input));
+    window.cbZone->setCurrentIndex(19);
+    window.cbDatum->setCurrentText(QStringLiteral("JGD2000"));
+    // The zone stays when the datum changes.
+    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
+    window.cbEncoding->setCurrentText(QStringLiteral("EUC-JP"));
+    window.Button3->click();
+    EXPECT_EQ(LogLines(window).mid(3, 2),
+              QStringList({"座標系: 第 XIX 系 (JGD2000), EPSG:2461", "文字コード: EUC-JP"}));
+  }
+  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("site", /*with_prj=*/true));
+  TVastrelF next(Settings(), dialogs_);
+  EXPECT_EQ(next.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
+  EXPECT_EQ(next.cbDatum->currentText(), QStringLiteral("JGD2000"));
+  EXPECT_EQ(next.cbEncoding->currentText(), QStringLiteral("EUC-JP"));
+  EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
 }
 
 // Editing a name shown decoded from Shift_JIS changes only the bytes of the
@@ -728,7 +540,7 @@ TEST_F(WindowTest, EditingANameKeepsTheBytesOfWhatWasNotEdited) {
       {"UTF-8 with a character beyond 16 bits", "/d/\xF0\x9F\x93\x81/a.sim", at(5, "x"),
        "/d/\xF0\x9F\x93\x81x/a.sim"},
   };
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   for (const Case& c : cases) {
     window.eInName->SetName(c.before);
     c.edit(window.eInName);
@@ -744,117 +556,39 @@ TEST_F(WindowTest, EditingANameKeepsTheBytesOfWhatWasNotEdited) {
   window.eOutName->setCursorPosition(window.eOutName->text().size() - 4);
   Type(window.eOutName, "2");
   window.Button3->click();
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了"}));
+  EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));
   EXPECT_TRUE(std::filesystem::exists(sjis_folder + "/site2_sym.dbf"));
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
 }
 
-TEST_F(WindowTest, CoordinateSystemIsChosenSavedAndLoaded) {
-  const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
-  const std::string output = folder_.Path("out.shp");
-  {
-    TVastrelF window(Settings());
-    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("なし"));
-    EXPECT_EQ(window.cbZone->count(), 20);
-    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (JGD2011)"));
-    EXPECT_EQ(window.cbDatum->currentText(), QStringLiteral("JGD2011"));
-    QStringList datums;
-    for (int i = 0; i < window.cbDatum->count(); ++i) datums << window.cbDatum->itemText(i);
-    EXPECT_EQ(datums, QStringList({"JGD2011", "JGD2000", "日本測地系 (Tokyo)"}));
-    window.cbDatum->setCurrentIndex(2);
-    EXPECT_EQ(window.cbZone->itemText(9), QStringLiteral("第 IX 系 (日本測地系)"));
-    window.eInName->setText(QString::fromStdString(input));
-    window.eOutName->setText(QString::fromStdString(output));
-    window.cbZone->setCurrentIndex(19);
-    window.cbDatum->setCurrentText(QStringLiteral("JGD2000"));
-    // The zone stays when the datum changes.
-    EXPECT_EQ(window.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
-    window.Button3->click();
-    EXPECT_EQ(LogLines(window)[3], QStringLiteral("座標系: 第 XIX 系 (JGD2000), EPSG:2461"));
-  }
-  EXPECT_EQ(LoadSettings(settings_).epsg_code, 2461);
-  EXPECT_NE(testing::ReadBytes(settings_).find("\x8D\xC0\x95\x57\x8C\x6E=EPSG:2461\r\n"),
-            std::string::npos);  // 座標系
-  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out", /*with_prj=*/true));
-  EXPECT_EQ(testing::ReadBytes(folder_.Path("out_sym.prj")), EsriWktForEpsg(2461));
-
-  // The next start shows it; "なし" removes the key and the .prj files.
-  TVastrelF next(Settings());
-  EXPECT_EQ(next.cbZone->currentText(), QStringLiteral("第 XIX 系 (JGD2000)"));
-  next.cbZone->setCurrentIndex(0);
-  next.Button3->click();
-  const std::string names_only =
-      "[\x95\xCF\x8A\xB7\x91\x4F]\r\n\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC=" + input +
-      "\r\n[\x95\xCF\x8A\xB7\x8C\xE3]\r\n\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC=" + output +
-      "\r\n";
-  EXPECT_EQ(testing::ReadBytes(settings_), names_only);
-  EXPECT_EQ(OutputFiles(), testing::OutputFileNames("out"));
-  EXPECT_EQ(answerer_.notices, QStringList({"変換終了", "変換終了"}));
-  EXPECT_TRUE(answerer_.errors.isEmpty());
-
-  // A code of no zone, written by hand, shows as "なし".
-  testing::WriteBytes(settings_, names_only.substr(0, names_only.size() - 2) +
-                                     "\r\n\x8D\xC0\x95\x57\x8C\x6E=EPSG:4326\r\n");
-  TVastrelF third(Settings());
-  EXPECT_EQ(third.cbZone->currentIndex(), 0);
-}
-
-// Warnings come before the counts of their run: the first 20, then a line
-// that counts the rest. The completion box counts them all, and the log
-// shows its newest line even when the user had scrolled up.
-TEST_F(WindowTest, WarningsGoToTheLogBeforeTheCountsAndIntoTheNotice) {
-  struct Case {
-    int undefined_vertices;
-    const char* more;  // nullptr: no such line
-  };
-  // The first run fills the log box beyond its height.
-  const Case cases[] = {{1000, "警告はほかに 980 件あります"},
-                        {21, "警告はほかに 1 件あります"},
-                        {20, nullptr},
-                        {1, nullptr}};
-  TVastrelF window(Settings());
+// The log shows its newest line after each run, even when the user had
+// scrolled up and the run filled the box beyond its height (the lines
+// themselves are the core's: tests/core/form_test.cpp).
+TEST_F(WindowTest, LogScrollsToTheNewestLineAfterEachRun) {
+  TVastrelF window(Settings(), dialogs_);
   window.show();
   QScrollBar* scroll = window.Memo1->verticalScrollBar();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.undefined_vertices);
+  // The first run's 20 warnings and count of the rest fill the box.
+  for (const int undefined_vertices : {1000, 21, 20, 1}) {
+    SCOPED_TRACE(undefined_vertices);
     std::string survey = "D00,1,L,2\r\n";
-    for (int v = 0; v < c.undefined_vertices; ++v)
-      survey += "B01," + std::to_string(v + 1) + "\r\n";
+    for (int v = 0; v < undefined_vertices; ++v) survey += "B01," + std::to_string(v + 1) + "\r\n";
     survey += "D99\r\n";
-    const std::string input = WriteInput(survey);
-    window.eInName->setText(QString::fromStdString(input));
+    window.eInName->setText(QString::fromStdString(WriteInput(survey)));
     window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
     scroll->setValue(0);
-    const qsizetype earlier_lines = LogLines(window).size();
     window.Button3->click();
-
-    QStringList expected = {
-        QStringLiteral("開始: ") + QString::fromStdString(input),
-        QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
-        "座標系: なし (.prj なし)"};
-    for (int v = 0; v < std::min(c.undefined_vertices, 20); ++v) {
-      expected << QStringLiteral(
-                      "警告: %1 行目: 点番号 %2 の点は A01 で定義されていません: "
-                      "画地の頂点から外しました")
-                      .arg(v + 2)
-                      .arg(v + 1);
-    }
-    if (c.more != nullptr) expected << QString::fromUtf8(c.more);
-    expected << "画地面数:0"
-             << "画地線数:1"
-             << "座標データ数:0"
-             << "終了";
-    EXPECT_EQ(LogLines(window).mid(earlier_lines), expected);
-    EXPECT_EQ(answerer_.notices,
-              QStringList(
-                  {QStringLiteral("変換終了\n警告 %1 件 (ログを参照)").arg(c.undefined_vertices)}));
-    answerer_.notices.clear();
+    EXPECT_EQ(LogLines(window).back(), QStringLiteral("終了"));
+    EXPECT_EQ(
+        dialogs_.notices,
+        QStringList({QStringLiteral("変換終了\n警告 %1 件 (ログを参照)").arg(undefined_vertices)}));
+    dialogs_.notices.clear();
     QApplication::processEvents();
     EXPECT_GT(scroll->maximum(), 0);
     EXPECT_EQ(scroll->value(), scroll->maximum());
     EXPECT_TRUE(scroll->isVisible());
   }
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
 }
 
 // On a fresh window's first run, the scroll bar that the wrapped warnings
@@ -865,7 +599,7 @@ TEST_F(WindowTest, LogShowsItsLastLineAfterTheFirstRunWhoseWarningsWrap) {
     std::string survey = "D00,1,L,2\r\n";
     for (int v = 0; v < warnings; ++v) survey += "B01," + std::to_string(v + 1) + "\r\n";
     survey += "D99\r\n";
-    TVastrelF window(Settings());
+    TVastrelF window(Settings(), dialogs_);
     window.show();
     QApplication::processEvents();
     window.eInName->setText(QString::fromStdString(WriteInput(survey)));
@@ -882,69 +616,6 @@ TEST_F(WindowTest, LogShowsItsLastLineAfterTheFirstRunWhoseWarningsWrap) {
   }
 }
 
-TEST_F(WindowTest, ErrorsAreShownAndTheEarlierOutputStays) {
-  struct Case {
-    std::string survey;                // written to other.sim
-    std::optional<std::string> input;  // the input box; none: other.sim
-    std::string output;                // the output box
-    QString shown;
-    // Whether the run asks before replacing out.shp (answered はい): the last
-    // conversion was of another input or into another output.
-    bool asked;
-  };
-  const std::string missing = folder_.Path("missing.sim");
-  const std::string out = folder_.Path("out.shp");
-  const Case cases[] = {
-      {"A01,x,P,1,2,3\r\n", {}, out, "1 行目 A01 の点番号: 'x' は整数ではありません.", true},
-      {"A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nB01,y\r\n",
-       {},
-       out,
-       "4 行目 B01 の点番号: 'y' は整数ではありません.",
-       false},
-      {"", missing, out,
-       QString::fromStdString(missing) + " を開けません: ファイルが見つかりません.", true},
-      {"", "", out, "入力ファイル名が空です.", false},
-      {"A01,1,P,1,2,3\r\n", {}, "", "出力ファイル名が空です.", false},
-      {"A01,1,P,1,2,3\r\n", out, out,
-       QString::fromStdString("入力ファイル " + out + " は出力ファイル " + out +
-                              " と同じファイルです."),
-       true},
-  };
-  TVastrelF window(Settings());
-  // The output of an earlier run, which no failed run may touch.
-  window.eInName->setText(
-      QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n")));
-  window.eOutName->setText(QString::fromStdString(out));
-  window.Button3->click();
-  const QStringList notices = {"変換終了\n警告 1 件 (ログを参照)"};  // a lot of one vertex
-  ASSERT_EQ(answerer_.notices, notices);
-  const std::map<std::string, std::string> earlier = testing::FolderContent(folder_.Root());
-  QStringList log = LogLines(window);
-  EXPECT_EQ(log.back(), QStringLiteral("終了"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown.toStdString());
-    answerer_.errors.clear();
-    answerer_.questions.clear();
-    if (c.asked) answerer_.replies = {true};
-    testing::WriteBytes(folder_.Path("other.sim"), c.survey);
-    const QString input = QString::fromStdString(c.input.value_or(folder_.Path("other.sim")));
-    window.eInName->setText(input);
-    window.eOutName->setText(QString::fromStdString(c.output));
-    window.Button3->click();
-    EXPECT_EQ(answerer_.errors, QStringList({c.shown}));
-    EXPECT_EQ(answerer_.questions.size(), c.asked ? 1 : 0);
-    // The failure follows its run's first lines, as the box shows it.
-    log << QStringLiteral("開始: ") + input
-        << QStringLiteral("出力: ") + QString::fromStdString(c.output)
-        << QStringLiteral("座標系: なし (.prj なし)") << QStringLiteral("エラー: ") + c.shown;
-    std::map<std::string, std::string> files = testing::FolderContent(folder_.Root());
-    files.erase("other.sim");
-    EXPECT_TRUE(files == earlier) << ::testing::PrintToString(testing::ListFiles(folder_.Root()));
-  }
-  EXPECT_EQ(answerer_.notices, notices);
-  EXPECT_EQ(LogLines(window), log);
-}
-
 TEST_F(WindowTest, BusyCursorShowsOnlyWhileARunIsUnderWay) {
   struct Case {
     std::string survey;
@@ -955,8 +626,8 @@ TEST_F(WindowTest, BusyCursorShowsOnlyWhileARunIsUnderWay) {
       {"A01,1,P,1,2,3\r\nA01,x,P,1,2,3\r\n", true},  // fails after the first pump
   };
   for (const Case& c : cases) {
-    answerer_.busy_at_boxes.clear();
-    TVastrelF window(Settings());
+    dialogs_.busy_at_boxes.clear();
+    TVastrelF window(Settings(), dialogs_);
     window.eInName->setText(QString::fromStdString(WriteInput(c.survey)));
     window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
     std::optional<Qt::CursorShape> during_run;
@@ -965,45 +636,18 @@ TEST_F(WindowTest, BusyCursorShowsOnlyWhileARunIsUnderWay) {
     });
     window.Button3->click();
     EXPECT_EQ(during_run, Qt::BusyCursor) << c.survey;
-    EXPECT_EQ(answerer_.busy_at_boxes, QList<bool>({false})) << c.survey;
+    EXPECT_EQ(dialogs_.busy_at_boxes, QList<bool>({false})) << c.survey;
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.survey;
   }
-  EXPECT_EQ(answerer_.notices.size(), 1);
-  EXPECT_EQ(answerer_.errors.size(), 1);
-}
-
-TEST_F(WindowTest, ErrorBoxAddsAFullStopOnlyAfterBytesAboveIt) {
-  const std::pair<QString, QString> cases[] = {
-      {"I/O エラー (6)", "I/O エラー (6)"},
-      {"'x' は整数ではありません", "'x' は整数ではありません."},
-      {"ends with a dot.", "ends with a dot."},
-      {"ends with a dash-", "ends with a dash-"},
-      {"ends with 7", "ends with 7."},
-  };
-  for (const auto& [message, shown] : cases) EXPECT_EQ(ErrorBoxText(message), shown);
-}
-
-TEST_F(WindowTest, ReadOnlySettingsFileStopsTheConversion) {
-  SaveSettings(settings_, {"a", "b"});
-  ::chmod(settings_.c_str(), 0444);
-  const std::string before = testing::ReadBytes(settings_);
-  TVastrelF window(Settings());
-  window.eInName->setText(QString::fromStdString(WriteInput("A01,1,P,1,2,3\r\n")));
-  window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
-  window.Button3->click();
-  EXPECT_EQ(answerer_.errors,
-            QStringList({QString::fromStdString(settings_) + " に書き込めません."}));
-  EXPECT_TRUE(answerer_.notices.isEmpty());
-  EXPECT_TRUE(OutputFiles().empty());
-  EXPECT_EQ(testing::ReadBytes(settings_), before);
-  EXPECT_EQ(LogLines(window).back(), QStringLiteral("エラー: ") + answerer_.errors.front());
+  EXPECT_EQ(dialogs_.notices.size(), 1);
+  EXPECT_EQ(dialogs_.errors.size(), 1);
 }
 
 TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
   std::string survey;
   for (int n = 1; n <= 2000; ++n) survey += "A01," + std::to_string(n) + ",P,1,2,3\r\n";
   const std::string input = WriteInput(survey);
-  TVastrelF window(Settings());
+  TVastrelF window(Settings(), dialogs_);
   window.show();
   window.eInName->setText(QString::fromStdString(input));
   window.eOutName->setText(QString::fromStdString(folder_.Path("out.shp")));
@@ -1021,8 +665,8 @@ TEST_F(WindowTest, ClicksAndCloseDuringARunWaitForItsEnd) {
 
   EXPECT_TRUE(ran_during_run);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_TRUE(answerer_.notices.isEmpty());
-  EXPECT_TRUE(answerer_.errors.isEmpty());
+  EXPECT_TRUE(dialogs_.notices.isEmpty());
+  EXPECT_TRUE(dialogs_.errors.isEmpty());
   EXPECT_EQ(LogLines(window),
             QStringList({"開始", QStringLiteral("開始: ") + QString::fromStdString(input),
                          QStringLiteral("出力: ") + QString::fromStdString(folder_.Path("out.shp")),
@@ -1083,7 +727,8 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
     return seen;
   };
 
-  const Seen notice = show([] { CurrentAnswerer().ShowNotice(QStringLiteral("変換終了")); });
+  QtFormDialogs dialogs;
+  const Seen notice = show([&] { dialogs.ShowNotice("変換終了"); });
   EXPECT_EQ(notice.caption, QStringLiteral("Vastrel"));
   EXPECT_EQ(notice.text, QStringLiteral("変換終了"));
   EXPECT_FALSE(notice.has_icon);
@@ -1091,7 +736,7 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
   EXPECT_FALSE(notice.button_has_icon);
   EXPECT_GE(notice.width, kMessageBoxMinimumWidth);
 
-  const Seen error = show([] { CurrentAnswerer().ShowError(QStringLiteral("I/O エラー (6)")); });
+  const Seen error = show([&] { dialogs.ShowError("I/O エラー (6)"); });
   EXPECT_EQ(error.caption, QStringLiteral("Vastrel"));
   EXPECT_TRUE(error.has_icon);
   EXPECT_EQ(error.buttons, QStringList({"OK"}));
@@ -1105,11 +750,8 @@ TEST(MessageBoxTest, BoxesHaveOnePlainOkButtonAndRoomForTheCaption) {
   for (const Answer answer :
        {Answer{"はい", true}, Answer{"いいえ", false}, Answer{nullptr, false}}) {
     bool said_yes = !answer.yes;
-    const Seen question = show(
-        [&] {
-          said_yes = CurrentAnswerer().Ask(QStringLiteral("既存の /a/out.shp を上書きしますか"));
-        },
-        answer.press);
+    const Seen question =
+        show([&] { said_yes = dialogs.Ask("既存の /a/out.shp を上書きしますか"); }, answer.press);
     EXPECT_EQ(said_yes, answer.yes) << (answer.press ? answer.press : "closed");
     EXPECT_EQ(question.caption, QStringLiteral("Vastrel"));
     EXPECT_EQ(question.text, QStringLiteral("既存の /a/out.shp を上書きしますか"));

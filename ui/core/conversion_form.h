@@ -11,7 +11,13 @@
 // output, selected). A run that would replace layers that the settings
 // file's last conversion did not make from this input asks first (いいえ by
 // default). One run at a time; a close asked for during a run waits for
-// its end. Names are bytes (the system's), texts UTF-8.
+// its end. Names are bytes (the system's: the Env's), texts UTF-8.
+//
+// Everything the form reads or writes goes through its Env: the settings
+// file, the layers the question looks for, the run. It calls the view and
+// the dialogs from the thread that calls it, also from within a run, whose
+// pump hands the view's events back to the form: an edit, a choice or a
+// browse then changes the form and not the run under way.
 #pragma once
 
 #include <functional>
@@ -39,16 +45,19 @@ class FormDialogs {
                                                       const std::string& start_folder) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                                       const std::string& start_folder) = 0;
-  // A plain notice: the window's title as caption, no icon, one "OK".
+  // A plain notice: the program's name, "Vastrel", as caption, no icon, one
+  // "OK".
   virtual void ShowNotice(const std::string& text) = 0;
-  // An error: the window's title as caption, an error icon, one "OK".
+  // An error: "Vastrel" as caption, an error icon, one "OK".
   virtual void ShowError(const std::string& text) = 0;
-  // A question: the window's title as caption, a question icon, "はい" and
-  // "いいえ", the latter chosen by default and by Escape. True for はい.
+  // A question: "Vastrel" as caption, a question icon, "はい" and "いいえ",
+  // the latter chosen by default, by Escape and by closing the box. True
+  // for はい.
   virtual bool Ask(const std::string& question) = 0;
 };
 
-// What the form shows through the view's controls.
+// What the form shows through the view's controls. Nothing the form shows
+// is reported back as the user's: the view forwards only what the user did.
 class FormView {
  public:
   virtual ~FormView() = default;
@@ -57,18 +66,26 @@ class FormView {
   // does not report it back.
   virtual void ShowInputName(const std::string& name) = 0;
   virtual void ShowOutputName(const std::string& name, bool selected) = 0;
-  // The zone list's items (ConversionForm::ZoneItems), the zone chosen
-  // (0 "なし", 1 to 19), the datum and the encoding chosen, by index.
+  // The zone list's items (ConversionForm::ZoneItems of the datum chosen),
+  // at the start (before the zone is shown) and whenever the datum changes:
+  // the same number of items each time, relabelled, the zone chosen staying
+  // as it was. The datum and
+  // the encoding lists hold DatumItems() and EncodingItems() from the start.
+  // The zone chosen (0 "なし", 1 to 19), the datum and the encoding chosen,
+  // by index.
   virtual void ShowZoneItems(const std::vector<std::string>& items) = 0;
   virtual void ShowZone(int zone_index) = 0;
   virtual void ShowDatum(int datum_index) = 0;
   virtual void ShowEncoding(int encoding_index) = 0;
-  // The log box: a line below the last, shown scrolled to it.
+  // The log box: emptied, and a line below the last, shown scrolled to it,
+  // also once the box has laid its text out anew (a scroll bar that appears
+  // narrows it and wraps long lines again).
   virtual void ClearLog() = 0;
   virtual void AppendLogLine(const std::string& line) = 0;
   // The busy cursor over the window, or the usual one.
   virtual void ShowBusy(bool busy) = 0;
-  // Closes the window now.
+  // Closes the window now, the run being over: a CloseRequested() that
+  // the view's closing asks says yes.
   virtual void CloseWindow() = 0;
 };
 
@@ -89,33 +106,47 @@ class ConversionForm {
   static std::vector<std::string> ZoneItems(int datum_index);
   static std::vector<std::string> EncodingItems();
 
-  // The window was made: the settings file's names, zone and encoding go to
-  // the view, and the log starts as "開始".
+  // The window was made: the settings file's names, zone (with the zone
+  // list's items) and encoding go to the view, and the log starts as "開始".
   void Create();
 
   // The user changed the input box (typed, pasted, dropped text): `name`
-  // is the bytes the box now gives. The output follows when it may.
+  // is the bytes the box now gives. The output follows when it may. The
+  // view may tell the same name more than once.
   void InputEdited(const std::string& name);
   // The user changed the output box; an empty one follows the input again.
   void OutputEdited(const std::string& name);
+  // A choice in a list, by index; one outside the list changes nothing. A
+  // new datum relabels the zone list (FormView::ShowZoneItems).
   void ZoneChosen(int zone_index);
   void DatumChosen(int datum_index);
   void EncodingChosen(int encoding_index);
 
-  // 参　照 of the input and of the output.
+  // 参　照 of the input and of the output: the dialog opens in the folder of
+  // the name in its box (the output's in the input's while the output box
+  // is empty), with its own last choice chosen; the input's dialog is
+  // titled "SIMA File".
   void BrowseInput();
   void BrowseOutput();
   // A file dropped on the window or named on the command line: the input,
   // as BrowseInput takes a chosen one.
   void TakeInputFile(const std::string& full_name);
-  // 変　換: saves the settings, runs the conversion with the log in the view
-  // and tells its end (the notice counts the warnings); a failure goes to
-  // the log ("エラー: ...") and the error box. A click during a run is
-  // ignored.
+  // 変　換: asks before replacing another input's layers (いいえ runs
+  // nothing and saves nothing), logs "開始: INPUT", "出力: OUTPUT",
+  // "座標系: ..." and, when chosen, "文字コード: ...", saves the settings,
+  // runs the conversion with the busy cursor and the log in the view (the
+  // first 20 warnings, then "警告はほかに N 件あります", the counts, "終了")
+  // and tells its end: "変換終了", with "\n警告 N 件 (ログを参照)" after a run
+  // that had warnings. A failure, the settings file's included, goes to the
+  // log ("エラー: " and the error box's text) and to the error box. A click
+  // during a run is ignored. An interruption that the run deferred while
+  // its files were put in place ends the program once it is over
+  // (RaiseDeferredInterrupt).
   void Convert();
   // 終　了 or the window's close button: true when the window may close
-  // now. During a run, false: the log says "変換の終了を待っています…" and the
-  // form closes the window once the run is over.
+  // now. During a run, false: the log says "変換の終了を待っています…" (once)
+  // and the form closes the window once the run is over, without the
+  // completion notice (an error box is still shown).
   bool CloseRequested();
 
   const std::string& InputName() const { return input_; }

@@ -33,6 +33,7 @@ struct ControlLayout {
   const char* caption;  // UTF-8; empty for boxes and lists
   FormRect place;       // within the window's client area
   bool tab_stop;
+  bool right_aligned = false;  // a label's text against its right edge
 };
 
 // The window's title, its outer size and place (the frame's, under a window

@@ -1,11 +1,11 @@
-#include "ui/command_line.h"
+#include "ui/qt/command_line.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
 #include <algorithm>
 #include <filesystem>
 
-#include "ui/file_name_edit.h"
+#include "ui/qt/file_name_edit.h"
 
 namespace vastrel {
 

@@ -1,4 +1,4 @@
-#include "ui/qt_settings_folder.h"
+#include "ui/qt/qt_settings_folder.h"
 
 #include <QSettings>
 #include <QStandardPaths>

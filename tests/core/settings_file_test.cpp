@@ -1,4 +1,4 @@
-#include "ui/settings_file.h"
+#include "ui/core/settings_file.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>

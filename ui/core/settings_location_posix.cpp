@@ -1,6 +1,4 @@
-#include "ui/settings_location.h"
-
-#include <fcntl.h>
+// Linux's place of the settings file.
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +7,8 @@
 #include <filesystem>
 
 #include "engine/files/change_extension.h"
+#include "ui/core/settings_location.h"
+#include "ui/core/write_access.h"
 
 namespace vastrel {
 namespace {
@@ -16,14 +16,6 @@ namespace {
 bool Exists(const std::string& path) {
   struct stat status;
   return ::stat(path.c_str(), &status) == 0;
-}
-
-// A folder with no write permission bit at all counts as read-only even for
-// root, as a settings file does.
-bool IsWritableFolder(const std::string& folder) {
-  struct stat status;
-  return ::stat(folder.c_str(), &status) == 0 && (status.st_mode & 0222) != 0 &&
-         ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 std::string ExecutablePath() {
@@ -56,7 +48,7 @@ std::string SettingsFilePath(const SettingsPlaces& places) {
     std::error_code no_such_folder;
     const bool installed =
         std::filesystem::equivalent(folder, places.install_folder, no_such_folder);
-    if (!installed && IsWritableFolder(folder)) return beside;
+    if (!installed && FolderIsWritable(folder)) return beside;
   }
   const std::filesystem::path config = places.xdg_config_home.starts_with('/')
                                            ? std::filesystem::path(places.xdg_config_home)

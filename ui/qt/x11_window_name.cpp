@@ -1,4 +1,4 @@
-#include "ui/x11_window_name.h"
+#include "ui/qt/x11_window_name.h"
 
 #include <xcb/xcb.h>
 

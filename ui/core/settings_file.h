@@ -1,9 +1,12 @@
 // The settings file: the last input and output names, the layers'
-// coordinate system and the input's encoding, kept from one start of the program to the next in an
-// INI file (settings_location.h says where).
+// coordinate system and the input's encoding, kept from one start of the
+// program to the next in an INI file (settings_location.h says where), with
+// the same bytes on Linux and Windows: Shift_JIS section and key names, CR
+// LF lines.
 //
-// Section and key names are Shift_JIS bytes; values are the names' bytes.
-// The file is read and written through an Env, as the layers are.
+// Names are held as settings_names.h says: their bytes on Linux, code page
+// 932 (and UTF-8 beside it where that cannot hold them) on Windows. The
+// file is read and written through an Env, as the layers are.
 // The coordinate system, "EPSG:6677" and the like, has a key only while
 // there is one; so has the encoding (EncodingLabel's names), only while one
 // is chosen rather than guessed. Every other section and key of the file is

@@ -9,7 +9,8 @@
 //
 // A name is one line: an edit loses every line end it brings (a name copied
 // from a terminal ends in one), and pasting a "file://" URL over the whole
-// box takes the file it names, its percent-encoded bytes decoded.
+// box takes the file it names, its percent-encoded bytes decoded, as the
+// window core cleans a pasted name (CleanPastedName).
 #pragma once
 
 #include <QLineEdit>

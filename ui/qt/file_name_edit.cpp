@@ -1,10 +1,11 @@
-#include "ui/file_name_edit.h"
+#include "ui/qt/file_name_edit.h"
 
 #include <QUrl>
 #include <algorithm>
 
 #include "engine/text/shift_jis.h"
 #include "engine/text/utf8.h"
+#include "ui/core/conversion_form.h"
 
 namespace vastrel {
 namespace {
@@ -100,9 +101,11 @@ void FileNameEdit::TidyEdit(const QString& text) {
 
   QString tidy = text;
   tidy.removeIf(IsLineEnd);
-  if (pasted && tidy.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-    if (const std::optional<std::string> file = LocalFileOf(QUrl(tidy))) {
-      SetName(*file);
+  if (pasted) {
+    // A "file:" URL over the whole box becomes the name of its file.
+    const std::string typed = tidy.toStdString();
+    if (std::string cleaned = CleanPastedName(typed); cleaned != typed) {
+      SetName(std::move(cleaned));
       return;
     }
   }

@@ -1,4 +1,4 @@
-#include "ui/settings_location.h"
+#include "ui/core/settings_location.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(SettingsLocation, BesideTheExecutableOnlyWhereItCanStay) {
 
 TEST(SettingsLocation, RunningProgramUsesItsOwnPlaces) {
   const SettingsPlaces places = CurrentSettingsPlaces();
-  EXPECT_TRUE(places.executable.ends_with("/engine_tests")) << places.executable;
+  EXPECT_TRUE(places.executable.ends_with("/core_tests")) << places.executable;
   EXPECT_TRUE(places.install_folder.starts_with("/")) << places.install_folder;
   EXPECT_FALSE(places.home.empty());
   // The test binary's build folder can be written.

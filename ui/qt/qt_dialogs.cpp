@@ -1,4 +1,4 @@
-#include "ui/platform.h"
+#include "ui/qt/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -18,6 +18,10 @@ namespace vastrel {
 namespace {
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const QString kAllFiles = QStringLiteral("すべてのファイル (*)");
 
@@ -78,59 +82,43 @@ void StartIn(QFileDialog& dialog, const std::string& start_folder, const std::st
   }
 }
 
-class QtAnswerer final : public Answerer {
- public:
-  std::optional<std::string> ChooseFileToOpen(QWidget* parent, const QString& title,
-                                              const std::string& last_choice,
-                                              const std::string& start_folder) override {
-    QFileDialog dialog(parent, title);
-    dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    dialog.setNameFilters({QStringLiteral("SIMA ファイル (*.sim *.SIM)"), kAllFiles});
-    StartIn(dialog, start_folder, last_choice);
-    return ChosenName(dialog);
-  }
-
-  std::optional<std::string> ChooseFileToSave(QWidget* parent, const std::string& last_choice,
-                                              const std::string& start_folder) override {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilters({QStringLiteral("シェープファイル (*.shp)"), kAllFiles});
-    StartIn(dialog, start_folder, last_choice);
-    return ChosenName(dialog);
-  }
-
-  void ShowNotice(const QString& text) override { ShowOkBox(QMessageBox::NoIcon, text); }
-  void ShowError(const QString& text) override { ShowOkBox(QMessageBox::Critical, text); }
-  bool Ask(const QString& question) override {
-    return ShowBox(QMessageBox::Question, question,
-                   {{QMessageBox::No, QStringLiteral("いいえ")},
-                    {QMessageBox::Yes, QStringLiteral("はい")}}) == QMessageBox::Yes;
-  }
-};
-
-QtAnswerer qt_answerer;
-Answerer* current_answerer = &qt_answerer;
-
 }  // namespace
 
-Answerer& CurrentAnswerer() { return *current_answerer; }
-
-ScopedAnswerer::ScopedAnswerer(Answerer& answerer) : previous_(current_answerer) {
-  current_answerer = &answerer;
+std::optional<std::string> QtFormDialogs::ChooseFileToOpen(const std::string& title,
+                                                           const std::string& last_choice,
+                                                           const std::string& start_folder) {
+  QFileDialog dialog(parent_, Utf8(title));
+  dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setNameFilters({QStringLiteral("SIMA ファイル (*.sim *.SIM)"), kAllFiles});
+  StartIn(dialog, start_folder, last_choice);
+  return ChosenName(dialog);
 }
 
-ScopedAnswerer::~ScopedAnswerer() { current_answerer = previous_; }
+std::optional<std::string> QtFormDialogs::ChooseFileToSave(const std::string& last_choice,
+                                                           const std::string& start_folder) {
+  QFileDialog dialog(parent_);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  dialog.setNameFilters({QStringLiteral("シェープファイル (*.shp)"), kAllFiles});
+  StartIn(dialog, start_folder, last_choice);
+  return ChosenName(dialog);
+}
 
-QString ErrorBoxText(const QString& message) {
-  const QByteArray bytes = message.toUtf8();
-  if (!bytes.isEmpty() && static_cast<unsigned char>(bytes.back()) > '.') {
-    return message + QLatin1Char('.');
-  }
-  return message;
+void QtFormDialogs::ShowNotice(const std::string& text) {
+  ShowOkBox(QMessageBox::NoIcon, Utf8(text));
+}
+
+void QtFormDialogs::ShowError(const std::string& text) {
+  ShowOkBox(QMessageBox::Critical, Utf8(text));
+}
+
+bool QtFormDialogs::Ask(const std::string& question) {
+  return ShowBox(QMessageBox::Question, Utf8(question),
+                 {{QMessageBox::No, QStringLiteral("いいえ")},
+                  {QMessageBox::Yes, QStringLiteral("はい")}}) == QMessageBox::Yes;
 }
 
 bool InstallQtJapanese(QTranslator& translator) {
@@ -139,22 +127,6 @@ bool InstallQtJapanese(QTranslator& translator) {
     return false;
   }
   return QCoreApplication::installTranslator(&translator);
-}
-
-bool TOpenDialog::Execute(QWidget* parent, const std::string& start_folder) {
-  const std::optional<std::string> chosen =
-      CurrentAnswerer().ChooseFileToOpen(parent, Title, FileName, start_folder);
-  if (!chosen) return false;
-  FileName = *chosen;
-  return true;
-}
-
-bool TSaveDialog::Execute(QWidget* parent, const std::string& start_folder) {
-  const std::optional<std::string> chosen =
-      CurrentAnswerer().ChooseFileToSave(parent, FileName, start_folder);
-  if (!chosen) return false;
-  FileName = *chosen;
-  return true;
 }
 
 }  // namespace vastrel

@@ -1,0 +1,379 @@
+#include "ui/core/conversion_form.h"
+
+#include <algorithm>
+#include <exception>
+#include <iterator>
+
+#include "engine/conversion_run.h"
+#include "engine/coordinate_system.h"
+#include "engine/files/change_extension.h"
+#include "engine/files/interrupt_cleanup.h"
+#include "engine/shapefile/layer_names.h"
+#include "engine/text/readable_name.h"
+#include "ui/core/name_folder.h"
+#include "ui/core/settings_file.h"
+
+namespace vastrel {
+namespace {
+
+constexpr const char* kZoneNumerals[kZoneCount] = {
+    "I",  "II",  "III",  "IV",  "V",  "VI",  "VII",  "VIII",  "IX", "X",
+    "XI", "XII", "XIII", "XIV", "XV", "XVI", "XVII", "XVIII", "XIX"};
+
+// The datum list's labels, and the datum's name within a zone's label, in
+// the order of kDatums.
+struct DatumLabel {
+  const char* in_list;
+  const char* in_zone;
+};
+constexpr DatumLabel kDatumLabels[std::size(kDatums)] = {
+    {"JGD2011", "JGD2011"}, {"JGD2000", "JGD2000"}, {"日本測地系 (Tokyo)", "日本測地系"}};
+
+constexpr int kDatumCount = static_cast<int>(std::size(kDatums));
+constexpr int kEncodingItemCount = 1 + static_cast<int>(std::size(kChosenEncodings));
+
+// The log box as the engine's ProgressLog.
+class ViewLog final : public ProgressLog {
+ public:
+  explicit ViewLog(FormView& view) : view_(view) {}
+  void Append(const std::string& line) override { view_.AppendLogLine(line); }
+
+ private:
+  FormView& view_;
+};
+
+// The warnings of a run in the log, before its counts: the first
+// kShownWarnings as they are, then one line that says how many more.
+class ShownWarnings final : public WarningLog {
+ public:
+  static constexpr size_t kShownWarnings = 20;
+  explicit ShownWarnings(ProgressLog& log) : log_(log) {}
+  void Report(const std::vector<std::string>& warnings, int64_t count) override {
+    count_ += static_cast<size_t>(count);
+    const size_t shown = std::min(warnings.size(), kShownWarnings);
+    for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
+    if (static_cast<size_t>(count) > shown) {
+      log_.Append("警告はほかに " + std::to_string(static_cast<size_t>(count) - shown) +
+                  " 件あります");
+    }
+  }
+  // How many warnings were reported, shown or not.
+  size_t Count() const { return count_; }
+
+ private:
+  ProgressLog& log_;
+  size_t count_ = 0;
+};
+
+// The busy cursor over the window for as long as it lives.
+class BusyView {
+ public:
+  explicit BusyView(FormView& view) : view_(view) { view_.ShowBusy(true); }
+  ~BusyView() { view_.ShowBusy(false); }
+  BusyView(const BusyView&) = delete;
+  BusyView& operator=(const BusyView&) = delete;
+
+ private:
+  FormView& view_;
+};
+
+// Whether any of the files that hold the layers of `output` exists (a link
+// counts, even one that leads nowhere).
+bool AnyLayerExists(Env& env, const std::string& output) {
+  const LayerNames layers(output);
+  for (const std::string* layer : {&layers.Polygons(), &layers.Lines(), &layers.Points()}) {
+    for (const char* extension : LayerNames::kShapelibExtensions) {
+      FileStatus status;
+      if (env.Status(*layer + extension, &status, /*follow_links=*/false) == 0) return true;
+    }
+  }
+  return false;
+}
+
+bool IsLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
+
+int HexDigit(char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+// `text` with every "%XY" replaced by the byte it stands for; a '%' not
+// followed by two hex digits stands for itself.
+std::string PercentDecoded(std::string_view text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+        HexDigit(text[i + 2]) >= 0) {
+      bytes += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      bytes += text[i];
+    }
+  }
+  return bytes;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char folded = text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i];
+    if (folded != prefix[i]) return false;
+  }
+  return true;
+}
+
+// The bytes of the local file a "file:" URL names, or nothing when it names
+// none: another scheme, another host than "localhost", no path.
+std::optional<std::string> LocalFileOfUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "file:";
+  if (!StartsWithIgnoringCase(url, kScheme)) return std::nullopt;
+  url.remove_prefix(kScheme.size());
+  // The query and the fragment are no part of the name.
+  url = url.substr(0, url.find_first_of("?#"));
+  if (url.starts_with("//")) {
+    url.remove_prefix(2);
+    const size_t path_start = std::min(url.find('/'), url.size());
+    const std::string_view host = url.substr(0, path_start);
+    constexpr std::string_view kLocalHost = "localhost";
+    const bool local = host.empty() || (host.size() == kLocalHost.size() &&
+                                        StartsWithIgnoringCase(host, kLocalHost));
+    if (!local) return std::nullopt;
+    url.remove_prefix(path_start);
+  }
+  std::string path = PercentDecoded(url);
+#ifdef _WIN32
+  // "file:///C:/site.sim" names C:/site.sim.
+  if (path.size() >= 3 && path[0] == '/' && path[2] == ':') path.erase(0, 1);
+#endif
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+std::string CleanPastedName(std::string_view pasted) {
+  std::string name(pasted);
+  std::erase_if(name, IsLineEnd);
+  if (std::optional<std::string> file = LocalFileOfUrl(name)) return *file;
+  return name;
+}
+
+ConversionForm::ConversionForm(FormView& view, FormDialogs& dialogs, EventPump& pump,
+                               std::function<std::string()> settings_path, Env& env)
+    : view_(view),
+      dialogs_(dialogs),
+      pump_(pump),
+      settings_path_(std::move(settings_path)),
+      env_(env) {}
+
+std::vector<std::string> ConversionForm::DatumItems() {
+  std::vector<std::string> items;
+  for (const DatumLabel& label : kDatumLabels) items.emplace_back(label.in_list);
+  return items;
+}
+
+std::vector<std::string> ConversionForm::ZoneItems(int datum_index) {
+  const std::string datum = kDatumLabels[std::clamp(datum_index, 0, kDatumCount - 1)].in_zone;
+  std::vector<std::string> items = {"なし"};
+  for (const char* numeral : kZoneNumerals) {
+    items.push_back("第 " + std::string(numeral) + " 系 (" + datum + ")");
+  }
+  return items;
+}
+
+std::vector<std::string> ConversionForm::EncodingItems() {
+  std::vector<std::string> items = {"自動"};
+  for (const TextEncoding encoding : kChosenEncodings) {
+    items.emplace_back(EncodingLabel(encoding));
+  }
+  return items;
+}
+
+template <typename Handler>
+void ConversionForm::Handle(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    dialogs_.ShowError(ErrorBoxText(error.what()));
+  }
+}
+
+void ConversionForm::Create() {
+  Handle([this] {
+    const StoredSettings settings = LoadSettings(settings_path_(), env_);
+    input_ = settings.input;
+    view_.ShowInputName(input_);
+    output_ = settings.output;
+    output_chosen_ = output_ != DerivedOutputName();
+    view_.ShowOutputName(output_, false);
+
+    const std::optional<PlaneZone> zone =
+        settings.epsg_code ? PlaneZoneOf(*settings.epsg_code) : std::nullopt;
+    datum_index_ =
+        zone ? static_cast<int>(std::ranges::find(kDatums, zone->datum) - std::begin(kDatums)) : 0;
+    zone_index_ = zone ? zone->zone : 0;
+    view_.ShowDatum(datum_index_);
+    view_.ShowZoneItems(ZoneItems(datum_index_));
+    view_.ShowZone(zone_index_);
+
+    encoding_index_ = 0;
+    if (settings.encoding) {
+      encoding_index_ =
+          1 + static_cast<int>(std::ranges::find(kChosenEncodings, *settings.encoding) -
+                               std::begin(kChosenEncodings));
+    }
+    view_.ShowEncoding(encoding_index_);
+
+    view_.ClearLog();
+    view_.AppendLogLine("開始");
+  });
+}
+
+void ConversionForm::InputEdited(const std::string& name) {
+  input_ = name;
+  FollowInput(false);
+}
+
+void ConversionForm::OutputEdited(const std::string& name) {
+  output_ = name;
+  output_chosen_ = true;
+  // Emptied: the input's output at once, selected, so that typing replaces it.
+  if (output_.empty()) FollowInput(true);
+}
+
+void ConversionForm::ZoneChosen(int zone_index) {
+  if (zone_index >= 0 && zone_index <= kZoneCount) zone_index_ = zone_index;
+}
+
+void ConversionForm::DatumChosen(int datum_index) {
+  if (datum_index < 0 || datum_index >= kDatumCount) return;
+  datum_index_ = datum_index;
+  view_.ShowZoneItems(ZoneItems(datum_index_));
+}
+
+void ConversionForm::EncodingChosen(int encoding_index) {
+  if (encoding_index >= 0 && encoding_index < kEncodingItemCount) encoding_index_ = encoding_index;
+}
+
+void ConversionForm::BrowseInput() {
+  Handle([this] {
+    const std::optional<std::string> chosen =
+        dialogs_.ChooseFileToOpen("SIMA File", last_input_choice_, FolderOfName(input_));
+    if (!chosen) return;
+    last_input_choice_ = *chosen;
+    TakeInputFile(*chosen);
+  });
+}
+
+void ConversionForm::BrowseOutput() {
+  Handle([this] {
+    // With no output yet, the dialog opens in the input's folder.
+    const std::optional<std::string> chosen = dialogs_.ChooseFileToSave(
+        last_output_choice_, FolderOfName(output_.empty() ? input_ : output_));
+    if (!chosen) return;
+    last_output_choice_ = *chosen;
+    output_ = *chosen;
+    output_chosen_ = true;
+    view_.ShowOutputName(output_, false);
+  });
+}
+
+void ConversionForm::TakeInputFile(const std::string& full_name) {
+  input_ = full_name;
+  output_chosen_ = false;
+  view_.ShowInputName(input_);
+  FollowInput(false);  // also when the box already showed this name
+}
+
+void ConversionForm::Convert() {
+  // One run at a time: a click that arrives while a run is under way is ignored.
+  if (ConversionRunning()) return;
+  Handle([this] {
+    if (!MayWriteOutput()) return;
+    const StoredSettings settings{input_, output_, ChosenCoordinateSystem(), ChosenEncoding()};
+    LogRunStart();
+    ViewLog log(view_);
+    ShownWarnings warnings(log);
+    try {
+      SaveSettings(settings_path_(), settings, env_);
+      const BusyView busy(view_);
+      RunConversion(settings.input, settings.output, {log, warnings, pump_},
+                    {.env = env_, .epsg_code = settings.epsg_code, .encoding = settings.encoding});
+      // An interruption that came once the files were being put in place
+      // let the run end; it ends the program now.
+      if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
+    } catch (const std::exception& error) {
+      log.Append("エラー: " + ErrorBoxText(error.what()));
+      throw;
+    }
+    // Asked to close during the run: no notice, the window closes at once.
+    if (close_requested_during_run_) return;
+    std::string notice = "変換終了";
+    if (warnings.Count() > 0) {
+      notice += "\n警告 " + std::to_string(warnings.Count()) + " 件 (ログを参照)";
+    }
+    dialogs_.ShowNotice(notice);
+  });
+  // A close asked for during the run takes effect once the run is over.
+  if (close_requested_during_run_ && !ConversionRunning()) view_.CloseWindow();
+}
+
+bool ConversionForm::CloseRequested() {
+  if (!ConversionRunning()) return true;
+  if (!close_requested_during_run_) view_.AppendLogLine("変換の終了を待っています…");
+  close_requested_during_run_ = true;
+  return false;
+}
+
+std::string ConversionForm::DerivedOutputName() const {
+  return input_.empty() ? std::string() : ChangeExtension(input_, ".shp");
+}
+
+void ConversionForm::FollowInput(bool selected) {
+  if (output_chosen_ && !output_.empty()) return;
+  output_chosen_ = false;
+  output_ = DerivedOutputName();
+  view_.ShowOutputName(output_, selected);
+}
+
+std::optional<int> ConversionForm::ChosenCoordinateSystem() const {
+  if (zone_index_ <= 0) return std::nullopt;
+  return EpsgCodeOf({zone_index_, kDatums[datum_index_]});
+}
+
+std::optional<TextEncoding> ConversionForm::ChosenEncoding() const {
+  if (encoding_index_ <= 0) return std::nullopt;
+  return kChosenEncodings[encoding_index_ - 1];
+}
+
+bool ConversionForm::MayWriteOutput() const {
+  // An empty name fails the run before it writes anything.
+  if (input_.empty() || output_.empty()) return true;
+  const StoredSettings last = LoadSettings(settings_path_(), env_);
+  if ((last.input == input_ && last.output == output_) || !AnyLayerExists(env_, output_)) {
+    return true;
+  }
+  return dialogs_.Ask("既存の " + ReadableName(output_) + " を上書きしますか");
+}
+
+void ConversionForm::LogRunStart() {
+  view_.AppendLogLine("開始: " + ReadableName(input_));
+  view_.AppendLogLine("出力: " + ReadableName(output_));
+  const std::optional<int> epsg_code = ChosenCoordinateSystem();
+  view_.AppendLogLine(
+      "座標系: " + (epsg_code ? ZoneItems(datum_index_)[zone_index_] + ", " + EpsgName(*epsg_code)
+                              : std::string("なし (.prj なし)")));
+  if (const std::optional<TextEncoding> encoding = ChosenEncoding()) {
+    view_.AppendLogLine("文字コード: " + std::string(EncodingLabel(*encoding)));
+  }
+}
+
+}  // namespace vastrel

@@ -1,0 +1,29 @@
+#include "ui/core/form_layout.h"
+
+namespace vastrel {
+namespace {
+
+// The two rows below the log, the coordinate system's and the encoding's,
+// lie 28 pixels apart.
+constexpr ControlLayout kLayout[] = {
+    {FormControl::kInputLabel, "入力ファイル", {8, 16, 65, 12}, false},
+    {FormControl::kInputName, "", {16, 32, 329, 20}, true},
+    {FormControl::kBrowseInput, "参\u3000照", {296, 8, 49, 25}, true},
+    {FormControl::kConvert, "変\u3000換", {360, 8, 57, 33}, true},
+    {FormControl::kExit, "終\u3000了", {360, 64, 57, 33}, true},
+    {FormControl::kOutputLabel, "出力ファイル", {8, 72, 65, 12}, false},
+    {FormControl::kOutputName, "", {16, 88, 329, 20}, true},
+    {FormControl::kBrowseOutput, "参\u3000照", {296, 64, 49, 25}, true},
+    {FormControl::kLog, "", {16, 120, 409, 145}, true},
+    {FormControl::kZoneLabel, "座標系", {16, 277, 41, 12}, false},
+    {FormControl::kZone, "", {64, 273, 161, 20}, true},
+    {FormControl::kDatum, "", {232, 273, 113, 20}, true},
+    {FormControl::kEncodingLabel, "文字コード", {8, 305, 53, 12}, false, true},
+    {FormControl::kEncoding, "", {64, 301, 113, 20}, true},
+};
+
+}  // namespace
+
+std::span<const ControlLayout> FormLayout() { return kLayout; }
+
+}  // namespace vastrel
