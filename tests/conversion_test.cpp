@@ -107,7 +107,7 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
             (std::vector<std::string>{"画地面数:2", "画地線数:2", "座標データ数:5", "終了"}));
 
   const Layer points = ReadLayer(folder_.Path("out_sym"));
-  EXPECT_EQ(points.shape_type, SHPT_POINTZ);
+  EXPECT_EQ(points.shape_type, testing::kPointZShape);
   EXPECT_EQ(points.column_names,
             (std::vector<std::string>{"\x93\x5F\x94\xD4\x8D\x86", "\x93\x5F\x96\xBC\x8F\xCC", "X",
                                       "Y", "Z"}));
@@ -132,7 +132,7 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(Trimmed(points.cells[4][1]), "late");
 
   const Layer polygons = ReadLayer(folder_.Path("out"));
-  EXPECT_EQ(polygons.shape_type, SHPT_POLYGON);
+  EXPECT_EQ(polygons.shape_type, testing::kPolygonShape);
   EXPECT_EQ(
       polygons.column_names,
       (std::vector<std::string>{"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", "\x89\xE6\x92\x6E\x96\xBC",
@@ -151,12 +151,12 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(Trimmed(polygons.cells[1][0]), "9");
 
   const Layer lines = ReadLayer(folder_.Path("out_lin"));
-  EXPECT_EQ(lines.shape_type, SHPT_ARC);
+  EXPECT_EQ(lines.shape_type, testing::kPolyLineShape);
   ASSERT_EQ(lines.shapes.size(), 2u);
   // Point 4 stands after the lot that names it.
   EXPECT_EQ(lines.shapes[0].vertices, (std::vector<Vertex>{{300, 200, 0, 0}, {20, 10, 0, 0}}));
   // A lot without vertices keeps its row, with a null shape.
-  EXPECT_EQ(lines.shapes[1].type, SHPT_NULL);
+  EXPECT_EQ(lines.shapes[1].type, testing::kNullShape);
   EXPECT_EQ(Trimmed(lines.cells[1][1]), "empty");
   EXPECT_EQ(Trimmed(lines.cells[1][2]), "2");
 
@@ -494,7 +494,7 @@ TEST_F(ConversionTest, LotOfUndefinedPointsIsNull) {
   for (const char* layer : {"out", "out_lin"}) {
     const Layer lots = ReadLayer(folder_.Path(layer));
     ASSERT_EQ(lots.shapes.size(), 1u) << layer;
-    EXPECT_EQ(lots.shapes[0].type, SHPT_NULL) << layer;
+    EXPECT_EQ(lots.shapes[0].type, testing::kNullShape) << layer;
   }
 }
 
