@@ -396,6 +396,9 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
         strand(entry.aside);
         break;
       }
+      // Windows replaces no name whose file is open, in this program too:
+      // the abandoned temporary closes before the old file takes its name.
+      entry.file.reset();
       [[fallthrough]];
     case Entry::Step::kMovedAside:
     case Entry::Step::kRemoved:
