@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <typeinfo>
@@ -440,8 +437,7 @@ TEST_F(ConversionTest, TurningALotLeavesItsListing) {
 TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
   auto today = [] {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = *std::localtime(&now);
     return std::string{static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
                        static_cast<char>(local.tm_mday)};
   };
@@ -591,6 +587,9 @@ TEST_F(ConversionTest, PumpsAfterEveryLineReadAndAfterTheFirstPass) {
   EXPECT_EQ(pump.Calls(), 6 + 1 + 4);
 }
 
+#ifndef _WIN32
+// GDAL's programs, which read the layers as GIS software does, are Linux's.
+
 // What GDAL's ogrinfo reports of a layer; fails the test when it fails.
 std::string OgrInfo(const std::string& arguments) {
   const testing::CommandResult result = testing::RunCommand("ogrinfo -ro " + arguments);
@@ -615,6 +614,7 @@ TEST_F(ConversionTest, GdalReadsTheColumnsAndTheRings) {
     EXPECT_NE(lots.find(expected), std::string::npos) << expected << " in " << lots;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace vastrel
