@@ -1,17 +1,28 @@
 #include "testing/scratch_files.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace vastrel::testing {
 
 TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vastrel-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  const std::filesystem::path system_folder = std::filesystem::temp_directory_path();
+  std::u8string base = system_folder.generic_u8string();
+  if (base.ends_with(u8'/')) base.pop_back();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "vastrel-test-" + std::to_string(random());
+    std::filesystem::path folder(base + u8"/" + std::u8string(name.begin(), name.end()));
+    if (std::filesystem::create_directory(folder)) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace);
+      root_ = std::move(folder);
+      return;
+    }
+  }
+  throw std::runtime_error("no fresh folder in " + system_folder.string());
 }
 
 TempFolder::~TempFolder() {
@@ -21,14 +32,18 @@ TempFolder::~TempFolder() {
   std::filesystem::remove_all(root_, ignored);
 }
 
+std::filesystem::path FileSystemPath(std::string_view name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
 void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(FileSystemPath(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::ifstream in(FileSystemPath(path), std::ios::binary | std::ios::ate);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::string bytes(static_cast<size_t>(in.tellg()), '\0');
   in.seekg(0);
@@ -64,14 +79,6 @@ std::map<std::string, std::string> FolderContent(const std::filesystem::path& fo
     }
   }
   return content;
-}
-
-int OpenDescriptorCount() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace vastrel::testing

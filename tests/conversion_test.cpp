@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <typeinfo>
@@ -107,7 +104,7 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
             (std::vector<std::string>{"画地面数:2", "画地線数:2", "座標データ数:5", "終了"}));
 
   const Layer points = ReadLayer(folder_.Path("out_sym"));
-  EXPECT_EQ(points.shape_type, SHPT_POINTZ);
+  EXPECT_EQ(points.shape_type, testing::kPointZShape);
   EXPECT_EQ(points.column_names,
             (std::vector<std::string>{"\x93\x5F\x94\xD4\x8D\x86", "\x93\x5F\x96\xBC\x8F\xCC", "X",
                                       "Y", "Z"}));
@@ -132,7 +129,7 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(Trimmed(points.cells[4][1]), "late");
 
   const Layer polygons = ReadLayer(folder_.Path("out"));
-  EXPECT_EQ(polygons.shape_type, SHPT_POLYGON);
+  EXPECT_EQ(polygons.shape_type, testing::kPolygonShape);
   EXPECT_EQ(
       polygons.column_names,
       (std::vector<std::string>{"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", "\x89\xE6\x92\x6E\x96\xBC",
@@ -151,12 +148,12 @@ TEST_F(ConversionTest, WritesPointsAndLotsOfAWholeSurvey) {
   EXPECT_EQ(Trimmed(polygons.cells[1][0]), "9");
 
   const Layer lines = ReadLayer(folder_.Path("out_lin"));
-  EXPECT_EQ(lines.shape_type, SHPT_ARC);
+  EXPECT_EQ(lines.shape_type, testing::kPolyLineShape);
   ASSERT_EQ(lines.shapes.size(), 2u);
   // Point 4 stands after the lot that names it.
   EXPECT_EQ(lines.shapes[0].vertices, (std::vector<Vertex>{{300, 200, 0, 0}, {20, 10, 0, 0}}));
   // A lot without vertices keeps its row, with a null shape.
-  EXPECT_EQ(lines.shapes[1].type, SHPT_NULL);
+  EXPECT_EQ(lines.shapes[1].type, testing::kNullShape);
   EXPECT_EQ(Trimmed(lines.cells[1][1]), "empty");
   EXPECT_EQ(Trimmed(lines.cells[1][2]), "2");
 
@@ -440,8 +437,7 @@ TEST_F(ConversionTest, TurningALotLeavesItsListing) {
 TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
   auto today = [] {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = *std::localtime(&now);
     return std::string{static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
                        static_cast<char>(local.tm_mday)};
   };
@@ -494,7 +490,7 @@ TEST_F(ConversionTest, LotOfUndefinedPointsIsNull) {
   for (const char* layer : {"out", "out_lin"}) {
     const Layer lots = ReadLayer(folder_.Path(layer));
     ASSERT_EQ(lots.shapes.size(), 1u) << layer;
-    EXPECT_EQ(lots.shapes[0].type, SHPT_NULL) << layer;
+    EXPECT_EQ(lots.shapes[0].type, testing::kNullShape) << layer;
   }
 }
 
@@ -591,6 +587,9 @@ TEST_F(ConversionTest, PumpsAfterEveryLineReadAndAfterTheFirstPass) {
   EXPECT_EQ(pump.Calls(), 6 + 1 + 4);
 }
 
+#ifndef _WIN32
+// GDAL's programs, which read the layers as GIS software does, are Linux's.
+
 // What GDAL's ogrinfo reports of a layer; fails the test when it fails.
 std::string OgrInfo(const std::string& arguments) {
   const testing::CommandResult result = testing::RunCommand("ogrinfo -ro " + arguments);
@@ -615,6 +614,7 @@ TEST_F(ConversionTest, GdalReadsTheColumnsAndTheRings) {
     EXPECT_NE(lots.find(expected), std::string::npos) << expected << " in " << lots;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace vastrel

@@ -19,6 +19,7 @@
 #include "engine/conversion_run.h"
 #include "engine/files/env.h"
 #include "engine/shapefile/esri_wkt.h"
+#include "testing/comma_locale.h"
 #include "testing/test_support.h"
 
 namespace vastrel {

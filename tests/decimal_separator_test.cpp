@@ -10,6 +10,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/sima/numbers.h"
+#include "testing/comma_locale.h"
 #include "testing/test_support.h"
 
 namespace vastrel {

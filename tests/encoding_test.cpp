@@ -191,8 +191,10 @@ TEST(Encoding, PointsFollowTheGuessOfTheWholeFile) {
   }
 }
 
+#ifndef _WIN32
 // GDAL takes the tables' code page from the .cpg and gives the names back
-// as the file meant them, whichever encoding the file used.
+// as the file meant them, whichever encoding the file used (GDAL's programs
+// are Linux's).
 TEST(Encoding, GdalReadsTheNamesOfEveryEncoding) {
   TempFolder folder;
   testing::WriteBytes(folder.Path("sjis.sim"), std::string("A01,1,") + kTokyoSjis + ",0,0,0\r\n");
@@ -210,6 +212,7 @@ TEST(Encoding, GdalReadsTheNamesOfEveryEncoding) {
     EXPECT_NE(info.out.find("点名称 (String) = 東京駅\n"), std::string::npos) << layer << info.out;
   }
 }
+#endif
 
 // A failure quotes the field in the characters the file meant.
 TEST(Encoding, FailuresQuoteFieldsInTheFilesEncoding) {

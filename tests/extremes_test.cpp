@@ -1,15 +1,14 @@
 // Inputs at the far ends of what a survey file can hold: each converts, or
 // fails with its message, without exhausting the machine.
 #include <gtest/gtest.h>
-#include <shapefil.h>
 
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/conversion_run.h"
+#include "testing/shapefile_reader.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -17,15 +16,12 @@ namespace {
 
 using testing::ReadLayer;
 using testing::RecordingLog;
+using testing::ShapefileReader;
 using testing::TempFolder;
 using testing::Trimmed;
 
 const std::vector<std::string> kCountsOfNothing = {"画地面数:0", "画地線数:0", "座標データ数:0",
                                                    "終了"};
-
-using ShapeFile = std::unique_ptr<SHPInfo, void (*)(SHPHandle)>;
-using TableFile = std::unique_ptr<DBFInfo, void (*)(DBFHandle)>;
-using ShapeObject = std::unique_ptr<SHPObject, void (*)(SHPObject*)>;
 
 class ExtremesTest : public ::testing::Test {
  protected:
@@ -33,7 +29,7 @@ class ExtremesTest : public ::testing::Test {
   // given, so that no big input is ever held in memory whole.
   std::string Input(const std::function<void(std::ofstream&)>& write) {
     const std::string path = folder_.Path("in.sim");
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(testing::FileSystemPath(path), std::ios::binary | std::ios::trunc);
     write(out);
     out.close();
     EXPECT_TRUE(out.good()) << "cannot write " << path;
@@ -43,12 +39,10 @@ class ExtremesTest : public ::testing::Test {
     NoEventPump pump;
     RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
   }
-  ShapeFile OpenShapes(const char* layer) const {
-    return {SHPOpen(folder_.Path(std::string(layer) + ".shp").c_str(), "rb"), SHPClose};
-  }
-  TableFile OpenTable(const char* layer) const {
-    return {DBFOpen(folder_.Path(std::string(layer) + ".dbf").c_str(), "rb"), DBFClose};
-  }
+  // A layer too large to read back whole, read by shape and by row with
+  // the reader that Windows reads every layer with (shapefile_reader_test
+  // holds it to shapelib's reading).
+  ShapefileReader Open(const char* layer) const { return ShapefileReader(folder_.Path(layer)); }
 
   TempFolder folder_;
   RecordingLog log_;
@@ -100,30 +94,25 @@ TEST_F(ExtremesTest, LotOfOneMillionVertices) {
   EXPECT_EQ(log_.lines,
             (std::vector<std::string>{"画地面数:1", "画地線数:0", "座標データ数:4", "終了"}));
 
-  const ShapeFile shapes = OpenShapes("out");
-  ASSERT_TRUE(shapes);
-  int count = 0;
-  SHPGetInfo(shapes.get(), &count, nullptr, nullptr, nullptr);
-  ASSERT_EQ(count, 1);
-  const ShapeObject lot(SHPReadObject(shapes.get(), 0), SHPDestroyObject);
-  ASSERT_NE(lot, nullptr);
-  EXPECT_EQ(lot->nSHPType, SHPT_POLYGON);
-  EXPECT_EQ(lot->nParts, 1);
-  ASSERT_EQ(lot->nVertices, kVertices + 1);
+  ShapefileReader lots = Open("out");
+  ASSERT_EQ(lots.ShapeCount(), 1);
+  const testing::Shape lot = lots.ReadShape(0);
+  EXPECT_EQ(lot.type, testing::kPolygonShape);
+  EXPECT_EQ(lot.part_starts, std::vector<int>{0});
+  ASSERT_EQ(lot.vertices.size(), kVertices + 1u);
   // Map x is the file's Y value.
   const double expected_x[] = {0, 0, 10, 10};
   const double expected_y[] = {0, 10, 10, 0};
   for (int v = 0; v <= kVertices; ++v) {
-    ASSERT_EQ(lot->padfX[v], expected_x[v % 4]) << "vertex " << v;
-    ASSERT_EQ(lot->padfY[v], expected_y[v % 4]) << "vertex " << v;
+    ASSERT_EQ(lot.vertices[v].x, expected_x[v % 4]) << "vertex " << v;
+    ASSERT_EQ(lot.vertices[v].y, expected_y[v % 4]) << "vertex " << v;
   }
-  EXPECT_EQ(lot->dfXMax, 10);
-  EXPECT_EQ(lot->dfYMax, 10);
-  const TableFile rows = OpenTable("out");
-  ASSERT_TRUE(rows);
-  ASSERT_EQ(DBFGetRecordCount(rows.get()), 1);
-  EXPECT_EQ(DBFReadIntegerAttribute(rows.get(), 0, 0), 1);
-  EXPECT_STREQ(DBFReadStringAttribute(rows.get(), 0, 1), "big");
+  EXPECT_EQ(lot.x_max, 10);
+  EXPECT_EQ(lot.y_max, 10);
+  ASSERT_EQ(lots.RowCount(), 1);
+  const std::vector<std::string> row = lots.ReadRow(0);
+  EXPECT_EQ(Trimmed(row.at(0)), "1");
+  EXPECT_EQ(Trimmed(row.at(1)), "big");
 }
 
 TEST_F(ExtremesTest, EveryPointNumberIsStoredAndFound) {
@@ -140,19 +129,15 @@ TEST_F(ExtremesTest, EveryPointNumberIsStoredAndFound) {
   EXPECT_EQ(lots.shapes[0].vertices,
             (std::vector<testing::Vertex>{{-1, 1, 0, 0}, {-kLast, kLast, 0, 0}}));
 
-  const ShapeFile points = OpenShapes("out_sym");
-  const TableFile rows = OpenTable("out_sym");
-  ASSERT_TRUE(points && rows);
-  int count = 0;
-  SHPGetInfo(points.get(), &count, nullptr, nullptr, nullptr);
-  ASSERT_EQ(count, kLast);
-  ASSERT_EQ(DBFGetRecordCount(rows.get()), kLast);
+  ShapefileReader points = Open("out_sym");
+  ASSERT_EQ(points.ShapeCount(), kLast);
+  ASSERT_EQ(points.RowCount(), kLast);
   for (const int n : {1, 500'000, kLast}) {
-    const ShapeObject point(SHPReadObject(points.get(), n - 1), SHPDestroyObject);
-    ASSERT_NE(point, nullptr);
-    EXPECT_EQ(point->padfX[0], -n);
-    EXPECT_EQ(point->padfY[0], n);
-    EXPECT_EQ(DBFReadIntegerAttribute(rows.get(), n - 1, 0), n);
+    const testing::Shape point = points.ReadShape(n - 1);
+    ASSERT_EQ(point.vertices.size(), 1u);
+    EXPECT_EQ(point.vertices[0].x, -n);
+    EXPECT_EQ(point.vertices[0].y, n);
+    EXPECT_EQ(Trimmed(points.ReadRow(n - 1).at(0)), std::to_string(n));
   }
 }
 
@@ -173,7 +158,7 @@ TEST_F(ExtremesTest, NamesOfTenThousandBytesKeepTheirFirst61) {
   const testing::Layer lines = ReadLayer(folder_.Path("out_lin"));
   EXPECT_EQ(lines.cells.at(0).at(1), first_61);
   EXPECT_EQ(Trimmed(lines.cells.at(0).at(2)), "2");
-  EXPECT_EQ(lines.shapes.at(0).type, SHPT_NULL);
+  EXPECT_EQ(lines.shapes.at(0).type, testing::kNullShape);
 }
 
 }  // namespace

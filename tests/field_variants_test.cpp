@@ -5,7 +5,9 @@
 // and where; none is taken silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "testing/test_support.h"
 
@@ -41,10 +43,22 @@ std::string FromInput(const std::string& names, const std::string& lines) {
   return named;
 }
 
+// vastrel-convert run in `folder` with the arguments `names`, split at
+// each blank.
+testing::CommandResult Convert(const TempFolder& folder, const std::string& names) {
+  std::vector<std::string> arguments;
+  for (size_t start = 0; start <= names.size();) {
+    const size_t end = std::min(names.find(' ', start), names.size());
+    arguments.push_back(names.substr(start, end - start));
+    start = end + 1;
+  }
+  return testing::RunProgram(folder.Root().string(), VASTREL_CONVERT_BINARY, arguments);
+}
+
 struct Variant {
   const char* label;
   std::string input;  // written to in.sim
-  const char* names;  // the command's arguments
+  const char* names;  // the command's arguments, between blanks
   int exit_code;
   std::string out;  // the log
   std::string err;  // warnings, or the failure
@@ -119,8 +133,7 @@ TEST(FieldVariants, ConvertWithTheirWarningsOrFailPlainly) {
     SCOPED_TRACE(v.label);
     TempFolder folder;
     testing::WriteBytes(folder.Path("in.sim"), v.input);
-    const testing::CommandResult result = testing::RunCommand(
-        "cd " + folder.Root().string() + " && " VASTREL_CONVERT_BINARY " " + v.names);
+    const testing::CommandResult result = Convert(folder, v.names);
     EXPECT_EQ(result.exit_code, v.exit_code);
     EXPECT_EQ(result.out, v.out);
     EXPECT_EQ(result.err, FromInput(v.names, v.err));
@@ -136,10 +149,10 @@ TEST(FieldVariants, LfFileGivesTheLayersOfItsCrLfTwin) {
   TempFolder folder;
   testing::WriteBytes(folder.Path("crlf.sim"), Survey("\r\n"));
   testing::WriteBytes(folder.Path("lf.sim"), Survey("\n"));
-  const testing::CommandResult result = testing::RunCommand(
-      "cd " + folder.Root().string() + " && " VASTREL_CONVERT_BINARY " crlf.sim crlf.shp && " +
-      VASTREL_CONVERT_BINARY " lf.sim lf.shp");
-  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const char* names : {"crlf.sim crlf.shp", "lf.sim lf.shp"}) {
+    const testing::CommandResult result = Convert(folder, names);
+    ASSERT_EQ(result.exit_code, 0) << names << ": " << result.err;
+  }
   for (const char* layer : {"", "_lin", "_sym"}) {
     for (const char* extension : {".shp", ".shx"}) {
       EXPECT_TRUE(testing::ReadBytes(folder.Path(std::string("lf") + layer + extension)) ==

@@ -4,6 +4,7 @@
 // with the columns' widths, the tables' date and the rings' orientation of
 // this program.
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <algorithm>
 #include <cstdio>

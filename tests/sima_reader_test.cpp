@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/failures.h"
+#include "testing/scratch_files.h"
 
 namespace vastrel {
 namespace {
@@ -24,20 +22,10 @@ constexpr size_t kReaderBuffer = 256 * 1024;
 
 class SimaLineReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "sima_reader_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Writes `content` to a new file of the folder and gives its name.
   std::string Write(std::string_view content) {
-    const std::string name = (folder_ / ("f" + std::to_string(++files_))).string();
-    std::ofstream out(name, std::ios::binary);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    EXPECT_TRUE(out.good());
+    const std::string name = folder_.Path("f" + std::to_string(++files_));
+    testing::WriteBytes(name, content);
     return name;
   }
 
@@ -53,7 +41,7 @@ class SimaLineReaderTest : public ::testing::Test {
 
   Lines ReadContent(std::string_view content) { return ReadAll(Write(content)); }
 
-  std::filesystem::path folder_;
+  testing::TempFolder folder_;
   int files_ = 0;
 };
 
@@ -147,7 +135,7 @@ TEST_F(SimaLineReaderTest, LineEndsAroundTheBufferBoundary) {
   };
   for (size_t length = kReaderBuffer - 3; length <= kReaderBuffer + 1; ++length) {
     for (const Tail& tail : tails) {
-      SCOPED_TRACE(testing::Message() << "length " << length << " tail " << tail.bytes.size());
+      SCOPED_TRACE(::testing::Message() << "length " << length << " tail " << tail.bytes.size());
       const std::string first(length, 'x');
       Lines expected{first};
       expected.insert(expected.end(), tail.after.begin(), tail.after.end());
@@ -166,7 +154,7 @@ TEST_F(SimaLineReaderTest, ShortLinesAcrossManyRefills) {
     const size_t record_size = record.size() + line_end.size();
     const size_t count = 3 * kReaderBuffer / record_size;
     for (size_t shift = 0; shift < record_size; ++shift) {
-      SCOPED_TRACE(testing::Message() << "line end " << line_end.size() << " shift " << shift);
+      SCOPED_TRACE(::testing::Message() << "line end " << line_end.size() << " shift " << shift);
       std::string content(shift, 's');
       content += line_end;
       for (size_t i = 0; i < count; ++i) (content += record) += line_end;
@@ -235,9 +223,9 @@ TEST_F(SimaLineReaderTest, OpenRefusesWhatIsNoReadableFile) {
     std::string name;
     int error;
   } cases[] = {
-      {"missing file", (folder_ / "missing.sim").string(), ENOENT},
-      {"missing folder", (folder_ / "no" / "file.sim").string(), ENOENT},
-      {"folder", folder_.string(), EISDIR},
+      {"missing file", folder_.Path("missing.sim"), ENOENT},
+      {"missing folder", folder_.Path("no/file.sim"), ENOENT},
+      {"folder", folder_.Root().string(), EISDIR},
       {"empty name", "", ENOENT},
   };
   for (const auto& c : cases) {

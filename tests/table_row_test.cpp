@@ -1,6 +1,7 @@
 #include "engine/shapefile/table_row.h"
 
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
 #include <algorithm>
 #include <cfloat>

@@ -13,7 +13,13 @@
 //   programs, as POSIX files are, so another program may read the input
 //   meanwhile and a name may move while the engine holds its file open. A
 //   program that holds a file without sharing its deletion (most do) keeps
-//   it from being replaced or removed: EBUSY.
+//   it from being replaced or removed: EBUSY. A file held open, even with
+//   its deletion shared and by this program, still keeps its name from
+//   being replaced (EACCES: MoveFileExW's renames, and wine's), and the name
+//   of a file removed while open may stay until it is closed (wine's, and
+//   Windows's before its POSIX deletions): the replacement set moves a new
+//   file back to its temporary's name before the old file takes its name
+//   back.
 // - A virus scanner opens a new file for a moment: a rename or a removal
 //   refused by a sharing violation or denied access is tried again for
 //   about a second, in growing steps, before it fails. A file with the

@@ -1,9 +1,12 @@
-#include "testing/test_support.h"
-
+// ReadLayer() on Linux: through shapelib, which the engine's writer follows
+// byte for byte but shares no code with.
 #include <gtest/gtest.h>
+#include <shapefil.h>
 
-#include <algorithm>
 #include <memory>
+
+#include "testing/layer.h"
+#include "testing/scratch_files.h"
 
 namespace vastrel::testing {
 
@@ -20,14 +23,24 @@ Layer ReadLayer(const std::string& base) {
   int count = 0;
   SHPGetInfo(shapes.get(), &count, &layer.shape_type, nullptr, nullptr);
   for (int i = 0; i < count; ++i) {
-    SHPObject* object = SHPReadObject(shapes.get(), i);
-    Shape shape{object->nSHPType, {}};
+    const std::unique_ptr<SHPObject, void (*)(SHPObject*)> object(SHPReadObject(shapes.get(), i),
+                                                                  SHPDestroyObject);
+    if (!object) {
+      ADD_FAILURE() << "cannot read shape " << i << " of " << base;
+      return layer;
+    }
+    Shape shape{.type = object->nSHPType,
+                .part_starts = {object->panPartStart, object->panPartStart + object->nParts},
+                .vertices = {},
+                .x_min = object->dfXMin,
+                .y_min = object->dfYMin,
+                .x_max = object->dfXMax,
+                .y_max = object->dfYMax};
     for (int v = 0; v < object->nVertices; ++v) {
       shape.vertices.push_back({object->padfX[v], object->padfY[v],
                                 object->padfZ ? object->padfZ[v] : 0.0,
                                 object->padfM ? object->padfM[v] : 0.0});
     }
-    SHPDestroyObject(object);
     layer.shapes.push_back(std::move(shape));
   }
 
@@ -52,35 +65,6 @@ Layer ReadLayer(const std::string& base) {
   }
   layer.language_driver = static_cast<unsigned char>(ReadBytes(base + ".dbf").at(29));
   return layer;
-}
-
-std::string CompileCommaLocale(const TempFolder& folder) {
-  // A single-byte character set compiles in a fraction of UTF-8's time.
-  const std::string name = "de_DE.ISO-8859-1";
-  const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder.Path(name);
-  const CommandResult result = RunCommand(command);
-  EXPECT_EQ(result.exit_code, 0) << command << ": " << result.out << result.err;
-  return name;
-}
-
-std::string Trimmed(const std::string& cell) {
-  const size_t first = cell.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  const size_t last = cell.find_last_not_of(' ');
-  return cell.substr(first, last - first + 1);
-}
-
-std::vector<std::string> OutputFileNames(std::string_view base, bool with_prj) {
-  std::vector<std::string> names;
-  for (const char* layer : {"", "_lin", "_sym"}) {
-    std::vector<const char*> extensions = {".cpg", ".dbf", ".shp", ".shx"};
-    if (with_prj) extensions.push_back(".prj");
-    for (const char* extension : extensions) {
-      names.push_back(std::string(base) + layer + extension);
-    }
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace vastrel::testing

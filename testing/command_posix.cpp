@@ -1,12 +1,21 @@
-#include "testing/command.h"
-
 #include <sys/wait.h>
 
 #include <cstdio>
 
+#include "testing/command.h"
 #include "testing/scratch_files.h"
 
 namespace vastrel::testing {
+namespace {
+
+// `text` as one word of the shell, quoted.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
 
 CommandResult RunCommand(const std::string& command) {
   const TempFolder folder;
@@ -20,6 +29,13 @@ CommandResult RunCommand(const std::string& command) {
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   result.err = ReadBytes(err_path);
   return result;
+}
+
+CommandResult RunProgram(const std::string& folder, const std::string& program,
+                         const std::vector<std::string>& arguments) {
+  std::string command = "cd " + Quoted(folder) + " && " + Quoted(program);
+  for (const std::string& argument : arguments) command += " " + Quoted(argument);
+  return RunCommand(command + " </dev/null");
 }
 
 }  // namespace vastrel::testing
