@@ -39,6 +39,8 @@ struct ControlLayout {
 // The window's title, its outer size and place (the frame's, under a window
 // manager), and the controls' extent, below which the window scrolls.
 inline constexpr char kFormTitle[] = "Vastrel変換";
+// The caption of the window's message boxes: the program's name.
+inline constexpr char kMessageBoxCaption[] = "Vastrel";
 inline constexpr FormRect kWindowFrame{198, 139, 449, 370};
 inline constexpr int kControlsWidth = 425;
 inline constexpr int kControlsHeight = 321;

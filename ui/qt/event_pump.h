@@ -1,47 +1,18 @@
-// The window's event pump, which the engine calls after every input line.
-//
-// It hands the pending window events to Qt at most once per interval and
-// otherwise returns at once. The clock is read only on every
-// kCallsPerClockRead-th call, so most calls cost a counter decrement; the
-// pump allocates nothing. The clock must outlive the pump.
+// Qt's event pump, which the engine calls after every input line: it hands
+// the pending window events to Qt at most once per interval
+// (throttled_event_pump.h). The clock must outlive the pump.
 #pragma once
 
-#include <chrono>
-
-#include "engine/progress.h"
+#include "ui/core/throttled_event_pump.h"
 
 namespace vastrel {
 
-// Where the pump reads the time. Tests pass one they move by hand.
-class MonotonicClock {
+class QtEventPump final : public ThrottledEventPump {
  public:
-  using time_point = std::chrono::steady_clock::time_point;
-  virtual ~MonotonicClock() = default;
-  virtual time_point Now() = 0;
-};
-
-// std::chrono::steady_clock, shared by every window.
-MonotonicClock& SystemClock();
-
-class QtEventPump final : public EventPump {
- public:
-  // A click waits at most this long, plus what the system's scheduler adds,
-  // well below the 20 ms in which a window still feels immediate; 200
-  // handlings a second cost the run nothing measurable (about 2 us each).
-  static constexpr std::chrono::milliseconds kInterval{5};
-  // A line takes well under a microsecond: 64 of them are far below kInterval.
-  static constexpr int kCallsPerClockRead = 64;
-
-  explicit QtEventPump(MonotonicClock& clock) : clock_(clock) {}
-
-  // Handles every pending window event when kInterval has passed since the
-  // last handling (the first call always handles); returns without waiting.
-  void PumpWindowEvents() override;
+  using ThrottledEventPump::ThrottledEventPump;
 
  private:
-  MonotonicClock& clock_;
-  MonotonicClock::time_point last_handled_{};
-  int calls_until_clock_read_ = 1;
+  void HandleWindowEvents() override;
 };
 
 }  // namespace vastrel
