@@ -19,6 +19,7 @@
 #include "engine/layer_sink.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
+#include "engine/sima/fields.h"
 
 namespace vastrel {
 
@@ -73,10 +74,10 @@ class LotAssembly {
   // Hands every lot to `sink`. All three must outlive the assembly.
   LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings);
 
-  // Each takes the line behind its record code and the line's number.
-  void StartLot(std::string_view rest, int64_t line_number);      // "D00"
-  void AddLotVertex(std::string_view rest, int64_t line_number);  // "B01"
-  void EndLot(int64_t line_number);                               // "D99"
+  // Each takes the fields behind its record code and the line's number.
+  void StartLot(FieldCursor fields, int64_t line_number);      // "D00"
+  void AddLotVertex(FieldCursor fields, int64_t line_number);  // "B01"
+  void EndLot(int64_t line_number);                            // "D99"
   // After the last line: warns of a lot still open.
   void EndInput();
   // Forgets the lot being assembled, as before the first line, for a reader

@@ -22,27 +22,27 @@ struct PointRecord {
   std::string_view AfterHeight;  // the line behind the height field
 };
 
-// Reads an "A01" record; `rest` is the line behind its record code, and the
-// views point into it. Fields convert from left to right: raises the
+// Reads an "A01" record; `fields` are those behind its record code, and the
+// views point into its line. Fields convert from left to right: raises the
 // failure of the leftmost field that does not convert, or EConvertError for
 // a point number outside 1 to 999,999, named after the field ("A01 の X").
 // Inline: each pass keeps only what it uses.
-inline PointRecord ReadPointRecord(std::string_view rest) {
+inline PointRecord ReadPointRecord(FieldCursor fields) {
   PointRecord record;
-  record.NumberField = SplitField(rest);
+  record.NumberField = fields.Next();
   record.Number = ReadField("A01 の点番号", [&] {
     const int32_t number = ParseInteger(record.NumberField);
     CheckPointNumber(number);
     return number;
   });
-  record.Name = SplitField(rest);
-  record.XField = SplitField(rest);
+  record.Name = fields.Next();
+  record.XField = fields.Next();
   record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField); });
-  record.YField = SplitField(rest);
+  record.YField = fields.Next();
   record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
-  record.HeightField = SplitField(rest);
+  record.HeightField = fields.Next();
   record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
-  record.AfterHeight = rest;
+  record.AfterHeight = fields.Rest();
   return record;
 }
 

@@ -5,7 +5,8 @@
 // line is read without a line end. A line longer than 1 GiB fails: no survey
 // has one, and /dev/zero must not take all memory. A UTF-8 byte-order mark at
 // the start of the file is skipped; otherwise the file is never decoded:
-// lines are the file's bytes.
+// lines are the file's bytes. Each buffer is marked once as it is read
+// (line_marks.h): its line ends and field ends are found by the marks.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "engine/files/env.h"
+#include "engine/sima/fields.h"
 
 namespace vastrel {
 
@@ -55,6 +57,12 @@ class SimaLineReader {
   // a line is given whole or not at all.
   std::string_view ReadLine();
 
+  // The fields of the line that ReadLine gave last, cut at the marks of its
+  // commas; valid as long as that line's view.
+  FieldCursor LineFields() const {
+    return FieldCursor(buffer_.get(), line_begin_, line_end_, commas_.get());
+  }
+
   // Where the line that ReadLine gave last begins, as a byte offset from
   // where the reader began reading (the file's start for Open(name)).
   int64_t LineStart() const { return line_start_; }
@@ -76,8 +84,12 @@ class SimaLineReader {
   // Returns false at the end of the file.
   bool Fill();
   // Moves the unread bytes to the front of the buffer, grows it when they
-  // fill it, and reads once from the file. Sets eof_ when nothing came.
+  // fill it, reads once from the file and marks what changed. Sets eof_
+  // when nothing came.
   void ReadMore();
+  // A buffer of `capacity` bytes with its marks, holding the first `kept`
+  // bytes of the one before, marked.
+  void Allocate(size_t capacity, size_t kept);
   // Appends what ReadMore read to the copy.
   void WriteCopy(const char* data, size_t size);
   void Start(std::unique_ptr<File> file);
@@ -96,10 +108,13 @@ class SimaLineReader {
   size_t copied_ = 0;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
+  // The marks of buffer_[0, end_) (line_marks.h), for capacity_ bytes.
+  std::unique_ptr<uint64_t[]> stops_, commas_;
   size_t begin_ = 0;           // first unread byte
   size_t end_ = 0;             // one past the last byte read from the file
   int64_t buffer_offset_ = 0;  // where the buffer's first byte stands in the file
   int64_t line_start_ = 0;
+  size_t line_begin_ = 0, line_end_ = 0;  // the last line ReadLine gave, in the buffer
   bool eof_ = false;
   bool skip_lf_ = false;  // the last line ended in CR: an LF next belongs to it
   bool at_start_ = true;  // nothing read yet: a byte-order mark may follow
