@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/failures.h"
+#include "engine/sima/numbers.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -19,8 +21,9 @@ namespace {
 
 // A column of every shape the layers use.
 constexpr TableColumn kColumns[] = {
-    {"I6", ColumnType::kNumber, 6, 0}, {"I2", ColumnType::kNumber, 2, 0}, {"S", ColumnType::kText, 61, 0},
-    {"X", ColumnType::kNumber, 11, 3},  {"Z", ColumnType::kNumber, 6, 2},
+    {"I6", ColumnType::kNumber, 6, 0}, {"I2", ColumnType::kNumber, 2, 0},
+    {"S", ColumnType::kText, 61, 0},   {"X", ColumnType::kNumber, 11, 3},
+    {"Z", ColumnType::kNumber, 6, 2},
 };
 
 // A table of those columns, closed at the end.
@@ -128,12 +131,15 @@ TEST(TableRow, FormatsFixedAsPrintfDoes) {
   }
 }
 
-// A cell made from the text a value was read from must be the cell of the
-// value: the texts round as the double does (ties, carries through nines,
-// negative zero), overflow their column alike, or leave it to the value.
+// A cell made from the text a value was read from, where its reading found
+// its digits, must be the cell of the value: the texts round as the double
+// does (ties, carries through nines, negative zero), overflow their column
+// alike, or leave it to the value.
 TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
-  constexpr TableColumn kDoubles[] = {
-      {"X", ColumnType::kNumber, 11, 3}, {"Z", ColumnType::kNumber, 8, 2}, {"W", ColumnType::kNumber, 19, 6}, {"N", ColumnType::kNumber, 6, 0}};
+  constexpr TableColumn kDoubles[] = {{"X", ColumnType::kNumber, 11, 3},
+                                      {"Z", ColumnType::kNumber, 8, 2},
+                                      {"W", ColumnType::kNumber, 19, 6},
+                                      {"N", ColumnType::kNumber, 6, 0}};
   std::vector<std::string> texts = {"0",
                                     "-0",
                                     "0.000",
@@ -210,8 +216,14 @@ TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
   TableRow from_value(kDoubles);
   for (const std::string& text : texts) {
     const double value = std::strtod(text.c_str(), nullptr);
+    DecimalText read;
+    try {
+      ParseCoordinate(text, read);
+    } catch (const Failure&) {
+      // No number: the text has no digits' places, and the value decides.
+    }
     for (int column = 0; column < static_cast<int>(std::size(kDoubles)); ++column) {
-      from_text.SetDouble(column, value, text);
+      from_text.SetDouble(column, value, read);
       from_value.SetDouble(column, value);
       ASSERT_EQ(from_text.WasCut(column), from_value.WasCut(column)) << text << " " << column;
       const TableColumn& shape = kDoubles[column];

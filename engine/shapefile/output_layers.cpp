@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/shapefile/block_file.h"
-#include "engine/sima/fields.h"
 
 namespace vastrel {
 namespace {
@@ -91,9 +90,9 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
   row.SetDouble(3, point.y, point.y_text);
   row.SetDouble(4, point.z, point.z_text);
   if (row.AnyCut()) {
-    ReportCuts(row, point.line_number,
-               {point.number_text, point.name, TrimBlanks(point.x_text), TrimBlanks(point.y_text),
-                TrimBlanks(point.z_text)});
+    ReportCuts(
+        row, point.line_number,
+        {point.number_text, point.name, point.x_text.text, point.y_text.text, point.z_text.text});
   }
   points_.AddPoint(point.y, point.x, point.z);
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text/decimal_text.h"
+
 namespace vastrel {
 
 // What a column holds: text ('C' in the header) or a number ('N').
@@ -41,8 +43,8 @@ class TableRow {
   void SetDouble(int column, double value);
   // The same cell for a `value` that is the double nearest to the decimal
   // `text`, as read from a file: a plain decimal gives the cell's digits
-  // without formatting the double.
-  void SetDouble(int column, double value, std::string_view text);
+  // without formatting the double, nor reading the text again.
+  void SetDouble(int column, double value, const DecimalText& text);
   // The text up to its first NUL, blank-padded; when wider, cut after the
   // last whole Shift_JIS character that fits.
   void SetString(int column, std::string_view text);

@@ -8,6 +8,7 @@
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
 #include "engine/sima/point_number.h"
+#include "engine/text/decimal_text.h"
 
 namespace vastrel {
 
@@ -19,6 +20,8 @@ struct PointRecord {
   double Height;
   // The number and coordinate fields as cut, for messages that quote them.
   std::string_view NumberField, XField, YField, HeightField;
+  // The coordinates' texts as read, for cells made from them.
+  DecimalText XText, YText, HeightText;
   std::string_view AfterHeight;  // the line behind the height field
 };
 
@@ -37,11 +40,12 @@ inline PointRecord ReadPointRecord(FieldCursor fields) {
   });
   record.Name = fields.Next();
   record.XField = fields.Next();
-  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField); });
+  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField, record.XText); });
   record.YField = fields.Next();
-  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
+  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField, record.YText); });
   record.HeightField = fields.Next();
-  record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
+  record.Height =
+      ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField, record.HeightText); });
   record.AfterHeight = fields.Rest();
   return record;
 }
