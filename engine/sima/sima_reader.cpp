@@ -20,7 +20,6 @@ constexpr size_t kSmallestCapacity = 4 * 1024;
 constexpr size_t kLongestLine = size_t{1} << 30;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void ThrowForErrno(int error) { throw EInOutError::ForErrno(error); }
@@ -78,13 +77,13 @@ void SimaLineReader::CopyInto(std::unique_ptr<File> copy) {
   copied_ = 0;
 }
 
-bool SimaLineReader::AtEnd() {
+bool SimaLineReader::AtEndRefilling() {
   if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   return !Fill() || buffer_[begin_] == kEndOfFile;
 }
 
-std::string_view SimaLineReader::ReadLine() {
+std::string_view SimaLineReader::ReadLineRefilling() {
   if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   line_start_ = buffer_offset_ + static_cast<int64_t>(begin_);

@@ -17,6 +17,7 @@
 
 #include "engine/files/env.h"
 #include "engine/sima/fields.h"
+#include "engine/sima/line_marks.h"
 
 namespace vastrel {
 
@@ -49,13 +50,31 @@ class SimaLineReader {
   bool HadByteOrderMark() const { return byte_order_mark_; }
 
   // True at the end of the file or at a 0x1A byte. Does not move the reader.
-  // Raises EInOutError when the system fails to read.
-  bool AtEnd();
+  // Raises EInOutError when the system fails to read. Inline, as ReadLine:
+  // a line within the buffer costs no call.
+  bool AtEnd() {
+    if (at_start_ || skip_lf_ || begin_ == end_) [[unlikely]]
+      return AtEndRefilling();
+    return buffer_[begin_] == kEndOfFile;
+  }
 
   // The next line without its line end. The view stays valid until the next
   // call on the reader. Raises EInOutError when the system fails to read;
   // a line is given whole or not at all.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    const size_t stop = FindMark(stops_.get(), begin_, end_);
+    // A line end of the buffer's last byte may be a CR whose LF is to come.
+    if (at_start_ || skip_lf_ || stop + 1 >= end_) [[unlikely]]
+      return ReadLineRefilling();
+    const char* const data = buffer_.get();
+    line_start_ = buffer_offset_ + static_cast<int64_t>(begin_);
+    line_begin_ = begin_;
+    line_end_ = stop;
+    // Past CR, LF or CR LF; a 0x1A stays, to end the input.
+    const char stop_byte = data[stop];
+    begin_ = stop + (stop_byte != kEndOfFile) + (stop_byte == '\r' && data[stop + 1] == '\n');
+    return {data + line_begin_, stop - line_begin_};
+  }
 
   // The fields of the line that ReadLine gave last, cut at the marks of its
   // commas; valid as long as that line's view.
@@ -80,6 +99,11 @@ class SimaLineReader {
   void Close();
 
  private:
+  static constexpr char kEndOfFile = '\x1A';
+  // AtEnd and ReadLine at the start, after a CR at the buffer's end, and
+  // where the buffer needs more of the file.
+  bool AtEndRefilling();
+  std::string_view ReadLineRefilling();
   // Makes at least one unread byte available unless the file is exhausted.
   // Returns false at the end of the file.
   bool Fill();
