@@ -2,9 +2,7 @@
 
 #include "engine/failures.h"
 #include "engine/shapefile/polygon_ring.h"
-#include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
-#include "engine/sima/point_number.h"
 
 namespace vastrel {
 namespace {
@@ -61,20 +59,6 @@ void LotAssembly::StartLot(FieldCursor fields, int64_t line_number) {
   header_.LineNumber = line_number;
   vertices_.Clear();
   lot_open_ = true;
-}
-
-void LotAssembly::AddLotVertex(FieldCursor fields, int64_t line_number) {
-  if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
-  const int32_t number = ReadField("B01 の点番号", [&] {
-    const int32_t number = ParseInteger(fields.Next());
-    CheckPointNumber(number);
-    return number;
-  });
-  if (!points_.Holds(number)) {
-    warnings_.UndefinedPoint(line_number, number);
-    return;
-  }
-  vertices_.AppendPoint(number);
 }
 
 void LotAssembly::EndInput() {
