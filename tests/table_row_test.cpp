@@ -93,16 +93,18 @@ TEST(TableRow, MatchesTheLibrarysOwnCellWriters) {
     Table ours(folder.Path("ours.dbf"));
     Table library(folder.Path("library.dbf"));
     TableRow row(kColumns);
+    std::string record(row.RecordSize(), '?');
     for (size_t i = 0; i < doubles.size(); ++i) {
       const int index = static_cast<int>(i);
       const int32_t integer = integers[i % integers.size()];
       const std::string& name = names[i % names.size()];
+      row.Start(record.data());
       row.SetInteger(0, integer);
       row.SetInteger(1, integer);
       row.SetString(2, name);
       row.SetDouble(3, doubles[i]);
       row.SetDouble(4, doubles[i]);
-      DBFWriteTuple(ours.handle, index, const_cast<char*>(row.TakeRecord().data()));
+      DBFWriteTuple(ours.handle, index, record.data());
       DBFWriteIntegerAttribute(library.handle, index, 0, integer);
       DBFWriteIntegerAttribute(library.handle, index, 1, integer);
       DBFWriteStringAttribute(library.handle, index, 2, name.c_str());
@@ -214,7 +216,11 @@ TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
 
   TableRow from_text(kDoubles);
   TableRow from_value(kDoubles);
+  std::string text_record(from_text.RecordSize(), '?');
+  std::string value_record(from_value.RecordSize(), '?');
   for (const std::string& text : texts) {
+    from_text.Start(text_record.data());
+    from_value.Start(value_record.data());
     const double value = std::strtod(text.c_str(), nullptr);
     DecimalText read;
     try {
@@ -231,13 +237,12 @@ TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
       const int length =
           std::snprintf(printed, sizeof printed, "%*.*f", shape.width, shape.decimals, value);
       if (length <= shape.width) {
-        const std::string_view record = from_text.TakeRecord();
         size_t offset = 1;
         for (int before = 0; before < column; ++before) offset += kDoubles[before].width;
-        ASSERT_EQ(record.substr(offset, shape.width), printed) << text << " " << column;
+        ASSERT_EQ(text_record.substr(offset, shape.width), printed) << text << " " << column;
       }
     }
-    ASSERT_EQ(from_text.TakeRecord(), from_value.TakeRecord()) << text;
+    ASSERT_EQ(text_record, value_record) << text;
   }
 }
 

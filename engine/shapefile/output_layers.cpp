@@ -83,7 +83,7 @@ void OutputLayerSet::ReportCuts(const TableRow& row, int64_t line_number,
 }
 
 void OutputLayerSet::AddPoint(const PointFeature& point) {
-  TableRow& row = points_.Row();
+  TableRow& row = points_.NextRow();
   row.SetInteger(0, point.number);
   row.SetString(1, point.name);
   row.SetDouble(2, point.x, point.x_text);
@@ -99,7 +99,7 @@ void OutputLayerSet::AddPoint(const PointFeature& point) {
 
 void OutputLayerSet::AddLot(const LotFeature& lot) {
   LayerFiles& layer = lot.shape == LotShape::kClosedRing ? polygons_ : lines_;
-  TableRow& row = layer.Row();
+  TableRow& row = layer.NextRow();
   row.SetInteger(0, lot.number);
   row.SetString(1, lot.name);
   row.SetInteger(2, lot.type);

@@ -200,13 +200,13 @@ size_t ShiftJisPrefixLength(std::string_view text, size_t limit) {
   }
 }
 
-TableRow::TableRow(std::span<const TableColumn> columns) : record_(1, ' ') {
+TableRow::TableRow(std::span<const TableColumn> columns) {
   for (const TableColumn& column : columns) {
-    offsets_.push_back(static_cast<int>(record_.size()));
+    offsets_.push_back(static_cast<int>(record_size_));
     widths_.push_back(column.width);
     decimals_.push_back(column.decimals);
     names_.emplace_back(column.name);
-    record_.resize(record_.size() + static_cast<size_t>(column.width), ' ');
+    record_size_ += static_cast<size_t>(column.width);
   }
 }
 
