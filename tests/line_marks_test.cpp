@@ -234,7 +234,7 @@ struct ReadCase {
 // Whatever sizes the reads come in, CR LF split between two of them
 // included, the reader's lines and fields are the plain cut's.
 TEST(LineMarksTest, ReaderCutsLinesAndFieldsAsThePlainCutOverReadsOfEverySize) {
-  constexpr size_t kBuffer = 256 * 1024;
+  constexpr size_t kBuffer = 128 * 1024;  // the reader's
   const ReadCase cases[] = {
       {"a byte a read", {1}, 20'000, 12, ""sv},
       {"reads around the loads and words", {15, 16, 17, 63, 64, 65, 2}, 200'000, 40, "\r"sv},

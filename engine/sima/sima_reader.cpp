@@ -12,7 +12,7 @@
 namespace vastrel {
 namespace {
 
-constexpr size_t kInitialCapacity = 256 * 1024;
+constexpr size_t kInitialCapacity = 128 * 1024;
 // A file well below the usual buffer gets one of its own size, at least
 // the smallest.
 constexpr size_t kSmallFile = 64 * 1024;
