@@ -24,7 +24,8 @@ int32_t ParseInteger(std::string_view field);
 double ParseCoordinate(std::string_view field);
 
 // The same, also giving the trimmed field as `text`, with its digits' places
-// when it is a plain decimal of at most 16 digits.
+// when it is a plain decimal whose digits, read as one integer, are within
+// 2^53 (at most 16 of them).
 double ParseCoordinate(std::string_view field, DecimalText& text);
 
 }  // namespace vastrel
