@@ -144,18 +144,20 @@ void CheckUnchanged(const InputSnapshot& snapshot, const FileStatus& now,
   }
 }
 
-// The frame of both passes: each line's number, record code and the rest of
-// the line go to `handle`, then the window gets its turn. A failure while a
-// line is read or handled leaves with that line's number before its message.
+// The frame of both passes: each line's number, record code and the fields
+// behind the code go to `handle`, then the window gets its turn. A failure
+// while a line is read or handled leaves with that line's number before its
+// message.
 // `first_line_number` is the number of the line the reader stands at.
 template <typename Handler>
 void WalkInput(SimaLineReader& reader, EventPump& pump, int64_t first_line_number, Handler handle) {
   for (int64_t line_number = first_line_number;; ++line_number) {
     try {
       if (reader.AtEnd()) return;
-      std::string_view rest = reader.ReadLine();
-      const std::string_view code = SplitField(rest);
-      handle(line_number, code, rest);
+      reader.ReadLine();
+      FieldCursor fields = reader.LineFields();
+      const std::string_view code = fields.Next();
+      handle(line_number, code, fields);
     } catch (Failure& failure) {
       failure.NameLine(line_number);
       throw;
@@ -206,32 +208,31 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name,
     snapshot.first_line_left = line_number;
     first_offset_left = reader.LineStart();
   };
-  WalkInput(reader, pump, 1,
-            [&](int64_t line_number, std::string_view code, std::string_view rest) {
-              if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
-              check.See(line_number, code, rest);
-              if (code != "A01") {
-                if (code == "D00" || code == "B01" || code == "D99") leave_from_here(line_number);
-                return;
-              }
-              const TextEncoding now = encoding.value_or(check.GuessedEncoding());
-              replaced.clear();
-              if (now != TextEncoding::kShiftJis) {
-                if (!recoder) recoder.emplace(now);
-                rest = recoder->Recode(rest, replaced);
-              }
-              const PointRecord point = ReadPointRecord(rest);
-              check.SeeHeight(line_number, point.HeightField, point.AfterHeight);
-              if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
-              if (first_point_left != kNoPointLeft) return;
-              if (encoding || check.GuessSettledSoFar()) {
-                if (!replaced.empty()) warnings.Replaced(line_number, replaced);
-                WritePoint(point, line_number, sink);
-              } else {
-                first_point_left = line_number;
-                leave_from_here(line_number);
-              }
-            });
+  WalkInput(reader, pump, 1, [&](int64_t line_number, std::string_view code, FieldCursor fields) {
+    if (line_number == 1 && reader.HadByteOrderMark()) check.SawByteOrderMark();
+    check.See(line_number, code, fields.Rest());
+    if (code != "A01") {
+      if (code == "D00" || code == "B01" || code == "D99") leave_from_here(line_number);
+      return;
+    }
+    const TextEncoding now = encoding.value_or(check.GuessedEncoding());
+    replaced.clear();
+    if (now != TextEncoding::kShiftJis) {
+      if (!recoder) recoder.emplace(now);
+      fields = recoder->Recode(fields.Rest(), replaced);
+    }
+    const PointRecord point = ReadPointRecord(fields);
+    check.SeeHeight(line_number, point.HeightField, point.AfterHeight);
+    if (StorePoint(point, table)) warnings.PointDefinedAgain(line_number, point.Number);
+    if (first_point_left != kNoPointLeft) return;
+    if (encoding || check.GuessSettledSoFar()) {
+      if (!replaced.empty()) warnings.Replaced(line_number, replaced);
+      WritePoint(point, line_number, sink);
+    } else {
+      first_point_left = line_number;
+      leave_from_here(line_number);
+    }
+  });
   int64_t resume_at = first_offset_left;
   if (snapshot.regular) {
     snapshot.file = reader.ReleaseFile();
@@ -263,21 +264,21 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
   if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
   std::string replaced;
   // The records that hold names, in code page 932.
-  auto recoded = [&](std::string_view rest, int64_t line_number) {
-    if (!recoder) return rest;
-    rest = recoder->Recode(rest, replaced);
+  auto recoded = [&](FieldCursor fields, int64_t line_number) {
+    if (!recoder) return fields;
+    const FieldCursor in_code_page_932 = recoder->Recode(fields.Rest(), replaced);
     if (!replaced.empty()) warnings.Replaced(line_number, replaced);
-    return rest;
+    return in_code_page_932;
   };
-  auto handle = [&](int64_t line_number, std::string_view code, std::string_view rest) {
+  auto handle = [&](int64_t line_number, std::string_view code, FieldCursor fields) {
     if (code == "A01") {
       if (line_number >= first_point_left) {
-        WritePoint(ReadPointRecord(recoded(rest, line_number)), line_number, sink);
+        WritePoint(ReadPointRecord(recoded(fields, line_number)), line_number, sink);
       }
     } else if (code == "D00") {
-      lots.StartLot(recoded(rest, line_number), line_number);
+      lots.StartLot(recoded(fields, line_number), line_number);
     } else if (code == "B01") {
-      lots.AddLotVertex(rest, line_number);
+      lots.AddLotVertex(fields, line_number);
     } else if (code == "D99") {
       lots.EndLot(line_number);
     }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/text/decimal_text.h"
+
 namespace vastrel {
 
 // A survey point of an "A01" record.
@@ -24,10 +26,12 @@ struct PointFeature {
   double x;               // the file's X value: north, map y
   double y;               // the file's Y value: east, map x
   double z;               // the height
-  // Where it comes from, for warnings: the line, and the number and the
-  // coordinates as the file gives them (as cut, blanks kept).
+  // Where it comes from, for warnings: the line, and the number as the file
+  // gives it (as cut, blanks kept); the coordinates' texts without blanks,
+  // as read.
   int64_t line_number;
-  std::string_view number_text, x_text, y_text, z_text;
+  std::string_view number_text;
+  DecimalText x_text, y_text, z_text;
 };
 
 // A closed lot is a ring (a polygon), any other a polyline.

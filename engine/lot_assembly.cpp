@@ -2,9 +2,7 @@
 
 #include "engine/failures.h"
 #include "engine/shapefile/polygon_ring.h"
-#include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
-#include "engine/sima/point_number.h"
 
 namespace vastrel {
 namespace {
@@ -49,32 +47,18 @@ void VertexBuffer::CloseRing() {
 LotAssembly::LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings)
     : points_(points), sink_(sink), warnings_(warnings) {}
 
-void LotAssembly::StartLot(std::string_view rest, int64_t line_number) {
+void LotAssembly::StartLot(FieldCursor fields, int64_t line_number) {
   if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/false);
-  header_.LotNumberField.assign(SplitField(rest));
+  header_.LotNumberField.assign(fields.Next());
   header_.LotNumber =
       ReadField("D00 の画地番号", [&] { return ParseInteger(header_.LotNumberField); });
-  header_.LotName.assign(SplitField(rest));
-  header_.LotTypeField.assign(SplitField(rest));
+  header_.LotName.assign(fields.Next());
+  header_.LotTypeField.assign(fields.Next());
   header_.LotType =
       ReadField("D00 の画地タイプ", [&] { return ParseInteger(header_.LotTypeField); });
   header_.LineNumber = line_number;
   vertices_.Clear();
   lot_open_ = true;
-}
-
-void LotAssembly::AddLotVertex(std::string_view rest, int64_t line_number) {
-  if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
-  const int32_t number = ReadField("B01 の点番号", [&] {
-    const int32_t number = ParseInteger(SplitField(rest));
-    CheckPointNumber(number);
-    return number;
-  });
-  if (!points_.Holds(number)) {
-    warnings_.UndefinedPoint(line_number, number);
-    return;
-  }
-  vertices_.AppendPoint(number);
 }
 
 void LotAssembly::EndInput() {

@@ -16,9 +16,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/failures.h"
 #include "engine/layer_sink.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
+#include "engine/sima/fields.h"
+#include "engine/sima/numbers.h"
+#include "engine/sima/point_number.h"
 
 namespace vastrel {
 
@@ -73,10 +77,24 @@ class LotAssembly {
   // Hands every lot to `sink`. All three must outlive the assembly.
   LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings);
 
-  // Each takes the line behind its record code and the line's number.
-  void StartLot(std::string_view rest, int64_t line_number);      // "D00"
-  void AddLotVertex(std::string_view rest, int64_t line_number);  // "B01"
-  void EndLot(int64_t line_number);                               // "D99"
+  // Each takes the fields behind its record code and the line's number.
+  void StartLot(FieldCursor fields, int64_t line_number);  // "D00"
+  // "B01". Inline: it runs for every vertex, and the fields stay where the
+  // caller cut the record code.
+  void AddLotVertex(FieldCursor fields, int64_t line_number) {
+    if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
+    const int32_t number = ReadField("B01 の点番号", [&] {
+      const int32_t number = ParseInteger(fields.Next());
+      CheckPointNumber(number);
+      return number;
+    });
+    if (!points_.Holds(number)) {
+      warnings_.UndefinedPoint(line_number, number);
+      return;
+    }
+    vertices_.AppendPoint(number);
+  }
+  void EndLot(int64_t line_number);  // "D99"
   // After the last line: warns of a lot still open.
   void EndInput();
   // Forgets the lot being assembled, as before the first line, for a reader

@@ -27,9 +27,9 @@ inline void WritePoint(const PointRecord& record, int64_t line_number, LayerSink
                  .z = record.Height,
                  .line_number = line_number,
                  .number_text = record.NumberField,
-                 .x_text = record.XField,
-                 .y_text = record.YField,
-                 .z_text = record.HeightField});
+                 .x_text = record.XText,
+                 .y_text = record.YText,
+                 .z_text = record.HeightText});
 }
 
 }  // namespace vastrel

@@ -26,6 +26,7 @@ set(vastrel_engine_sources
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp
+  sima/line_marks.cpp
   sima/sima_reader.cpp
   sima/text_encoding.cpp
   text/code_page_tables.cpp

@@ -4,7 +4,7 @@
 // line needs no line end, and a line end at the very end opens no empty
 // line).
 //
-// So that line ends meet the edges of the reader's 256 KiB buffer, an input
+// So that line ends meet the edges of the reader's 128 KiB buffer, an input
 // whose first byte has its top bit set is grown into a larger file:
 //   byte 0, bits 0-3: the rest of the input is repeated 1 to 16 times;
 //   byte 0, bits 4-6: the kind of filler that comes first (see kFillers);
@@ -24,7 +24,7 @@
 namespace vastrel::fuzz {
 namespace {
 
-constexpr size_t kReaderBuffer = 256 * 1024;
+constexpr size_t kReaderBuffer = 128 * 1024;
 
 struct Filler {
   std::string_view pattern;  // repeated and cut to the length

@@ -15,7 +15,8 @@ struct SplitCase {
   std::string_view rest;
 };
 
-TEST(FieldsTest, SplitFieldCutsAtTheFirstCommaOnly) {
+// A cursor over a text searches it as SplitField does.
+TEST(FieldsTest, SplitFieldAndASearchingCursorCutAtTheFirstCommaOnly) {
   const SplitCase cases[] = {
       {"A01,1,pt"sv, "A01"sv, "1,pt"sv},
       {" a ,b"sv, " a "sv, "b"sv},
@@ -31,6 +32,10 @@ TEST(FieldsTest, SplitFieldCutsAtTheFirstCommaOnly) {
     std::string_view rest = c.record;
     EXPECT_EQ(SplitField(rest), c.field);
     EXPECT_EQ(rest, c.rest);
+    FieldCursor fields(c.record);
+    EXPECT_EQ(fields.Next(), c.field);
+    EXPECT_EQ(fields.Rest(), c.rest);
+    EXPECT_EQ(fields.Rest().data(), rest.data());
   }
 }
 

@@ -143,6 +143,43 @@ TEST(ParseCoordinateTest, AcceptsDecimalForms) {
   }
 }
 
+struct LayoutCase {
+  std::string_view field;
+  std::string_view text;
+  int whole_digits;
+  int decimals;
+};
+
+// The digits' places of a plain decimal go with its trimmed text; any other
+// text has none, also a plain one that the double does not hold exactly.
+TEST(ParseCoordinateTest, GivesTheTextAndWhereAPlainDecimalsDigitsStand) {
+  const LayoutCase cases[] = {
+      {"  -12.345 \0"sv, "-12.345"sv, 2, 3},
+      {"123456"sv, "123456"sv, 6, 0},
+      {"5."sv, "5."sv, 1, 0},
+      {"007.50"sv, "007.50"sv, 3, 2},
+      {"1234567890.123456"sv, "1234567890.123456"sv, 10, 6},
+      {".5"sv, ".5"sv, 0, 1},
+      {"+1.5"sv, "+1.5"sv, 0, 0},
+      {"1.5E3"sv, "1.5E3"sv, 0, 0},
+      {"12.5\0junk"sv, "12.5\0junk"sv, 0, 0},
+      {"12345678901234567"sv, "12345678901234567"sv, 0, 0},
+      {"9007199254740993"sv, "9007199254740993"sv, 0, 0},
+      {" "sv, ""sv, 0, 0},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(Printable(c.field));
+    DecimalText text{.text = {}, .whole_digits = -1, .decimals = -1};
+    const double value = ParseCoordinate(c.field, text);
+    EXPECT_EQ(value, ParseCoordinate(c.field));
+    EXPECT_EQ(text.text, c.text);
+    EXPECT_EQ(text.whole_digits, c.whole_digits);
+    if (c.whole_digits > 0) {
+      EXPECT_EQ(text.decimals, c.decimals);
+    }
+  }
+}
+
 TEST(ParseCoordinateTest, KeepsTheSignOfZero) {
   const std::string_view negative_zeros[] = {"-0"sv, "-0.0E5"sv, "-."sv, "-1E-400"sv};
   for (const std::string_view text : negative_zeros) {

@@ -18,7 +18,7 @@ using Lines = std::vector<std::string>;
 
 // The size of the reader's own buffer; the boundary tests put line ends
 // around it.
-constexpr size_t kReaderBuffer = 256 * 1024;
+constexpr size_t kReaderBuffer = 128 * 1024;
 
 class SimaLineReaderTest : public ::testing::Test {
  protected:

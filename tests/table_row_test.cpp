@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/failures.h"
+#include "engine/sima/numbers.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -92,16 +94,18 @@ TEST(TableRow, MatchesTheLibrarysOwnCellWriters) {
     Table ours(folder.Path("ours.dbf"));
     Table library(folder.Path("library.dbf"));
     TableRow row(kColumns);
+    std::string record(row.RecordSize(), '?');
     for (size_t i = 0; i < doubles.size(); ++i) {
       const int index = static_cast<int>(i);
       const int32_t integer = integers[i % integers.size()];
       const std::string& name = names[i % names.size()];
+      row.Start(record.data());
       row.SetInteger(0, integer);
       row.SetInteger(1, integer);
       row.SetString(2, name);
       row.SetDouble(3, doubles[i]);
       row.SetDouble(4, doubles[i]);
-      DBFWriteTuple(ours.handle, index, const_cast<char*>(row.TakeRecord().data()));
+      DBFWriteTuple(ours.handle, index, record.data());
       DBFWriteIntegerAttribute(library.handle, index, 0, integer);
       DBFWriteIntegerAttribute(library.handle, index, 1, integer);
       DBFWriteStringAttribute(library.handle, index, 2, name.c_str());
@@ -130,9 +134,10 @@ TEST(TableRow, FormatsFixedAsPrintfDoes) {
   }
 }
 
-// A cell made from the text a value was read from must be the cell of the
-// value: the texts round as the double does (ties, carries through nines,
-// negative zero), overflow their column alike, or leave it to the value.
+// A cell made from the text a value was read from, where its reading found
+// its digits, must be the cell of the value: the texts round as the double
+// does (ties, carries through nines, negative zero), overflow their column
+// alike, or leave it to the value.
 TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
   constexpr TableColumn kDoubles[] = {{"X", ColumnType::kNumber, 11, 3},
                                       {"Z", ColumnType::kNumber, 8, 2},
@@ -212,10 +217,20 @@ TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
 
   TableRow from_text(kDoubles);
   TableRow from_value(kDoubles);
+  std::string text_record(from_text.RecordSize(), '?');
+  std::string value_record(from_value.RecordSize(), '?');
   for (const std::string& text : texts) {
+    from_text.Start(text_record.data());
+    from_value.Start(value_record.data());
     const double value = std::strtod(text.c_str(), nullptr);
+    DecimalText read;
+    try {
+      ParseCoordinate(text, read);
+    } catch (const Failure&) {
+      // No number: the text has no digits' places, and the value decides.
+    }
     for (int column = 0; column < static_cast<int>(std::size(kDoubles)); ++column) {
-      from_text.SetDouble(column, value, text);
+      from_text.SetDouble(column, value, read);
       from_value.SetDouble(column, value);
       ASSERT_EQ(from_text.WasCut(column), from_value.WasCut(column)) << text << " " << column;
       const TableColumn& shape = kDoubles[column];
@@ -223,13 +238,12 @@ TEST(TableRow, CellsFromTheTextAreTheCellsOfTheValue) {
       const int length =
           std::snprintf(printed, sizeof printed, "%*.*f", shape.width, shape.decimals, value);
       if (length <= shape.width) {
-        const std::string_view record = from_text.TakeRecord();
         size_t offset = 1;
         for (int before = 0; before < column; ++before) offset += kDoubles[before].width;
-        ASSERT_EQ(record.substr(offset, shape.width), printed) << text << " " << column;
+        ASSERT_EQ(text_record.substr(offset, shape.width), printed) << text << " " << column;
       }
     }
-    ASSERT_EQ(from_text.TakeRecord(), from_value.TakeRecord()) << text;
+    ASSERT_EQ(text_record, value_record) << text;
   }
 }
 

@@ -87,10 +87,8 @@ LayerFiles::LayerFiles(const std::string& layer_name, ShapeType type,
       columns_(columns),
       date_(date),
       row_(columns),
-      shapes_(BlockFile::Create(files, layer_name + LayerNames::kShapeExtension,
-                                kShapeHeaderSize)),
-      index_(BlockFile::Create(files, layer_name + LayerNames::kIndexExtension,
-                               kShapeHeaderSize)),
+      shapes_(BlockFile::Create(files, layer_name + LayerNames::kShapeExtension, kShapeHeaderSize)),
+      index_(BlockFile::Create(files, layer_name + LayerNames::kIndexExtension, kShapeHeaderSize)),
       table_(BlockFile::Create(files, layer_name + LayerNames::kTableExtension,
                                DbaseHeaderSize(columns))) {}
 
@@ -107,9 +105,6 @@ char* LayerFiles::AppendRecord(size_t content_size) {
   char* entry = index_.Append(kIndexEntrySize);
   PutBig32(entry, static_cast<uint32_t>(offset / 2));
   PutBig32(entry + 4, static_cast<uint32_t>(content_size / 2));
-
-  const std::string_view row = row_.TakeRecord();
-  std::memcpy(table_.Append(row.size()), row.data(), row.size());
   return record + kRecordHeaderSize;
 }
 
@@ -177,7 +172,7 @@ void LayerFiles::Close() {
   out[3] = static_cast<char>(date_.day);
   PutLittle32(out + 4, static_cast<uint32_t>(count_));
   PutLittle16(out + 8, static_cast<uint16_t>(table_header.size()));
-  PutLittle16(out + 10, static_cast<uint16_t>(row_.TakeRecord().size()));
+  PutLittle16(out + 10, static_cast<uint16_t>(row_.RecordSize()));
   out[29] = static_cast<char>(kShiftJisLanguageDriver);
   char* column_out = out + kDbaseHeaderSize;
   for (const TableColumn& column : columns_) {

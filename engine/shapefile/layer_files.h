@@ -27,18 +27,21 @@ class LayerFiles {
   // Creates the files of `layer_name` in `files` for shapes of `type`, with
   // a table of `columns` that carries `date`. Raises EInOutError naming a
   // file that cannot be created.
-  LayerFiles(const std::string& layer_name, ShapeType type,
-             std::span<const TableColumn> columns, CalendarDate date, ReplacementSet& files);
+  LayerFiles(const std::string& layer_name, ShapeType type, std::span<const TableColumn> columns,
+             CalendarDate date, ReplacementSet& files);
 
-  // The row of the next shape, to be filled before AddPoint() or AddPath().
-  TableRow& Row() { return row_; }
+  // Starts row k, of the next shape, where the table stores it: every cell
+  // is set before AddPoint() or AddPath() writes shape k.
+  TableRow& NextRow() {
+    row_.Start(table_.Append(row_.RecordSize()));
+    return row_;
+  }
 
-  // Writes a point (x east, y north, z height, m 0) as shape k and Row() as
-  // row k, in a layer of points.
+  // Writes a point (x east, y north, z height, m 0) as shape k, in a layer
+  // of points.
   void AddPoint(double x, double y, double z);
-  // Writes a path of `count` vertices, one part, as shape k and Row() as
-  // row k, in a layer of polygons or polylines; without vertices, a null
-  // shape.
+  // Writes a path of `count` vertices, one part, as shape k, in a layer of
+  // polygons or polylines; without vertices, a null shape.
   void AddPath(const double* x, const double* y, int count);
   // Each raises EInOutError when a file cannot be written or the .shp would
   // pass the 4 GiB that its offsets can address.
@@ -52,7 +55,7 @@ class LayerFiles {
 
  private:
   // Room for a record of `content_size` bytes after its number and length,
-  // with its index entry and Row() written.
+  // with its index entry written.
   char* AppendRecord(size_t content_size);
   // Widens the layer's bounds by a vertex (x, y, z, m).
   void Widen(const double (&vertex)[4], bool first_of_shape);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/shapefile/block_file.h"
-#include "engine/sima/fields.h"
 
 namespace vastrel {
 namespace {
@@ -84,23 +83,23 @@ void OutputLayerSet::ReportCuts(const TableRow& row, int64_t line_number,
 }
 
 void OutputLayerSet::AddPoint(const PointFeature& point) {
-  TableRow& row = points_.Row();
+  TableRow& row = points_.NextRow();
   row.SetInteger(0, point.number);
   row.SetString(1, point.name);
   row.SetDouble(2, point.x, point.x_text);
   row.SetDouble(3, point.y, point.y_text);
   row.SetDouble(4, point.z, point.z_text);
   if (row.AnyCut()) {
-    ReportCuts(row, point.line_number,
-               {point.number_text, point.name, TrimBlanks(point.x_text), TrimBlanks(point.y_text),
-                TrimBlanks(point.z_text)});
+    ReportCuts(
+        row, point.line_number,
+        {point.number_text, point.name, point.x_text.text, point.y_text.text, point.z_text.text});
   }
   points_.AddPoint(point.y, point.x, point.z);
 }
 
 void OutputLayerSet::AddLot(const LotFeature& lot) {
   LayerFiles& layer = lot.shape == LotShape::kClosedRing ? polygons_ : lines_;
-  TableRow& row = layer.Row();
+  TableRow& row = layer.NextRow();
   row.SetInteger(0, lot.number);
   row.SetString(1, lot.name);
   row.SetInteger(2, lot.type);

@@ -92,13 +92,12 @@ void CopyShort(char* to, const char* from, size_t size) {
   }
 }
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // The text printf("%.*f", decimals, value) gives, right before `end` (at
-// most 18 bytes), made from the decimal `text` that `value` is the nearest
-// double to; its length, or 0 when `text` is not a plain "-?digits.digits"
-// without leading zeros, has more than 15 digits up to its last decimal or
-// the column's, or is a tie at the column's last decimal.
+// most 18 bytes), made from the decimal `number` that `value` is the nearest
+// double to, where its reading found its digits; its length, or 0 when it is
+// not a plain "-?digits.digits" without leading zeros, has more than 15
+// digits up to its last decimal or the column's, or is a tie at the column's
+// last decimal.
 //
 // Why its digits are printf's: write D for the text's value, m for its
 // decimals, k for the column's and d for the double. |d - D| <= 2^-53 |d|
@@ -108,23 +107,16 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // which the tie test keeps from being 1/2. So d 10^k lies on the same side
 // of N + 1/2 as D 10^k: printf rounds it to N when the dropped digits are
 // below "5", to N + 1 above, as the text does; its sign is the text's.
-size_t FormatFromText(std::string_view text, int decimals, char* end) {
-  const char* const begin = text.data();
-  const char* const stop = begin + text.size();
-  const char* const whole = begin + (begin != stop && *begin == '-');
-  const char* p = whole;
-  while (p != stop && IsDigit(*p)) ++p;
-  const auto whole_size = static_cast<size_t>(p - whole);
-  if (whole_size == 0 || (whole_size > 1 && *whole == '0')) return 0;
-  const auto integer_size = static_cast<size_t>(p - begin);  // with the sign
-  const char* fraction = stop;
-  if (p != stop) {
-    if (*p != '.') return 0;
-    fraction = ++p;
-    while (p != stop && IsDigit(*p)) ++p;
-    if (p != stop) return 0;
-  }
-  const auto fraction_size = static_cast<size_t>(stop - fraction);
+size_t FormatFromText(const DecimalText& number, int decimals, char* end) {
+  const auto whole_size = static_cast<size_t>(number.whole_digits);
+  if (whole_size == 0) return 0;
+  const char* const begin = number.text.data();
+  const char* const stop = begin + number.text.size();
+  const char* const whole = begin + (*begin == '-');
+  if (whole_size > 1 && *whole == '0') return 0;
+  const auto integer_size = static_cast<size_t>(whole - begin) + whole_size;  // with the sign
+  const auto fraction_size = static_cast<size_t>(number.decimals);
+  const char* const fraction = stop - fraction_size;
   const auto kept = static_cast<size_t>(decimals);
   if (whole_size + std::max(fraction_size, kept) > 15) return 0;
 
@@ -208,13 +200,13 @@ size_t ShiftJisPrefixLength(std::string_view text, size_t limit) {
   }
 }
 
-TableRow::TableRow(std::span<const TableColumn> columns) : record_(1, ' ') {
+TableRow::TableRow(std::span<const TableColumn> columns) {
   for (const TableColumn& column : columns) {
-    offsets_.push_back(static_cast<int>(record_.size()));
+    offsets_.push_back(static_cast<int>(record_size_));
     widths_.push_back(column.width);
     decimals_.push_back(column.decimals);
     names_.emplace_back(column.name);
-    record_.resize(record_.size() + static_cast<size_t>(column.width), ' ');
+    record_size_ += static_cast<size_t>(column.width);
   }
 }
 
@@ -246,7 +238,7 @@ void TableRow::SetDouble(int column, double value) {
   SetNumber(column, text, FormatFixed(value, decimals, text));
 }
 
-void TableRow::SetDouble(int column, double value, std::string_view text) {
+void TableRow::SetDouble(int column, double value, const DecimalText& text) {
   const int decimals = decimals_[column];
   const bool fits = PutFittingCell(CellOf(column), static_cast<size_t>(widths_[column]),
                                    [&](char* end) { return FormatFromText(text, decimals, end); });

@@ -1,11 +1,11 @@
-// One row of a dBASE table, assembled in memory exactly as shapelib's
-// DBFWrite*Attribute functions would store its cells, and taken whole by the
-// layer's writer. Numbers are formatted without printf, which would
-// otherwise be most of the cost of a row; the bytes are the same, except
-// that a text is never cut inside a Shift_JIS character.
+// The rows of a dBASE table, each set where the layer's writer stores it,
+// exactly as shapelib's DBFWrite*Attribute functions would store its cells.
+// Numbers are formatted without printf, which would otherwise be most of the
+// cost of a row; the bytes are the same, except that a text is never cut
+// inside a Shift_JIS character.
 //
 // A value wider than its column is cut to fit, and the row remembers which
-// columns it cut until the next TakeRecord.
+// columns it cut until the next row starts.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/text/decimal_text.h"
 
 namespace vastrel {
 
@@ -31,9 +33,20 @@ struct TableColumn {
 class TableRow {
  public:
   TableRow() = default;
-  // A row of blanks for a table of `columns`, whose names are kept; the row
-  // starts with the byte that marks a row as not deleted.
+  // The rows of a table of `columns`, whose names are kept.
   explicit TableRow(std::span<const TableColumn> columns);
+
+  // The bytes of a row as the table stores them.
+  size_t RecordSize() const { return record_size_; }
+  // Starts a row at `record`, RecordSize() bytes where the table stores it,
+  // with the byte that marks a row as not deleted; the cuts are forgotten.
+  // A cell holds what the bytes held until it is set: every cell is set
+  // before the row is stored. `record` must outlive the row's cells.
+  void Start(char* record) {
+    record_ = record;
+    *record_ = ' ';
+    cut_columns_ = 0;
+  }
 
   // "%*d": right-aligned; when wider, its leftmost digits.
   void SetInteger(int column, int32_t value);
@@ -41,21 +54,15 @@ class TableRow {
   void SetDouble(int column, double value);
   // The same cell for a `value` that is the double nearest to the decimal
   // `text`, as read from a file: a plain decimal gives the cell's digits
-  // without formatting the double.
-  void SetDouble(int column, double value, std::string_view text);
+  // without formatting the double, nor reading the text again.
+  void SetDouble(int column, double value, const DecimalText& text);
   // The text up to its first NUL, blank-padded; when wider, cut after the
   // last whole Shift_JIS character that fits.
   void SetString(int column, std::string_view text);
 
-  // True when any value set since the last TakeRecord was cut to fit.
+  // True when any value set since the row started was cut to fit.
   bool AnyCut() const { return cut_columns_ != 0; }
   bool WasCut(int column) const { return (cut_columns_ >> column & 1) != 0; }
-
-  // The row's bytes as the table stores them; the cuts are forgotten.
-  std::string_view TakeRecord() {
-    cut_columns_ = 0;
-    return {record_.data(), record_.size()};
-  }
 
   // The column's name as the table holds it (Shift_JIS) and its width.
   const std::string& ColumnName(int column) const { return names_[column]; }
@@ -63,12 +70,13 @@ class TableRow {
 
  private:
   void SetNumber(int column, const char* text, size_t length);
-  char* CellOf(int column) { return record_.data() + offsets_[column]; }
+  char* CellOf(int column) { return record_ + offsets_[column]; }
   void MarkCut(int column) { cut_columns_ |= uint64_t{1} << column; }
 
   std::vector<int> offsets_, widths_, decimals_;
   std::vector<std::string> names_;
-  std::vector<char> record_;
+  size_t record_size_ = 1;    // the mark and the cells
+  char* record_ = nullptr;    // the row being set
   uint64_t cut_columns_ = 0;  // bit c: column c
 };
 

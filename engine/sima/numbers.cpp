@@ -180,8 +180,9 @@ const char* ReadDigits(const char* p, const char* end, uint64_t& value) {
 // at most one '.' among them, at least one digit.
 struct PlainDecimal {
   bool negative;
-  size_t decimals;  // the digits after the '.'
-  uint64_t digits;  // all digits read as one integer
+  size_t whole_digits;  // before the '.'
+  size_t decimals;      // the digits after the '.'
+  uint64_t digits;      // all digits read as one integer
 };
 
 // `text` as a plain decimal, in one pass; nothing for any other text.
@@ -203,19 +204,23 @@ std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
   const size_t count =
       static_cast<size_t>((whole_end - whole_begin) + (fraction_end - fraction_begin));
   if (fraction_end != end || count == 0 || count > 16) return std::nullopt;
-  return PlainDecimal{negative, static_cast<size_t>(fraction_end - fraction_begin), digits};
+  return PlainDecimal{negative, static_cast<size_t>(whole_end - whole_begin),
+                      static_cast<size_t>(fraction_end - fraction_begin), digits};
 }
 
 // The common coordinate with one division: the digits read as one integer
 // within 2^53 and the power of ten of the decimals are both exact doubles,
 // so the quotient is the correctly rounded value. Nothing for any other
-// text, which then takes the general road.
-std::optional<double> ParseShortDecimal(std::string_view text) {
+// text, which then takes the general road; for this one, where its digits
+// stand goes to `layout`.
+std::optional<double> ParseShortDecimal(std::string_view text, DecimalText& layout) {
   static constexpr double kPowersOfTen[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
                                             1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
   const std::optional<PlainDecimal> decimal = ReadPlainDecimal(text);
   constexpr uint64_t kExactLimit = uint64_t{1} << 53;
   if (!decimal || decimal->digits > kExactLimit) return std::nullopt;
+  layout.whole_digits = static_cast<int>(decimal->whole_digits);
+  layout.decimals = static_cast<int>(decimal->decimals);
   const double magnitude = static_cast<double>(decimal->digits) / kPowersOfTen[decimal->decimals];
   return decimal->negative ? -magnitude : magnitude;
 }
@@ -314,10 +319,15 @@ int32_t ParseInteger(std::string_view field) {
 }
 
 double ParseCoordinate(std::string_view field) {
-  const std::string_view trimmed = TrimBlanks(field);
-  if (trimmed.empty()) return 0.0;
-  if (const std::optional<double> value = ParseShortDecimal(trimmed)) return *value;
-  return ParseAnyCoordinate(trimmed);
+  DecimalText text;
+  return ParseCoordinate(field, text);
+}
+
+double ParseCoordinate(std::string_view field, DecimalText& text) {
+  text = {.text = TrimBlanks(field)};
+  if (text.text.empty()) return 0.0;
+  if (const std::optional<double> value = ParseShortDecimal(text.text, text)) return *value;
+  return ParseAnyCoordinate(text.text);
 }
 
 }  // namespace vastrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/text/decimal_text.h"
+
 namespace vastrel {
 
 // The 32-bit integer that `field` denotes: leading spaces, then an optional
@@ -20,5 +22,10 @@ int32_t ParseInteger(std::string_view field);
 // field, or EOverflow when the value is beyond the double range but within
 // the 80-bit extended range.
 double ParseCoordinate(std::string_view field);
+
+// The same, also giving the trimmed field as `text`, with its digits' places
+// when it is a plain decimal whose digits, read as one integer, are within
+// 2^53 (at most 16 of them).
+double ParseCoordinate(std::string_view field, DecimalText& text);
 
 }  // namespace vastrel

@@ -8,6 +8,7 @@
 #include "engine/sima/fields.h"
 #include "engine/sima/numbers.h"
 #include "engine/sima/point_number.h"
+#include "engine/text/decimal_text.h"
 
 namespace vastrel {
 
@@ -19,30 +20,33 @@ struct PointRecord {
   double Height;
   // The number and coordinate fields as cut, for messages that quote them.
   std::string_view NumberField, XField, YField, HeightField;
+  // The coordinates' texts as read, for cells made from them.
+  DecimalText XText, YText, HeightText;
   std::string_view AfterHeight;  // the line behind the height field
 };
 
-// Reads an "A01" record; `rest` is the line behind its record code, and the
-// views point into it. Fields convert from left to right: raises the
+// Reads an "A01" record; `fields` are those behind its record code, and the
+// views point into its line. Fields convert from left to right: raises the
 // failure of the leftmost field that does not convert, or EConvertError for
 // a point number outside 1 to 999,999, named after the field ("A01 の X").
 // Inline: each pass keeps only what it uses.
-inline PointRecord ReadPointRecord(std::string_view rest) {
+inline PointRecord ReadPointRecord(FieldCursor fields) {
   PointRecord record;
-  record.NumberField = SplitField(rest);
+  record.NumberField = fields.Next();
   record.Number = ReadField("A01 の点番号", [&] {
     const int32_t number = ParseInteger(record.NumberField);
     CheckPointNumber(number);
     return number;
   });
-  record.Name = SplitField(rest);
-  record.XField = SplitField(rest);
-  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField); });
-  record.YField = SplitField(rest);
-  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField); });
-  record.HeightField = SplitField(rest);
-  record.Height = ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField); });
-  record.AfterHeight = rest;
+  record.Name = fields.Next();
+  record.XField = fields.Next();
+  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField, record.XText); });
+  record.YField = fields.Next();
+  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField, record.YText); });
+  record.HeightField = fields.Next();
+  record.Height =
+      ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField, record.HeightText); });
+  record.AfterHeight = fields.Rest();
   return record;
 }
 

@@ -1,18 +1,18 @@
 #include "engine/sima/sima_reader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/sima/line_marks.h"
 
 namespace vastrel {
 namespace {
 
-constexpr size_t kInitialCapacity = 256 * 1024;
+constexpr size_t kInitialCapacity = 128 * 1024;
 // A file well below the usual buffer gets one of its own size, at least
 // the smallest.
 constexpr size_t kSmallFile = 64 * 1024;
@@ -20,41 +20,9 @@ constexpr size_t kSmallestCapacity = 4 * 1024;
 constexpr size_t kLongestLine = size_t{1} << 30;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void ThrowForErrno(int error) { throw EInOutError::ForErrno(error); }
-
-constexpr bool IsLineStop(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndOfFile;
-}
-
-// The position of the first CR, LF or 0x1A byte in data[from, to), or `to`.
-// Eight bytes at a time: the three are the only bytes below 0x1B that a line
-// commonly holds (a tab or a NUL costs a closer look), and a word without
-// such a byte is passed at once.
-size_t FindLineStop(const char* data, size_t from, size_t to) {
-  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
-  constexpr uint64_t kOnes = 0x0101010101010101;
-  constexpr uint64_t kHighBits = 0x8080808080808080;
-  size_t at = from;
-  while (to - at >= sizeof(uint64_t)) {
-    uint64_t word;
-    std::memcpy(&word, data + at, sizeof word);
-    // The lowest flag marks the first byte below 0x1B; flags above it may
-    // be false, borrowed from it.
-    const uint64_t below = (word - kOnes * 0x1B) & ~word & kHighBits;
-    if (below == 0) {
-      at += sizeof word;
-      continue;
-    }
-    at += static_cast<size_t>(std::countr_zero(below)) / 8;
-    if (IsLineStop(data[at])) return at;
-    ++at;
-  }
-  while (at < to && !IsLineStop(data[at])) ++at;
-  return at;
-}
 
 }  // namespace
 
@@ -89,11 +57,11 @@ void SimaLineReader::Open(std::unique_ptr<File> file) {
 
 void SimaLineReader::Start(std::unique_ptr<File> file) {
   if (buffer_ == nullptr) {
-    capacity_ = kInitialCapacity;
+    size_t capacity = kInitialCapacity;
     if (status_.IsRegular() && status_.size < kSmallFile) {
-      capacity_ = std::max(static_cast<size_t>(status_.size) + 1, kSmallestCapacity);
+      capacity = std::max(static_cast<size_t>(status_.size) + 1, kSmallestCapacity);
     }
-    buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    Allocate(capacity, 0);
   }
   file_ = std::move(file);
   begin_ = end_ = 0;
@@ -109,22 +77,24 @@ void SimaLineReader::CopyInto(std::unique_ptr<File> copy) {
   copied_ = 0;
 }
 
-bool SimaLineReader::AtEnd() {
+bool SimaLineReader::AtEndRefilling() {
   if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   return !Fill() || buffer_[begin_] == kEndOfFile;
 }
 
-std::string_view SimaLineReader::ReadLine() {
+std::string_view SimaLineReader::ReadLineRefilling() {
   if (at_start_) SkipByteOrderMark();
   SkipPendingLf();
   line_start_ = buffer_offset_ + static_cast<int64_t>(begin_);
   size_t scanned = begin_;  // bytes before this hold no line end
   for (;;) {
     const char* const data = buffer_.get();
-    const size_t stop = FindLineStop(data, scanned, end_);
+    const size_t stop = FindMark(stops_.get(), scanned, end_);
     if (stop < end_ || eof_) {
       const std::string_view line(data + begin_, stop - begin_);
+      line_begin_ = begin_;
+      line_end_ = stop;
       begin_ = stop;
       if (stop < end_ && data[stop] == kCarriageReturn) {
         ++begin_;
@@ -165,12 +135,24 @@ bool SimaLineReader::Fill() {
   return begin_ < end_;
 }
 
+void SimaLineReader::Allocate(size_t capacity, size_t kept) {
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  if (kept > 0) std::memcpy(buffer.get(), buffer_.get(), kept);
+  buffer_ = std::move(buffer);
+  // Zero-filled: FindMark may read the word after the last one marked.
+  stops_ = std::make_unique<uint64_t[]>(MarkWordsFor(capacity));
+  commas_ = std::make_unique<uint64_t[]>(MarkWordsFor(capacity));
+  capacity_ = capacity;
+  MarkLineBytes(buffer_.get(), 0, kept, stops_.get(), commas_.get());
+}
+
 void SimaLineReader::ReadMore() {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     buffer_offset_ += static_cast<int64_t>(begin_);
     begin_ = 0;
+    MarkLineBytes(buffer_.get(), 0, end_, stops_.get(), commas_.get());
   }
   if (file_ == nullptr) {
     eof_ = true;
@@ -178,10 +160,7 @@ void SimaLineReader::ReadMore() {
   }
   if (end_ == capacity_) {
     if (capacity_ >= kLongestLine) throw Failure("行が長すぎます (1 GiB を超えています)");
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
-    std::memcpy(grown.get(), buffer_.get(), end_);
-    buffer_ = std::move(grown);
-    capacity_ *= 2;
+    Allocate(capacity_ * 2, end_);
   }
   int64_t count;
   do {
@@ -190,7 +169,9 @@ void SimaLineReader::ReadMore() {
   if (count < 0) ThrowForErrno(errno);
   if (count == 0) eof_ = true;
   if (copy_ != nullptr) WriteCopy(buffer_.get() + end_, static_cast<size_t>(count));
+  const size_t first_word = end_ / kBytesPerMarkWord;
   end_ += static_cast<size_t>(count);
+  MarkLineBytes(buffer_.get(), first_word, end_, stops_.get(), commas_.get());
 }
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
