@@ -50,12 +50,12 @@ std::string Variable(const wchar_t* name) {
   }
 }
 
-std::string RoamingAppData() {
+// A known folder as the shell gives it, where its variable is unset: a
+// program may be started with an environment of its own.
+std::string KnownFolder(REFKNOWNFOLDERID id) {
   PWSTR folder = nullptr;
   std::string utf8;
-  if (SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK) {
-    utf8 = Utf8(folder);
-  }
+  if (SHGetKnownFolderPath(id, 0, nullptr, &folder) == S_OK) utf8 = Utf8(folder);
   CoTaskMemFree(folder);
   return utf8;
 }
@@ -100,7 +100,12 @@ SettingsPlaces CurrentSettingsPlaces() {
       places.program_files.push_back(std::move(folder));
     }
   }
-  if (places.app_data.empty()) places.app_data = RoamingAppData();
+  if (places.program_files.empty()) {
+    if (std::string folder = KnownFolder(FOLDERID_ProgramFiles); !folder.empty()) {
+      places.program_files.push_back(std::move(folder));
+    }
+  }
+  if (places.app_data.empty()) places.app_data = KnownFolder(FOLDERID_RoamingAppData);
   return places;
 }
 
