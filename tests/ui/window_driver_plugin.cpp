@@ -71,12 +71,11 @@ class WindowDriverPlugin final : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_driver_plugin.json")
 
  public:
-  QObject* create(const QString& key, const QString& specification) override {
+  QObject* create(const QString& key, const QString& parameters) override {
     if (key != QStringLiteral("vastreldriver")) return nullptr;
     const QString logout_prefix = QStringLiteral("logout=");
-    return new WindowDriver(specification.startsWith(logout_prefix)
-                                ? specification.mid(logout_prefix.size())
-                                : QString());
+    return new WindowDriver(
+        parameters.startsWith(logout_prefix) ? parameters.mid(logout_prefix.size()) : QString());
   }
 };
 
