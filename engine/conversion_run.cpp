@@ -20,8 +20,8 @@
 #include "engine/shapefile/output_layers.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/sima_reader.h"
-#include "engine/sima/text_encoding.h"
 #include "engine/text/readable_name.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 namespace {

@@ -28,10 +28,10 @@ set(vastrel_engine_sources
   sima/point_number.cpp
   sima/line_marks.cpp
   sima/sima_reader.cpp
-  sima/text_encoding.cpp
   text/code_page_tables.cpp
   text/readable_name.cpp
   text/shift_jis.cpp
+  text/text_encoding.cpp
   text/utf8.cpp
 )
 if(WIN32)

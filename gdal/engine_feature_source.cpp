@@ -22,8 +22,8 @@
 #include "engine/sima/fields.h"
 #include "engine/sima/point_record.h"
 #include "engine/sima/sima_reader.h"
-#include "engine/sima/text_encoding.h"
 #include "engine/text/shift_jis.h"
+#include "engine/text/text_encoding.h"
 #include "gdal/feature_source.h"
 #include "gdal/vsi_files.h"
 

@@ -16,9 +16,9 @@
 
 #include "engine/coordinate_system.h"
 #include "engine/shapefile/esri_wkt.h"
-#include "engine/sima/text_encoding.h"
 #include "engine/text/code_page_tables.h"
 #include "engine/text/shift_jis.h"
+#include "engine/text/text_encoding.h"
 #include "engine/text/utf8.h"
 
 namespace vastrel {
