@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/point_record.h"
 #include "engine/sima/sima_reader.h"

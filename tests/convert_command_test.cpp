@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/conversion_run.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/files/env.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "testing/comma_locale.h"
 #include "testing/test_support.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "engine/conversion_run.h"
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 #include "engine/files/change_extension.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/shapefile/layer_names.h"

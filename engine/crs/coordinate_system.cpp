@@ -1,4 +1,4 @@
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 
 #include <algorithm>
 #include <cctype>
