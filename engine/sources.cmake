@@ -11,6 +11,7 @@ set(vastrel_engine_sources
   run_warnings.cpp
   crs/coordinate_system.cpp
   crs/esri_wkt.cpp
+  crs/system_options.cpp
   files/change_extension.cpp
   files/commit_record.cpp
   files/env.cpp

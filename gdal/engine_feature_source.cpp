@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "engine/crs/coordinate_system.h"
-#include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
@@ -363,17 +361,5 @@ void FeatureSource::CheckUnchanged() {
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }
 
 std::string DecodeName(std::string_view bytes) { return DecodeShiftJis(bytes); }
-
-std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum) {
-  const std::optional<Datum> named = DatumNamed(datum);
-  if (!named || zone < 1 || zone > kZoneCount) return std::nullopt;
-  return EpsgCodeOf({zone, *named});
-}
-
-std::optional<int> ParseEpsgName(std::string_view text) { return vastrel::ParseEpsgName(text); }
-
-std::optional<std::string> NonPlaneSystem(int epsg_code) {
-  return vastrel::NonPlaneSystem(epsg_code);
-}
 
 }  // namespace vastrel::ogr_sima
