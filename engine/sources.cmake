@@ -19,11 +19,11 @@ set(vastrel_engine_sources
   files/output_lock.cpp
   files/path_names.cpp
   files/replacement_set.cpp
+  geometry/polygon_ring.cpp
   shapefile/block_file.cpp
   shapefile/layer_files.cpp
   shapefile/layer_names.cpp
   shapefile/output_layers.cpp
-  shapefile/polygon_ring.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/geometry/polygon_ring.h"
 #include "engine/shapefile/block_file.h"
 
 namespace vastrel {
@@ -105,7 +106,15 @@ void OutputLayerSet::AddLot(const LotFeature& lot) {
   row.SetInteger(2, lot.type);
   if (row.AnyCut()) ReportCuts(row, lot.line_number, {lot.number_text, lot.name, lot.type_text});
   // A lot without vertices still gets its row, with a null shape.
-  layer.AddPath(lot.x, lot.y, lot.vertex_count);
+  if (lot.shape != LotShape::kClosedRing) {
+    layer.AddPath(lot.x, lot.y, lot.vertex_count);
+    return;
+  }
+  // A shapefile's outer ring runs clockwise.
+  ring_x_.assign(lot.x, lot.x + lot.vertex_count);
+  ring_y_.assign(lot.y, lot.y + lot.vertex_count);
+  OrientClockwise(ring_x_.data(), ring_y_.data(), lot.vertex_count);
+  layer.AddPath(ring_x_.data(), ring_y_.data(), lot.vertex_count);
 }
 
 void OutputLayerSet::EndPoints() {
