@@ -1,7 +1,8 @@
 // What the GDAL driver takes from the conversion engine's run, and nothing
 // more: the points and lots of a SIMA file as typed values and the engine's
 // decoding of names. Only engine_feature_source.cpp includes the run; the
-// coordinate-system options (open_options.cpp) are read by engine/crs/.
+// coordinate-system options (open_options.cpp) are read by engine/crs/, and
+// the layers' names and columns come from engine/layer_schema.h.
 #pragma once
 
 #include <algorithm>
