@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/console_text.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 namespace {

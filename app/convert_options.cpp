@@ -1,30 +1,17 @@
 #include "app/convert_options.h"
 
-#include <charconv>
 #include <string_view>
 #include <vector>
 
-#include "engine/coordinate_system.h"
-#include "engine/shapefile/esri_wkt.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/system_options.h"
 
 namespace vastrel {
 namespace {
 
-// The options as they were given, checked against each other at the end.
-struct GivenOptions {
-  std::optional<int> zone;
-  std::optional<Datum> datum;
-  std::optional<int> srs;
-};
-
 int ZoneValue(std::string_view value) {
-  int zone = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), zone);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || zone < 1 ||
-      zone > kZoneCount) {
-    throw UsageError("--zone takes a zone from 1 to 19, not '" + std::string(value) + "'");
-  }
-  return zone;
+  if (const std::optional<int> zone = ParseZoneNumber(value)) return *zone;
+  throw UsageError("--zone takes a zone from 1 to 19, not '" + std::string(value) + "'");
 }
 
 Datum DatumValue(std::string_view value) {
@@ -35,6 +22,22 @@ Datum DatumValue(std::string_view value) {
 int SrsValue(std::string_view value) {
   if (const std::optional<int> code = ParseEpsgName(value)) return *code;
   throw UsageError("--srs takes EPSG:CODE, not '" + std::string(value) + "'");
+}
+
+// A fault of the coordinate-system options, worded for the command line;
+// `not_plane` is ChosenSystem::not_plane.
+std::string FaultText(SystemFault fault, std::string_view not_plane) {
+  switch (fault) {
+    case SystemFault::kZoneWithSrs:
+      return "--zone and --srs cannot be given together";
+    case SystemFault::kDatumWithoutZone:
+      return "--datum needs --zone";
+    case SystemFault::kNotPlane:
+      return "--srs " + std::string(not_plane) + " is not a system of plane coordinates";
+    case SystemFault::kNone:
+      break;
+  }
+  return {};
 }
 
 // Nothing for "auto": the conversion guesses.
@@ -49,7 +52,7 @@ std::optional<TextEncoding> EncodingValue(std::string_view value) {
 
 ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
   ConvertCommand command;
-  GivenOptions given;
+  SystemOptions given;
   std::vector<std::string> names;
   bool options_ended = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -99,24 +102,23 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     }
   }
 
-  if (given.zone && given.srs) throw UsageError("--zone and --srs cannot be given together");
-  if (given.datum && !given.zone) throw UsageError("--datum needs --zone");
+  // The options' values were read where they stood; how they go together
+  // is judged before the names, what the SRS is after them.
+  if (const SystemFault fault =
+          CombinationFault(given.zone.has_value(), given.datum.has_value(), given.srs.has_value());
+      fault != SystemFault::kNone) {
+    throw UsageError(FaultText(fault, {}));
+  }
   if (names.size() != 2) {
     throw UsageError("expected two names, INPUT and OUTPUT, not " + std::to_string(names.size()));
   }
   if (names[1] == "-") throw UsageError("OUTPUT cannot be '-': the layers are files");
   command.input = std::move(names[0]);
   command.output = std::move(names[1]);
-  if (given.zone)
-    command.epsg_code = EpsgCodeOf({*given.zone, given.datum.value_or(Datum::kJgd2011)});
-  if (given.srs) {
-    // The layers hold plane coordinates: a system of any other kind would
-    // place them far off the earth.
-    if (const std::optional<std::string> system = NonPlaneSystem(*given.srs)) {
-      throw UsageError("--srs " + *system + " is not a system of plane coordinates");
-    }
-    command.epsg_code = given.srs;
-  }
+  const ChosenSystem system = ResolveSystem(given);
+  if (system.fault != SystemFault::kNone)
+    throw UsageError(FaultText(system.fault, system.not_plane));
+  command.epsg_code = system.epsg_code;
   return command;
 }
 

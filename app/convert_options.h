@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 

@@ -8,7 +8,7 @@
 
 #include "engine/files/env.h"
 #include "engine/files/output_lock.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 

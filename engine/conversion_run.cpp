@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
@@ -15,13 +16,12 @@
 #include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "engine/shapefile/layer_names.h"
 #include "engine/shapefile/output_layers.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/sima_reader.h"
-#include "engine/sima/text_encoding.h"
 #include "engine/text/readable_name.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/run_warnings.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 

@@ -44,9 +44,9 @@ struct LotFeature {
   int32_t type;
   LotShape shape;
   // The vertices in map coordinates (x east, y north), in the order the
-  // file lists them; a ring ends where it starts and runs
-  // clockwise (x to the right, y up), as shapefiles take an outer ring. A
-  // lot of no vertex has a null shape, and its row all the same.
+  // file lists them; a ring ends where it starts, and a sink turns it the
+  // way its format takes an outer ring (geometry/polygon_ring.h). A lot of
+  // no vertex has a null shape, and its row all the same.
   const double* x;
   const double* y;
   int vertex_count;

@@ -1,7 +1,7 @@
 #include "engine/lot_assembly.h"
 
 #include "engine/failures.h"
-#include "engine/shapefile/polygon_ring.h"
+#include "engine/geometry/polygon_ring.h"
 #include "engine/sima/numbers.h"
 
 namespace vastrel {
@@ -80,29 +80,22 @@ void LotAssembly::EndLot(int64_t line_number) {
   lot_open_ = false;
   const bool closed = header_.LotType == kClosedLotType;
   vertices_.Resolve(points_);
-  LotFeature lot = {.number = header_.LotNumber,
-                    .name = header_.LotName,
-                    .type = header_.LotType,
-                    .shape = closed ? LotShape::kClosedRing : LotShape::kPolyline,
-                    .x = vertices_.X(),
-                    .y = vertices_.Y(),
-                    .vertex_count = vertices_.Count(),
-                    .line_number = header_.LineNumber,
-                    .number_text = header_.LotNumberField,
-                    .type_text = header_.LotTypeField};
   if (closed) {
     vertices_.CloseRing();
-    const int count = vertices_.Count();
-    ring_x_.assign(vertices_.X(), vertices_.X() + count);
-    ring_y_.assign(vertices_.Y(), vertices_.Y() + count);
-    OrientClockwise(ring_x_.data(), ring_y_.data(), count);
-    if (!HasThreeDistinctVertices(ring_x_.data(), ring_y_.data(), count)) {
+    if (!HasThreeDistinctVertices(vertices_.X(), vertices_.Y(), vertices_.Count())) {
       warnings_.FewVertices(line_number, header_.LotNumber);
     }
-    lot.x = ring_x_.data();
-    lot.y = ring_y_.data();
-    lot.vertex_count = count;
   }
+  const LotFeature lot = {.number = header_.LotNumber,
+                          .name = header_.LotName,
+                          .type = header_.LotType,
+                          .shape = closed ? LotShape::kClosedRing : LotShape::kPolyline,
+                          .x = vertices_.X(),
+                          .y = vertices_.Y(),
+                          .vertex_count = vertices_.Count(),
+                          .line_number = header_.LineNumber,
+                          .number_text = header_.LotNumberField,
+                          .type_text = header_.LotTypeField};
   sink_.AddLot(lot);
 }
 

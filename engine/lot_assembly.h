@@ -2,9 +2,9 @@
 //
 // "D00" starts a lot (number, name, type), each "B01" adds the vertex of a
 // point from the point table, "D99" writes the lot: type 1 as a polygon with
-// its ring closed and turned clockwise, any other type as a polyline exactly
-// as listed. Nothing resets after "D99": the state stays until the next
-// "D00". A vertex naming a point that no record stored is left out, and
+// its ring closed, any other type as a polyline; both keep the vertices in
+// the order listed (the sink turns a ring as its format takes it). Nothing resets after "D99": the
+// state stays until the next "D00". A vertex naming a point that no record stored is left out, and
 // warned; so are a polygon of fewer than three distinct vertices, a value
 // cut to fit its column, a "B01" or "D99" outside a lot (before the first
 // "D00" or after a "D99") and a lot that no "D99" ends, which is not
@@ -109,9 +109,6 @@ class LotAssembly {
   RunWarnings& warnings_;
   LotHeader header_;
   VertexBuffer vertices_;
-  // A closed lot's ring, turned clockwise: the lot's own vertices keep the
-  // file's order for a later "B01" or "D99".
-  std::vector<double> ring_x_, ring_y_;
   bool lot_open_ = false;  // a "D00" came, and no "D99" since
 };
 

@@ -4,12 +4,14 @@
 # the same on Linux and Windows.
 set(vastrel_engine_sources
   conversion_run.cpp
-  coordinate_system.cpp
   failures.cpp
   input_check.cpp
   lot_assembly.cpp
   point_table.cpp
   run_warnings.cpp
+  crs/coordinate_system.cpp
+  crs/esri_wkt.cpp
+  crs/system_options.cpp
   files/change_extension.cpp
   files/commit_record.cpp
   files/env.cpp
@@ -17,37 +19,36 @@ set(vastrel_engine_sources
   files/output_lock.cpp
   files/path_names.cpp
   files/replacement_set.cpp
+  geometry/polygon_ring.cpp
   shapefile/block_file.cpp
-  shapefile/esri_wkt.cpp
   shapefile/layer_files.cpp
   shapefile/layer_names.cpp
   shapefile/output_layers.cpp
-  shapefile/polygon_ring.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp
   sima/line_marks.cpp
   sima/sima_reader.cpp
-  sima/text_encoding.cpp
   text/code_page_tables.cpp
   text/readable_name.cpp
   text/shift_jis.cpp
+  text/text_encoding.cpp
   text/utf8.cpp
 )
 if(WIN32)
   # No PROJ: the .prj texts of the plane zones' table alone.
   list(APPEND vastrel_engine_sources
     zeroed_pages_windows.cpp
+    crs/esri_wkt_without_proj.cpp
     files/env_windows.cpp
     files/interrupt_cleanup_windows.cpp
-    shapefile/esri_wkt_without_proj.cpp
   )
 else()
   list(APPEND vastrel_engine_sources
     zeroed_pages_posix.cpp
+    crs/esri_wkt_proj.cpp
+    crs/proj_library_posix.cpp
     files/env_posix.cpp
     files/interrupt_cleanup_posix.cpp
-    shapefile/esri_wkt_proj.cpp
-    shapefile/proj_library_posix.cpp
   )
 endif()

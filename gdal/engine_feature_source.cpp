@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "engine/coordinate_system.h"
 #include "engine/failures.h"
+#include "engine/geometry/polygon_ring.h"
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
 #include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "engine/sima/fields.h"
 #include "engine/sima/point_record.h"
 #include "engine/sima/sima_reader.h"
-#include "engine/sima/text_encoding.h"
 #include "engine/text/shift_jis.h"
+#include "engine/text/text_encoding.h"
 #include "gdal/feature_source.h"
 #include "gdal/vsi_files.h"
 
@@ -103,7 +102,8 @@ class Summary final : public LayerSink, public WarningLog {
   int64_t warning_count = 0;
 };
 
-// Keeps the lot that lot assembly hands over, for the caller to read.
+// Keeps the lot that lot assembly hands over, for the caller to read, with
+// a polygon's ring turned clockwise as the converter's layers hold it.
 class LotCopy final : public LayerSink {
  public:
   void AddPoint(const PointFeature&) override {}
@@ -112,8 +112,13 @@ class LotCopy final : public LayerSink {
     number_ = lot.number;
     name_.assign(lot.name);
     type_ = lot.type;
+    x_.assign(lot.x, lot.x + lot.vertex_count);
+    y_.assign(lot.y, lot.y + lot.vertex_count);
+    if (lot.shape == LotShape::kClosedRing) {
+      OrientClockwise(x_.data(), y_.data(), lot.vertex_count);
+    }
     vertices_.clear();
-    for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({lot.x[i], lot.y[i]});
+    for (int i = 0; i < lot.vertex_count; ++i) vertices_.push_back({x_[i], y_[i]});
   }
   LotValues Values() const { return {number_, name_, type_, vertices_}; }
 
@@ -121,6 +126,7 @@ class LotCopy final : public LayerSink {
   int32_t number_ = 0;
   std::string name_;
   int32_t type_ = 0;
+  std::vector<double> x_, y_;  // the vertices as the ring is turned
   std::vector<MapVertex> vertices_;
 };
 
@@ -363,17 +369,5 @@ void FeatureSource::CheckUnchanged() {
 bool IsEncodingName(std::string_view name) { return TextEncodingNamed(name).has_value(); }
 
 std::string DecodeName(std::string_view bytes) { return DecodeShiftJis(bytes); }
-
-std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum) {
-  const std::optional<Datum> named = DatumNamed(datum);
-  if (!named || zone < 1 || zone > kZoneCount) return std::nullopt;
-  return EpsgCodeOf({zone, *named});
-}
-
-std::optional<int> ParseEpsgName(std::string_view text) { return vastrel::ParseEpsgName(text); }
-
-std::optional<std::string> NonPlaneSystem(int epsg_code) {
-  return vastrel::NonPlaneSystem(epsg_code);
-}
 
 }  // namespace vastrel::ogr_sima

@@ -1,7 +1,8 @@
-// What the GDAL driver takes from the conversion engine, and nothing more:
-// the points and lots of a SIMA file as typed values, the engine's decoding
-// of names and its table of coordinate systems. Only
-// engine_feature_source.cpp includes the engine.
+// What the GDAL driver takes from the conversion engine's run, and nothing
+// more: the points and lots of a SIMA file as typed values and the engine's
+// decoding of names. Only engine_feature_source.cpp includes the run; the
+// coordinate-system options (open_options.cpp) are read by engine/crs/, and
+// the layers' names and columns come from engine/layer_schema.h.
 #pragma once
 
 #include <algorithm>
@@ -124,18 +125,5 @@ bool IsEncodingName(std::string_view name);
 
 // A name's Shift_JIS bytes as UTF-8, as the engine decodes them.
 std::string DecodeName(std::string_view bytes);
-
-// The EPSG code of plane rectangular zone `zone` (1 to 19) on the datum
-// named `datum` (JGD2011, JGD2000 or Tokyo, any letter case); nothing when
-// either is not one of those.
-std::optional<int> PlaneZoneEpsgCode(int zone, std::string_view datum);
-
-// The code of "EPSG:CODE" (any letter case); nothing for any other text.
-std::optional<int> ParseEpsgName(std::string_view text);
-
-// When PROJ knows `epsg_code` as a system that is not of plane (projected)
-// coordinates, its name and kind, "EPSG:4326 (WGS 84, 地理座標系)": SIMA
-// coordinates are plane coordinates. Nothing otherwise.
-std::optional<std::string> NonPlaneSystem(int epsg_code);
 
 }  // namespace vastrel::ogr_sima

@@ -2,10 +2,11 @@
 
 #include <cpl_string.h>
 
-#include <charconv>
 #include <string>
 #include <string_view>
 
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/system_options.h"
 #include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
@@ -29,15 +30,6 @@ namespace {
 
 std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
-int ZoneValue(std::string_view value) {
-  int zone = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), zone);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(value) + " ではありません");
-  }
-  return zone;
-}
-
 // The option's value: the open option NAME, else the configuration option
 // SIMA_NAME when `configured` says to look there; null when neither is set.
 struct OptionSource {
@@ -59,32 +51,48 @@ OptionSource SystemSource(CSLConstList options) {
   return {options, true};
 }
 
+// Reads the options' values in the order that their faults are told:
+// how they go together, ZONE, DATUM, the form of SRS, what SRS is.
 std::optional<int> ReadSystem(const OptionSource& source) {
   const char* zone = source.Get("ZONE");
   const char* datum = source.Get("DATUM");
   const char* srs = source.Get("SRS");
-  if (zone != nullptr && srs != nullptr) throw OptionError("ZONE と SRS は同時に指定できません");
-  if (datum != nullptr && zone == nullptr) throw OptionError("DATUM には ZONE が必要です");
+  switch (CombinationFault(zone != nullptr, datum != nullptr, srs != nullptr)) {
+    case SystemFault::kZoneWithSrs:
+      throw OptionError("ZONE と SRS は同時に指定できません");
+    case SystemFault::kDatumWithoutZone:
+      throw OptionError("DATUM には ZONE が必要です");
+    case SystemFault::kNotPlane:
+    case SystemFault::kNone:
+      break;
+  }
+  SystemOptions options;
   if (zone != nullptr) {
-    const int number = ZoneValue(zone);
-    const std::string_view datum_name = datum != nullptr ? datum : "JGD2011";
-    const std::optional<int> code = PlaneZoneEpsgCode(number, datum_name);
-    if (code) return code;
-    if (PlaneZoneEpsgCode(number, "JGD2011")) {
-      throw OptionError("DATUM は JGD2011、JGD2000 か TOKYO です: " + Quoted(datum_name) +
+    options.zone = ParseZoneNumber(zone);
+    if (!options.zone) {
+      throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(zone) + " ではありません");
+    }
+  }
+  if (datum != nullptr) {
+    options.datum = DatumNamed(datum);
+    if (!options.datum) {
+      throw OptionError("DATUM は JGD2011、JGD2000 か TOKYO です: " + Quoted(datum) +
                         " ではありません");
     }
-    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(zone) + " ではありません");
   }
-  if (srs == nullptr) return std::nullopt;
-  const std::optional<int> code = ParseEpsgName(srs);
-  if (!code) throw OptionError("SRS は EPSG:CODE の形です: " + Quoted(srs) + " ではありません");
-  // The file holds plane coordinates: a system of any other kind would
-  // place them far off the earth.
-  if (const std::optional<std::string> system = NonPlaneSystem(*code)) {
-    throw OptionError("SRS の " + *system + " は平面直角座標の座標系ではありません");
+  if (srs != nullptr) {
+    options.srs = ParseEpsgName(srs);
+    if (!options.srs) {
+      throw OptionError("SRS は EPSG:CODE の形です: " + Quoted(srs) + " ではありません");
+    }
   }
-  return code;
+  const ChosenSystem chosen = ResolveSystem(options);
+  if (chosen.fault == SystemFault::kNotPlane) {
+    // The file holds plane coordinates: a system of any other kind would
+    // place them far off the earth.
+    throw OptionError("SRS の " + chosen.not_plane + " は平面直角座標の座標系ではありません");
+  }
+  return chosen.epsg_code;
 }
 
 void ReadEncoding(const char* encoding, OpenSettings& settings) {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "engine/layer_schema.h"
 #include "gdal/feature_source.h"
 #include "gdal/gdal_errors.h"
 
@@ -81,10 +82,11 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   const bool decode = settings.decode_names;
   OGRSpatialReference* srs = srs_.get();
   FeatureSource& source = *source_;
-  layers_.push_back(std::make_unique<LotLayer>(base, source, Layer::kPolygons, srs, decode));
-  layers_.push_back(
-      std::make_unique<LotLayer>(base + "_lin", source, Layer::kPolylines, srs, decode));
-  layers_.push_back(std::make_unique<PointLayer>(base + "_sym", source, srs, decode));
+  layers_.push_back(std::make_unique<LotLayer>(base + kPolygonLayerSuffix, source, Layer::kPolygons,
+                                               srs, decode));
+  layers_.push_back(std::make_unique<LotLayer>(base + kPolylineLayerSuffix, source,
+                                               Layer::kPolylines, srs, decode));
+  layers_.push_back(std::make_unique<PointLayer>(base + kPointLayerSuffix, source, srs, decode));
   // The warnings stay readable where GDAL's programs and QGIS's layer
   // information show metadata: the dataset's and each layer's.
   PublishWarnings(*this, source);

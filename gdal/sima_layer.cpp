@@ -27,11 +27,17 @@ SimaLayer::SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type,
 
 SimaLayer::~SimaLayer() { definition_->Release(); }
 
-void SimaLayer::AddField(const char* name, OGRFieldType type, int width, int precision) {
-  OGRFieldDefn field(name, type);
-  field.SetWidth(width);
-  field.SetPrecision(precision);
-  definition_->AddFieldDefn(&field);
+void SimaLayer::AddFields(std::span<const LayerColumn> columns) {
+  for (const LayerColumn& column : columns) {
+    const OGRFieldType type = column.value == ColumnValue::kInteger ? OFTInteger
+                              : column.value == ColumnValue::kReal  ? OFTReal
+                                                                    : OFTString;
+    OGRFieldDefn field(column.utf8_name, type);
+    // The values are given as read, unrounded.
+    field.SetWidth(column.read_width);
+    field.SetPrecision(column.read_decimals);
+    definition_->AddFieldDefn(&field);
+  }
 }
 
 std::string SimaLayer::FieldText(std::string_view bytes) const {
@@ -111,12 +117,7 @@ int SimaLayer::TestCapability(const char* capability) {
 PointLayer::PointLayer(const std::string& name, FeatureSource& source, OGRSpatialReference* srs,
                        bool decode_names)
     : SimaLayer(name, wkbPoint25D, srs, source, Layer::kPoints, decode_names) {
-  AddField("点番号", OFTInteger, 6);
-  AddField("点名称", OFTString, 61);
-  AddField("X", OFTReal, 11, 3);
-  AddField("Y", OFTReal, 11, 3);
-  // The shapefile's Z column holds centimetres; the height is given whole.
-  AddField("Z", OFTReal, 9, 3);
+  AddFields(kPointColumns);
 }
 
 void PointLayer::Fill(size_t index, OGRFeature& feature) {
@@ -134,9 +135,7 @@ LotLayer::LotLayer(const std::string& name, FeatureSource& source, Layer layer,
                    OGRSpatialReference* srs, bool decode_names)
     : SimaLayer(name, layer == Layer::kPolygons ? wkbPolygon : wkbLineString, srs, source, layer,
                 decode_names) {
-  AddField("画地番号", OFTInteger, 9);
-  AddField("画地名", OFTString, 61);
-  AddField("画地タイプ", OFTInteger, 2);
+  AddFields(kLotColumns);
 }
 
 void LotLayer::Fill(size_t index, OGRFeature& feature) {

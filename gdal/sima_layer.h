@@ -4,7 +4,7 @@
 //   <base>_lin  the other lots, polylines  the same three columns
 //   <base>_sym  every point, 3-D points    点番号, 点名称, X, Y, Z
 //
-// with the names, widths and order of the shapefile layers' columns.
+// with the columns of the layer schema (engine/layer_schema.h), in UTF-8.
 // Feature ids count from 1 in file order. A layer reads each feature from
 // the file when it is asked for; random access costs a seek at most, the
 // count and the extent nothing. A spatial filter skips, unread, the lots and
@@ -18,9 +18,11 @@
 #include <ogrsf_frmts.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/layer_schema.h"
 #include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
@@ -48,7 +50,8 @@ class SimaLayer : public OGRLayer, public OGRGetNextFeatureThroughRaw<SimaLayer>
   SimaLayer(const std::string& name, OGRwkbGeometryType geometry_type, OGRSpatialReference* srs,
             FeatureSource& source, Layer layer, bool decode_names);
 
-  void AddField(const char* name, OGRFieldType type, int width, int precision = 0);
+  // The fields of the layer schema's columns, named in UTF-8.
+  void AddFields(std::span<const LayerColumn> columns);
   // A name for a string field: decoded to UTF-8, or the file's bytes.
   std::string FieldText(std::string_view bytes) const;
   // Sets the fields and the geometry of feature `index` (from 0).

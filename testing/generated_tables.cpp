@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/coordinate_system.h"
-#include "engine/shapefile/esri_wkt.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/esri_wkt.h"
 
 namespace vastrel::testing {
 namespace {

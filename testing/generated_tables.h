@@ -14,7 +14,7 @@ namespace vastrel::testing {
 // lacks CP932, EUC-JP or UTF-32LE.
 std::string CodePageTablesSource();
 
-// engine/shapefile/zone_projections.inc: the ESRI WKT of the 57 zone and
+// engine/crs/zone_projections.inc: the ESRI WKT of the 57 zone and
 // datum systems. Raises the engine's Failure when PROJ cannot give one.
 std::string ZoneProjectionsSource();
 

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "engine/conversion_run.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/files/env.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "testing/comma_locale.h"
 #include "testing/test_support.h"
 
@@ -162,6 +162,14 @@ TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
        "--srs EPSG:6697 (JGD2011 + JGD2011 (vertical) height, 複合座標系) is not a system of "
        "plane coordinates"},
       {"in.sim -", 2, std::nullopt, "", "OUTPUT cannot be '-': the layers are files"},
+      // Of several faults, the first told: a value where it stands, then how
+      // the options go together, then the names, then what the SRS is.
+      {"--zone IX --srs EPSG:6677 in.sim out.shp", 2, std::nullopt, "",
+       "--zone takes a zone from 1 to 19, not 'IX'"},
+      {"--zone 9 --srs EPSG:6677 in.sim", 2, std::nullopt, "",
+       "--zone and --srs cannot be given together"},
+      {"--srs EPSG:4326 in.sim", 2, std::nullopt, "",
+       "expected two names, INPUT and OUTPUT, not 1"},
       {"--encoding sjis in.sim out.shp", 2, std::nullopt, "",
        "--encoding takes shift_jis, utf-8, euc-jp or auto, not 'sjis'"},
       {"--bogus --help", 2, std::nullopt, "", "unknown option '--bogus'"},

@@ -1,6 +1,6 @@
 // The layers' coordinate system (.prj) and code page (.cpg) files, read back
 // by GDAL as a GIS user's tools would.
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "engine/conversion_run.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/shapefile/esri_wkt.h"
 #include "testing/test_support.h"
 
 namespace vastrel {

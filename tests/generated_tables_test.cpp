@@ -14,11 +14,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/coordinate_system.h"
-#include "engine/shapefile/esri_wkt.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/text/code_page_tables.h"
 #include "engine/text/shift_jis.h"
+#include "engine/text/text_encoding.h"
 #include "engine/text/utf8.h"
 
 namespace vastrel {
@@ -34,8 +34,7 @@ std::string ReadSource(const std::string& path) {
 TEST(GeneratedTables, AreWhatIconvAndProjGive) {
   // scripts/generate-tables writes them anew.
   EXPECT_TRUE(ReadSource("engine/text/code_page_tables.inc") == testing::CodePageTablesSource());
-  EXPECT_TRUE(ReadSource("engine/shapefile/zone_projections.inc") ==
-              testing::ZoneProjectionsSource());
+  EXPECT_TRUE(ReadSource("engine/crs/zone_projections.inc") == testing::ZoneProjectionsSource());
 }
 
 TEST(GeneratedTables, AZonesPrjIsProjsOwn) {

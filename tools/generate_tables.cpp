@@ -1,6 +1,6 @@
 // generate_tables FOLDER: writes the engine's generated tables below FOLDER,
 // the repository's root, from this system's iconv and PROJ:
-// engine/text/code_page_tables.inc and engine/shapefile/zone_projections.inc.
+// engine/text/code_page_tables.inc and engine/crs/zone_projections.inc.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
   try {
     const std::string root = argv[1];
     Write(root + "/engine/text/code_page_tables.inc", vastrel::testing::CodePageTablesSource());
-    Write(root + "/engine/shapefile/zone_projections.inc",
-          vastrel::testing::ZoneProjectionsSource());
+    Write(root + "/engine/crs/zone_projections.inc", vastrel::testing::ZoneProjectionsSource());
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "generate_tables: %s\n", error.what());

@@ -1,9 +1,12 @@
 #include "engine/shapefile/output_layers.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/geometry/polygon_ring.h"
+#include "engine/layer_schema.h"
 #include "engine/shapefile/block_file.h"
 
 namespace vastrel {
@@ -16,21 +19,21 @@ constexpr std::string_view kCodePageFileText = "932";
 // are written.
 constexpr uint64_t kSyncAheadSize = uint64_t{1} << 20;
 
-// 画地番号, 画地名, 画地タイプ
-constexpr TableColumn kLotColumns[] = {
-    {"\x89\xE6\x92\x6E\x94\xD4\x8D\x86", ColumnType::kNumber, 9, 0},
-    {"\x89\xE6\x92\x6E\x96\xBC", ColumnType::kText, 61, 0},
-    {"\x89\xE6\x92\x6E\x83\x5E\x83\x43\x83\x76", ColumnType::kNumber, 2, 0},
-};
+// The table's columns of the layer schema's.
+template <size_t N>
+constexpr std::array<TableColumn, N> TableColumns(const LayerColumn (&columns)[N]) {
+  std::array<TableColumn, N> table{};
+  for (size_t i = 0; i < N; ++i) {
+    const LayerColumn& column = columns[i];
+    table[i] = {column.shift_jis_name,
+                column.value == ColumnValue::kText ? ColumnType::kText : ColumnType::kNumber,
+                column.width, column.decimals};
+  }
+  return table;
+}
 
-// 点番号, 点名称, X, Y, Z
-constexpr TableColumn kPointColumns[] = {
-    {"\x93\x5F\x94\xD4\x8D\x86", ColumnType::kNumber, 6, 0},
-    {"\x93\x5F\x96\xBC\x8F\xCC", ColumnType::kText, 61, 0},
-    {"X", ColumnType::kNumber, 11, 3},
-    {"Y", ColumnType::kNumber, 11, 3},
-    {"Z", ColumnType::kNumber, 8, 2},
-};
+constexpr auto kLotTable = TableColumns(kLotColumns);
+constexpr auto kPointTable = TableColumns(kPointColumns);
 
 // Writes `content` as the whole new file `final_path` of `files`.
 void WriteWholeFile(ReplacementSet& files, const std::string& final_path,
@@ -66,10 +69,10 @@ OutputLayerSet::OutputLayerSet(Env& env, const LayerNames& names,
       cuts_(cuts),
       points_name_(names.Points()),
       polygons_(
-          CreateLayer(env, names.Polygons(), ShapeType::kPolygon, kLotColumns, projection, files)),
-      lines_(CreateLayer(env, names.Lines(), ShapeType::kPolyline, kLotColumns, projection, files)),
+          CreateLayer(env, names.Polygons(), ShapeType::kPolygon, kLotTable, projection, files)),
+      lines_(CreateLayer(env, names.Lines(), ShapeType::kPolyline, kLotTable, projection, files)),
       points_(
-          CreateLayer(env, names.Points(), ShapeType::kPointZ, kPointColumns, projection, files)) {}
+          CreateLayer(env, names.Points(), ShapeType::kPointZ, kPointTable, projection, files)) {}
 
 void OutputLayerSet::ReportCuts(const TableRow& row, int64_t line_number,
                                 std::initializer_list<std::string_view> as_read) {
@@ -105,7 +108,15 @@ void OutputLayerSet::AddLot(const LotFeature& lot) {
   row.SetInteger(2, lot.type);
   if (row.AnyCut()) ReportCuts(row, lot.line_number, {lot.number_text, lot.name, lot.type_text});
   // A lot without vertices still gets its row, with a null shape.
-  layer.AddPath(lot.x, lot.y, lot.vertex_count);
+  if (lot.shape != LotShape::kClosedRing) {
+    layer.AddPath(lot.x, lot.y, lot.vertex_count);
+    return;
+  }
+  // A shapefile's outer ring runs clockwise.
+  ring_x_.assign(lot.x, lot.x + lot.vertex_count);
+  ring_y_.assign(lot.y, lot.y + lot.vertex_count);
+  OrientClockwise(ring_x_.data(), ring_y_.data(), lot.vertex_count);
+  layer.AddPath(ring_x_.data(), ring_y_.data(), lot.vertex_count);
 }
 
 void OutputLayerSet::EndPoints() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
@@ -44,9 +45,9 @@ class OutputLayerSet final : public LayerSink {
   OutputLayerSet& operator=(const OutputLayerSet&) = delete;
 
   // A point (x = the file's Y, y = its X, z = height, m = 0) and its row of
-  // number, name, X, Y and Z; a lot as a polygon or a polyline and its row of
-  // number, name and type. Each raises EInOutError when a file cannot be
-  // written.
+  // number, name, X, Y and Z; a lot as a polygon, its ring turned
+  // clockwise, or a polyline, and its row of number, name and type. Each
+  // raises EInOutError when a file cannot be written.
   void AddPoint(const PointFeature& point) override;
   void AddLot(const LotFeature& lot) override;
   // Closes the points' files and, when they are large, starts them on their
@@ -71,6 +72,8 @@ class OutputLayerSet final : public LayerSink {
   CutValueReport& cuts_;
   const std::string points_name_;
   LayerFiles polygons_, lines_, points_;
+  // A closed lot's ring, turned clockwise.
+  std::vector<double> ring_x_, ring_y_;
 };
 
 }  // namespace vastrel

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
-#include "engine/shapefile/esri_wkt.h"
+#include "engine/crs/esri_wkt.h"
 #include "fuzz/memory_files.h"
 #include "testing/recording.h"
 #include "ui/core/conversion_form.h"

@@ -520,6 +520,10 @@ TEST(SimaDriver, OpenOptionsChooseTheCoordinateSystem) {
       {{"ZONE=9", "SRS=EPSG:6677"}, 0, "ZONE と SRS は同時に指定できません"},
       {{"SRS=4326"}, 0, "SRS は EPSG:CODE の形です: '4326' ではありません"},
       {{"SRS=EPSG:999999"}, 0, "EPSG:999999 は PROJ の座標系データベースにありません"},
+      // Of several faults, the first told: how the options go together,
+      // then ZONE, then DATUM.
+      {{"ZONE=IX", "SRS=EPSG:6677"}, 0, "ZONE と SRS は同時に指定できません"},
+      {{"ZONE=20", "DATUM=WGS84"}, 0, "ZONE は 1 から 19 の系の番号です: '20' ではありません"},
   };
   TempFolder folder;
   const std::string path = folder.Path("site.sim");

@@ -5,7 +5,8 @@
 #include <iterator>
 
 #include "engine/conversion_run.h"
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/system_options.h"
 #include "engine/files/change_extension.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/shapefile/layer_names.h"
@@ -345,8 +346,10 @@ void ConversionForm::FollowInput(bool selected) {
 }
 
 std::optional<int> ConversionForm::ChosenCoordinateSystem() const {
+  // "なし" is no zone, whatever the datum list shows.
   if (zone_index_ <= 0) return std::nullopt;
-  return EpsgCodeOf({zone_index_, kDatums[datum_index_]});
+  return ResolveSystem({.zone = zone_index_, .datum = kDatums[datum_index_], .srs = std::nullopt})
+      .epsg_code;
 }
 
 std::optional<TextEncoding> ConversionForm::ChosenEncoding() const {

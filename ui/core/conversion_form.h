@@ -28,7 +28,7 @@
 
 #include "engine/files/env.h"
 #include "engine/progress.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 

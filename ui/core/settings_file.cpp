@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 #include "engine/failures.h"
 #include "engine/files/replacement_set.h"
 #include "ui/core/ini_lines.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "engine/files/env.h"
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 namespace vastrel {
 

@@ -1,8 +1,8 @@
 // Windows's names: UTF-8, held in code page 932, and in UTF-8 as well when
 // code page 932 cannot hold them whole.
 
-#include "engine/sima/text_encoding.h"
 #include "engine/text/shift_jis.h"
+#include "engine/text/text_encoding.h"
 #include "ui/core/settings_names.h"
 
 namespace vastrel {

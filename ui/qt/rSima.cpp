@@ -12,7 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 #include "ui/core/form_layout.h"
 #include "ui/qt/x11_window_name.h"
 

@@ -26,6 +26,9 @@ std::string_view DatumName(Datum datum);
 // The datum of that name, in any letter case.
 std::optional<Datum> DatumNamed(std::string_view name);
 
+// The zone that `text` writes in decimal digits alone, when it is 1 to 19.
+std::optional<int> ParseZoneNumber(std::string_view text);
+
 // The zone's EPSG code: 6669-6687 on JGD2011, 2443-2461 on JGD2000,
 // 30161-30179 on Tokyo. Raises Failure for a zone outside 1 to 19.
 int EpsgCodeOf(PlaneZone zone);

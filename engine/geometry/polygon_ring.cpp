@@ -1,4 +1,4 @@
-#include "engine/shapefile/polygon_ring.h"
+#include "engine/geometry/polygon_ring.h"
 
 #include <algorithm>
 

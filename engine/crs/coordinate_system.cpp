@@ -1,7 +1,8 @@
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "engine/failures.h"
 
@@ -41,6 +42,16 @@ std::optional<Datum> DatumNamed(std::string_view name) {
     if (EqualIgnoringCase(name, entry.name)) return entry.datum;
   }
   return std::nullopt;
+}
+
+std::optional<int> ParseZoneNumber(std::string_view text) {
+  int zone = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), zone);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || zone < 1 ||
+      zone > kZoneCount) {
+    return std::nullopt;
+  }
+  return zone;
 }
 
 int EpsgCodeOf(PlaneZone zone) {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
-#include "engine/shapefile/esri_wkt.h"
 
 namespace vastrel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "engine/crs/proj_library.h"
 #include "engine/failures.h"
-#include "engine/shapefile/proj_library.h"
 
 namespace vastrel {
 namespace {

@@ -1,8 +1,9 @@
 // The shape of a closed lot's ring: its orientation and its vertices, given
-// as coordinate arrays of `count` vertices.
+// as coordinate arrays of `count` vertices, with x to the right and y up.
 //
-// The shapefile format takes a clockwise ring as an outer ring and a
-// counter-clockwise one as a hole, with x to the right and y up.
+// Formats differ on which way an outer ring runs (a shapefile takes a
+// clockwise ring as an outer ring and a counter-clockwise one as a hole;
+// GeoJSON the other way), so each output turns the rings it is handed.
 #pragma once
 
 namespace vastrel {

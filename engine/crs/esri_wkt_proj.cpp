@@ -2,10 +2,10 @@
 // one (proj_library.h): the Linux build's.
 #include <memory>
 
-#include "engine/coordinate_system.h"
+#include "engine/crs/coordinate_system.h"
+#include "engine/crs/esri_wkt.h"
+#include "engine/crs/proj_library.h"
 #include "engine/failures.h"
-#include "engine/shapefile/esri_wkt.h"
-#include "engine/shapefile/proj_library.h"
 
 namespace vastrel {
 namespace {

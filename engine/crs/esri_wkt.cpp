@@ -1,4 +1,4 @@
-#include "engine/shapefile/esri_wkt.h"
+#include "engine/crs/esri_wkt.h"
 
 #include <algorithm>
 #include <iterator>
@@ -11,7 +11,7 @@ struct ZoneProjection {
   const char* wkt;
 };
 
-#include "engine/shapefile/zone_projections.inc"
+#include "engine/crs/zone_projections.inc"
 
 // The .prj text of a plane zone's system from the table, or null for any
 // other code.

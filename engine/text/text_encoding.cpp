@@ -1,11 +1,10 @@
-#include "engine/sima/text_encoding.h"
+#include "engine/text/text_encoding.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/failures.h"
 #include "engine/text/code_page_tables.h"
 #include "engine/text/shift_jis.h"
 #include "engine/text/utf8.h"
