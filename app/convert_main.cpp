@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
   std::ostream& out = vastrel::StandardOutput();
   std::ostream& err = vastrel::StandardError();
   std::setlocale(LC_ALL, "");
-  // shapelib writes numbers with printf: they keep "." whatever the locale.
+  // The engine reads and writes numbers alike in every locale; the numeric
+  // locale stays "C" so that nothing else the program calls meets a decimal comma.
   std::setlocale(LC_NUMERIC, "C");
   vastrel::ConvertCommand command;
   try {

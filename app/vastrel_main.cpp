@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [] {
     if (vastrel::ConversionRunning()) std::raise(SIGTERM);
   });
-  // shapelib writes numbers with printf: they must keep "." whatever the
-  // user's locale.
+  // Qt takes the user's locale. The engine reads and writes numbers alike in
+  // every locale; the numeric locale goes back to "C" so that nothing else
+  // the program calls meets a decimal comma.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Vastrel"));
   QApplication::setApplicationVersion(QStringLiteral(VASTREL_VERSION));

@@ -34,8 +34,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view DatumName(Datum datum) { return EntryOf(datum).name; }
-
 std::optional<Datum> DatumNamed(std::string_view name) {
   for (const DatumEntry& entry : kDatumTable) {
     if (EqualIgnoringCase(name, entry.name)) return entry.datum;

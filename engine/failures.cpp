@@ -51,14 +51,8 @@ std::string EInOutError::MessageFor(IoErrorKind kind) {
       return "オープンしたファイルが多すぎます";
     case IoErrorKind::kAccessDenied:
       return "ファイルへのアクセスが拒否されました";
-    case IoErrorKind::kWriteFault:
-      return "書き込みに失敗しました";
-    case IoErrorKind::kReadPastEnd:
-      return "ファイルの末尾以降を読み込みました";
     case IoErrorKind::kDiskFull:
       return "ディスクがいっぱいです";
-    case IoErrorKind::kNotANumber:
-      return "入力値が数値ではありません";
   }
   return "I/O エラー (" + std::to_string(static_cast<int>(kind)) + ")";
 }

@@ -61,10 +61,7 @@ enum class IoErrorKind : int {
   kInvalidName = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
-  kWriteFault = 29,
-  kReadPastEnd = 100,
   kDiskFull = 101,
-  kNotANumber = 106,
 };
 
 // A failed file operation. `ErrorNumber` is its kind's number, or, for a
