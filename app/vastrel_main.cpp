@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       vastrel::InputFileArgument(std::vector<std::string>(argv, argv + argc));
   const vastrel::TemporaryQtSettings qt_settings;
   QTranslator qt_japanese;
-  vastrel::InstallQtJapanese(qt_japanese);
+  (void)vastrel::InstallQtJapanese(qt_japanese);  // without it, Qt's own texts stay English
 
   vastrel::QtFormDialogs dialogs;
   vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); }, dialogs);

@@ -195,8 +195,8 @@ void RollBack(Env& env, const std::string& folder, const CommitStep& step) {
     ExchangeOrRaise(env, temporary, final_path, folder);
   } else if (Exists(env, aside)) {
     RenameOrRaise(env, aside, final_path, folder);
-  } else {
-    env.Remove(final_path);  // there was no old file
+  } else if (env.Remove(final_path) != 0 && errno != ENOENT) {  // there was no old file
+    throw FileError(folder, kCannotComplete, errno);
   }
 }
 
@@ -209,19 +209,21 @@ void WriteCommitRecord(Env& env, const std::string& folder, const std::vector<Co
   const std::string text = RecordText(steps);
   const std::unique_ptr<File> file = env.CreateOrEmpty(path);
   if (file == nullptr) throw FileError(path, kCannotWriteRecord, errno);
+  // A record that could not be written goes if it can; the failure told
+  // is the write's.
   if (const int error = WriteAllAt(*file, text.data(), text.size(), 0)) {
-    env.Remove(path);
+    (void)env.Remove(path);
     throw FileError(path, kCannotWriteRecord, error);
   }
   if (file->Sync() != 0 || file->Close() != 0) {
     const int error = errno;
-    env.Remove(path);
+    (void)env.Remove(path);
     throw FileError(path, kCannotWriteRecord, error);
   }
   try {
     SyncFolder(env, folder);
   } catch (const EInOutError&) {
-    env.Remove(path);
+    (void)env.Remove(path);
     throw;
   }
 }
@@ -254,16 +256,18 @@ std::optional<std::string> CompleteInterruptedCommit(Env& env, const std::string
       }
     }
     SyncFolder(env, folder);
-    // What is left is an old file or a new one that was not put in place.
+    // What is left is an old file or a new one that was not put in place:
+    // one that stays is a stale temporary, which a later run removes.
     for (const CommitStep& step : *steps) {
-      if (!step.temporary_name.empty()) env.Remove(InFolder(folder, step.temporary_name));
-      env.Remove(InFolder(folder, step.aside_name));
+      if (!step.temporary_name.empty()) (void)env.Remove(InFolder(folder, step.temporary_name));
+      (void)env.Remove(InFolder(folder, step.aside_name));
     }
     told = whole ? "前回中断された " + folder + " への出力の置き換えを完了しました"
                  : "前回中断された " + folder + " への出力の置き換えを取り消しました";
   }
-  // A record cut short was never synced: no rename had begun.
-  env.Remove(path);
+  // A record cut short was never synced: no rename had begun. A record that
+  // stays is completed again by the next run, which then finds nothing to do.
+  (void)env.Remove(path);
   SyncFolder(env, folder);
   return told;
 }

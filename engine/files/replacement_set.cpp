@@ -108,7 +108,7 @@ ReplacementSet::~ReplacementSet() {
   JoinSyncAhead();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->temporary != nullptr && !entry->temporary_holds_old) {
-      env_.Remove(entry->temporary->Path());
+      (void)env_.Remove(entry->temporary->Path());  // else stale, for a later run
     }
   }
 }
@@ -145,8 +145,9 @@ File& ReplacementSet::Add(const std::string& final_path) {
   }
   if (file->Status(&status) != 0) {
     const int error = errno;
-    file->Close();
-    env_.Remove(temporary->Path());
+    // The failure told is the write's.
+    (void)file->Close();
+    (void)env_.Remove(temporary->Path());
     throw FileError(final_path, kCannotCreate, error);
   }
   if (entry == nullptr) {
@@ -243,7 +244,7 @@ void ReplacementSet::Commit() {
     // The failed entry may have made a first step of two.
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
-    if (recorded) env_.Remove(CommitRecordPath(folder));
+    if (recorded) (void)env_.Remove(CommitRecordPath(folder));  // else completed by the next run
     if (stranded.empty()) throw;
     throw failure.Extended(stranded);
   }
@@ -253,13 +254,13 @@ void ReplacementSet::Commit() {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->step == Entry::Step::kMovedAside || entry->step == Entry::Step::kNewInPlace ||
         entry->step == Entry::Step::kRemoved) {
-      env_.Remove(entry->aside);
+      (void)env_.Remove(entry->aside);
     }
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
-    if (temporary_left) env_.Remove(entry->temporary->Path());
+    if (temporary_left) (void)env_.Remove(entry->temporary->Path());
   }
-  if (recorded) env_.Remove(CommitRecordPath(folder));
+  if (recorded) (void)env_.Remove(CommitRecordPath(folder));
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
   try {
@@ -337,7 +338,7 @@ void ReplacementSet::Apply(Entry& entry) {
   if (env_.Status(temporary, &status, false) != 0 || !SameFile(status, entry.device, entry.inode)) {
     throw EInOutError(IoErrorKind::kAccessDenied, final_path + kTemporaryReplaced);
   }
-  env_.Status(final_path, &entry.old_file, false);
+  (void)env_.Status(final_path, &entry.old_file, false);  // an empty status for no old file
   if (env_.Exchange(temporary, final_path) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
@@ -389,7 +390,8 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       }
       break;
     case Entry::Step::kCreated:
-      if (HoldsTemporary(entry) || IsLink(final_path)) env_.Remove(final_path);
+      // A new file that cannot go stays; no old file is lost.
+      if (HoldsTemporary(entry) || IsLink(final_path)) (void)env_.Remove(final_path);
       break;
     case Entry::Step::kNewInPlace:
       // The new file steps back to its temporary's name first: Windows
@@ -441,7 +443,7 @@ void RemoveStaleTemporaries(Env& env, const std::string& folder, int64_t before)
     const std::string path = in_folder + std::string(name);
     FileStatus status;
     if (env.Status(path, &status, false) == 0 && status.IsRegular() && status.modified < before) {
-      env.Remove(path);
+      (void)env.Remove(path);  // one that stays is tried again by the next run
     }
   }
 }

@@ -41,7 +41,7 @@ bool SimaLineReader::Open(const std::string& name) {
   if (file == nullptr) return false;
   const int error = file->Status(&status_) != 0 ? errno : status_.IsFolder() ? EISDIR : 0;
   if (error != 0) {
-    file->Close();
+    (void)file->Close();  // the failure told is the status's
     errno = error;
     return false;
   }
@@ -51,7 +51,7 @@ bool SimaLineReader::Open(const std::string& name) {
 
 void SimaLineReader::Open(std::unique_ptr<File> file) {
   status_ = {};
-  file->Status(&status_);
+  (void)file->Status(&status_);  // a file that cannot tell it keeps an empty status
   Start(std::move(file));
 }
 
