@@ -13,6 +13,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 #include "ui/core/settings_location.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/qt_dialogs.h"
@@ -46,8 +47,7 @@ bool DisplayNamed(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!DisplayNamed(argc, argv)) {
-    std::cerr << "vastrel: 画面に接続できません (DISPLAY も WAYLAND_DISPLAY もありません)。"
-                 "コマンドラインでは vastrel-convert で変換できます\n";
+    std::cerr << "vastrel: " << vastrel::MessageText(vastrel::Message::kNoDisplay) << '\n';
     return 1;
   }
   // Qt's threads start with the interrupting signals held back, so that

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -43,7 +44,7 @@ std::optional<Datum> DatumNamed(std::string_view name) {
 
 int EpsgCodeOf(PlaneZone zone) {
   if (zone.zone < 1 || zone.zone > kZoneCount) {
-    throw Failure("系の番号 " + std::to_string(zone.zone) + " は 1 から 19 の範囲にありません");
+    throw Failure(MessageText(Message::kZoneOutOfRange, {zone.zone}));
   }
   return EntryOf(zone.datum).first_epsg_code + zone.zone - 1;
 }

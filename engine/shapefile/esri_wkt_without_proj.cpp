@@ -6,15 +6,14 @@
 
 #include "engine/coordinate_system.h"
 #include "engine/failures.h"
+#include "engine/messages.h"
 #include "engine/shapefile/esri_wkt.h"
 
 namespace vastrel {
 namespace {
 
 [[noreturn]] void FailWithoutProj(int epsg_code) {
-  throw Failure(EpsgName(epsg_code) +
-                " は Windows 版では使えません: --srs で平面直角座標系のほかの座標系を使うには"
-                " Linux 版の PROJ が必要です (平面直角座標系は --zone と --datum で指定できます)");
+  throw Failure(MessageText(Message::kNoProjOnWindows, {EpsgName(epsg_code)}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/messages.h"
 #include "engine/sima/line_marks.h"
 
 namespace vastrel {
@@ -159,7 +160,7 @@ void SimaLineReader::ReadMore() {
     return;
   }
   if (end_ == capacity_) {
-    if (capacity_ >= kLongestLine) throw Failure("行が長すぎます (1 GiB を超えています)");
+    if (capacity_ >= kLongestLine) throw Failure(MessageText(Message::kLineTooLong));
     Allocate(capacity_ * 2, end_);
   }
   int64_t count;
@@ -176,7 +177,7 @@ void SimaLineReader::ReadMore() {
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
   if (const int error = WriteAllAt(*copy_, data, size, copied_)) {
-    throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
+    throw EInOutError::ForErrno(error, MessageText(Message::kCannotCopyInputToTemporary) + ": ");
   }
   copied_ += size;
 }
