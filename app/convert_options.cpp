@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/coordinate_system.h"
+#include "engine/messages.h"
 #include "engine/shapefile/esri_wkt.h"
 
 namespace vastrel {
@@ -22,27 +23,26 @@ int ZoneValue(std::string_view value) {
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), zone);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || zone < 1 ||
       zone > kZoneCount) {
-    throw UsageError("--zone takes a zone from 1 to 19, not '" + std::string(value) + "'");
+    throw UsageError(MessageText(Message::kZoneValue, {value}));
   }
   return zone;
 }
 
 Datum DatumValue(std::string_view value) {
   if (const std::optional<Datum> datum = DatumNamed(value)) return *datum;
-  throw UsageError("--datum takes jgd2011, jgd2000 or tokyo, not '" + std::string(value) + "'");
+  throw UsageError(MessageText(Message::kDatumValue, {value}));
 }
 
 int SrsValue(std::string_view value) {
   if (const std::optional<int> code = ParseEpsgName(value)) return *code;
-  throw UsageError("--srs takes EPSG:CODE, not '" + std::string(value) + "'");
+  throw UsageError(MessageText(Message::kSrsValue, {value}));
 }
 
 // Nothing for "auto": the conversion guesses.
 std::optional<TextEncoding> EncodingValue(std::string_view value) {
   if (value == "auto") return std::nullopt;
   if (const std::optional<TextEncoding> encoding = TextEncodingNamed(value)) return encoding;
-  throw UsageError("--encoding takes shift_jis, utf-8, euc-jp or auto, not '" + std::string(value) +
-                   "'");
+  throw UsageError(MessageText(Message::kEncodingValue, {value}));
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     const size_t equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
     if (option != "--zone" && option != "--datum" && option != "--srs" && option != "--encoding") {
-      throw UsageError("unknown option '" + std::string(argument) + "'");
+      throw UsageError(MessageText(Message::kUnknownOption, {argument}));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -86,7 +86,7 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      throw UsageError("option '" + std::string(option) + "' needs a value");
+      throw UsageError(MessageText(Message::kOptionNeedsValue, {option}));
     }
     if (option == "--zone") {
       given.zone = ZoneValue(value);
@@ -99,12 +99,12 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     }
   }
 
-  if (given.zone && given.srs) throw UsageError("--zone and --srs cannot be given together");
-  if (given.datum && !given.zone) throw UsageError("--datum needs --zone");
+  if (given.zone && given.srs) throw UsageError(MessageText(Message::kZoneWithSrs));
+  if (given.datum && !given.zone) throw UsageError(MessageText(Message::kDatumWithoutZone));
   if (names.size() != 2) {
-    throw UsageError("expected two names, INPUT and OUTPUT, not " + std::to_string(names.size()));
+    throw UsageError(MessageText(Message::kNameCount, {names.size()}));
   }
-  if (names[1] == "-") throw UsageError("OUTPUT cannot be '-': the layers are files");
+  if (names[1] == "-") throw UsageError(MessageText(Message::kOutputIsStandardOutput));
   command.input = std::move(names[0]);
   command.output = std::move(names[1]);
   if (given.zone)
@@ -113,7 +113,7 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     // The layers hold plane coordinates: a system of any other kind would
     // place them far off the earth.
     if (const std::optional<std::string> system = NonPlaneSystem(*given.srs)) {
-      throw UsageError("--srs " + *system + " is not a system of plane coordinates");
+      throw UsageError(MessageText(Message::kNotPlaneSystem, {*system}));
     }
     command.epsg_code = given.srs;
   }

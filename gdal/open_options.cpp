@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/messages.h"
 #include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
@@ -27,13 +28,11 @@ const char kOpenOptionList[] =
 
 namespace {
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
-
 int ZoneValue(std::string_view value) {
   int zone = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), zone);
   if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(value) + " ではありません");
+    throw OptionError(MessageText(Message::kZoneOption, {value}));
   }
   return zone;
 }
@@ -63,26 +62,29 @@ std::optional<int> ReadSystem(const OptionSource& source) {
   const char* zone = source.Get("ZONE");
   const char* datum = source.Get("DATUM");
   const char* srs = source.Get("SRS");
-  if (zone != nullptr && srs != nullptr) throw OptionError("ZONE と SRS は同時に指定できません");
-  if (datum != nullptr && zone == nullptr) throw OptionError("DATUM には ZONE が必要です");
+  if (zone != nullptr && srs != nullptr) {
+    throw OptionError(MessageText(Message::kZoneOptionWithSrs));
+  }
+  if (datum != nullptr && zone == nullptr) {
+    throw OptionError(MessageText(Message::kDatumOptionWithoutZone));
+  }
   if (zone != nullptr) {
     const int number = ZoneValue(zone);
     const std::string_view datum_name = datum != nullptr ? datum : "JGD2011";
     const std::optional<int> code = PlaneZoneEpsgCode(number, datum_name);
     if (code) return code;
     if (PlaneZoneEpsgCode(number, "JGD2011")) {
-      throw OptionError("DATUM は JGD2011、JGD2000 か TOKYO です: " + Quoted(datum_name) +
-                        " ではありません");
+      throw OptionError(MessageText(Message::kDatumOption, {datum_name}));
     }
-    throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(zone) + " ではありません");
+    throw OptionError(MessageText(Message::kZoneOption, {zone}));
   }
   if (srs == nullptr) return std::nullopt;
   const std::optional<int> code = ParseEpsgName(srs);
-  if (!code) throw OptionError("SRS は EPSG:CODE の形です: " + Quoted(srs) + " ではありません");
+  if (!code) throw OptionError(MessageText(Message::kSrsOption, {srs}));
   // The file holds plane coordinates: a system of any other kind would
   // place them far off the earth.
   if (const std::optional<std::string> system = NonPlaneSystem(*code)) {
-    throw OptionError("SRS の " + *system + " は平面直角座標の座標系ではありません");
+    throw OptionError(MessageText(Message::kNotPlaneSystem, {*system}));
   }
   return code;
 }
@@ -95,8 +97,7 @@ void ReadEncoding(const char* encoding, OpenSettings& settings) {
   } else if (IsEncodingName(encoding)) {
     settings.encoding = encoding;
   } else if (!EQUAL(encoding, "AUTO")) {
-    throw OptionError("ENCODING は AUTO、SHIFT_JIS、UTF-8、EUC-JP か RAW です: " +
-                      Quoted(encoding) + " ではありません");
+    throw OptionError(MessageText(Message::kEncodingOption, {encoding}));
   }
 }
 
