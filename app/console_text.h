@@ -34,6 +34,6 @@ void SurviveBrokenOutput();
 
 // Writes out what waits for the standard output: 0, or the errno of the
 // write that failed (EIO when nothing tells).
-int FlushStandardOutput();
+[[nodiscard]] int FlushStandardOutput();
 
 }  // namespace vastrel

@@ -19,6 +19,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 #include "engine/text/readable_name.h"
 
 namespace {
@@ -50,7 +51,9 @@ class StderrWarnings final : public vastrel::WarningLog {
 // "site.sim: ", the input as the command line named it, before each of its
 // failures and warnings.
 std::string MessagePrefix(const std::string& input) {
-  return (input == "-" ? std::string("標準入力") : vastrel::ReadableName(input)) + ": ";
+  return (input == "-" ? vastrel::MessageText(vastrel::Message::kStandardInput)
+                       : vastrel::ReadableName(input)) +
+         ": ";
 }
 
 }  // namespace
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
   std::ostream& out = vastrel::StandardOutput();
   std::ostream& err = vastrel::StandardError();
   std::setlocale(LC_ALL, "");
-  // shapelib writes numbers with printf: they keep "." whatever the locale.
+  // The engine reads and writes numbers alike in every locale; the numeric
+  // locale stays "C" so that nothing else the program calls meets a decimal comma.
   std::setlocale(LC_NUMERIC, "C");
   vastrel::ConvertCommand command;
   try {
@@ -110,13 +114,15 @@ int main(int argc, char** argv) {
   }
   // An interruption that came once the commit was under way let it end.
   if (const int interrupt = vastrel::TakeDeferredInterrupt()) {
-    err << vastrel::InterruptName(interrupt)
-        << " を受けましたが、出力の置き換えが始まっていたため最後まで行いました\n";
+    err << vastrel::MessageText(vastrel::Message::kInterruptDeferred,
+                                {vastrel::InterruptName(interrupt)})
+        << '\n';
   }
   // The log waits in the buffer until here.
   if (const int error = vastrel::FlushStandardOutput()) {
-    err << "変換は終わりましたが、ログを標準出力に書き込めません: "
-        << vastrel::EInOutError::DescribeErrno(error) << '\n';
+    err << vastrel::MessageText(vastrel::Message::kLogNotWritten,
+                                {vastrel::EInOutError::DescribeErrno(error)})
+        << '\n';
     return kFailed;
   }
   return 0;

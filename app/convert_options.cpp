@@ -5,23 +5,24 @@
 
 #include "engine/crs/coordinate_system.h"
 #include "engine/crs/system_options.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
 
 int ZoneValue(std::string_view value) {
   if (const std::optional<int> zone = ParseZoneNumber(value)) return *zone;
-  throw UsageError("--zone takes a zone from 1 to 19, not '" + std::string(value) + "'");
+  throw UsageError(MessageText(Message::kZoneValue, {value}));
 }
 
 Datum DatumValue(std::string_view value) {
   if (const std::optional<Datum> datum = DatumNamed(value)) return *datum;
-  throw UsageError("--datum takes jgd2011, jgd2000 or tokyo, not '" + std::string(value) + "'");
+  throw UsageError(MessageText(Message::kDatumValue, {value}));
 }
 
 int SrsValue(std::string_view value) {
   if (const std::optional<int> code = ParseEpsgName(value)) return *code;
-  throw UsageError("--srs takes EPSG:CODE, not '" + std::string(value) + "'");
+  throw UsageError(MessageText(Message::kSrsValue, {value}));
 }
 
 // A fault of the coordinate-system options, worded for the command line;
@@ -29,11 +30,11 @@ int SrsValue(std::string_view value) {
 std::string FaultText(SystemFault fault, std::string_view not_plane) {
   switch (fault) {
     case SystemFault::kZoneWithSrs:
-      return "--zone and --srs cannot be given together";
+      return MessageText(Message::kZoneWithSrs);
     case SystemFault::kDatumWithoutZone:
-      return "--datum needs --zone";
+      return MessageText(Message::kDatumWithoutZone);
     case SystemFault::kNotPlane:
-      return "--srs " + std::string(not_plane) + " is not a system of plane coordinates";
+      return MessageText(Message::kNotPlaneSystem, {not_plane});
     case SystemFault::kNone:
       break;
   }
@@ -44,8 +45,7 @@ std::string FaultText(SystemFault fault, std::string_view not_plane) {
 std::optional<TextEncoding> EncodingValue(std::string_view value) {
   if (value == "auto") return std::nullopt;
   if (const std::optional<TextEncoding> encoding = TextEncodingNamed(value)) return encoding;
-  throw UsageError("--encoding takes shift_jis, utf-8, euc-jp or auto, not '" + std::string(value) +
-                   "'");
+  throw UsageError(MessageText(Message::kEncodingValue, {value}));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     const size_t equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
     if (option != "--zone" && option != "--datum" && option != "--srs" && option != "--encoding") {
-      throw UsageError("unknown option '" + std::string(argument) + "'");
+      throw UsageError(MessageText(Message::kUnknownOption, {argument}));
     }
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -89,7 +89,7 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      throw UsageError("option '" + std::string(option) + "' needs a value");
+      throw UsageError(MessageText(Message::kOptionNeedsValue, {option}));
     }
     if (option == "--zone") {
       given.zone = ZoneValue(value);
@@ -110,9 +110,9 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     throw UsageError(FaultText(fault, {}));
   }
   if (names.size() != 2) {
-    throw UsageError("expected two names, INPUT and OUTPUT, not " + std::to_string(names.size()));
+    throw UsageError(MessageText(Message::kNameCount, {names.size()}));
   }
-  if (names[1] == "-") throw UsageError("OUTPUT cannot be '-': the layers are files");
+  if (names[1] == "-") throw UsageError(MessageText(Message::kOutputIsStandardOutput));
   command.input = std::move(names[0]);
   command.output = std::move(names[1]);
   const ChosenSystem system = ResolveSystem(given);

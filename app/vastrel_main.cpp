@@ -13,6 +13,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 #include "ui/core/settings_location.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/qt_dialogs.h"
@@ -46,8 +47,7 @@ bool DisplayNamed(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!DisplayNamed(argc, argv)) {
-    std::cerr << "vastrel: 画面に接続できません (DISPLAY も WAYLAND_DISPLAY もありません)。"
-                 "コマンドラインでは vastrel-convert で変換できます\n";
+    std::cerr << "vastrel: " << vastrel::MessageText(vastrel::Message::kNoDisplay) << '\n';
     return 1;
   }
   // Qt's threads start with the interrupting signals held back, so that
@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
   QObject::connect(&application, &QGuiApplication::commitDataRequest, [] {
     if (vastrel::ConversionRunning()) std::raise(SIGTERM);
   });
-  // shapelib writes numbers with printf: they must keep "." whatever the
-  // user's locale.
+  // Qt takes the user's locale. The engine reads and writes numbers alike in
+  // every locale; the numeric locale goes back to "C" so that nothing else
+  // the program calls meets a decimal comma.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setApplicationName(QStringLiteral("Vastrel"));
   QApplication::setApplicationVersion(QStringLiteral(VASTREL_VERSION));
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
       vastrel::InputFileArgument(std::vector<std::string>(argv, argv + argc));
   const vastrel::TemporaryQtSettings qt_settings;
   QTranslator qt_japanese;
-  vastrel::InstallQtJapanese(qt_japanese);
+  (void)vastrel::InstallQtJapanese(qt_japanese);  // without it, Qt's own texts stay English
 
   vastrel::QtFormDialogs dialogs;
   vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); }, dialogs);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 #include "ui/core/form_layout.h"
 #include "ui/core/settings_location.h"
 #include "ui/win32/form_window.h"
@@ -52,7 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
 
   const std::vector<std::wstring> arguments = CommandLineArguments();
   if (arguments.size() > 1) {
-    MessageBoxW(nullptr, L"使い方: vastrel.exe [ファイル]",
+    MessageBoxW(nullptr,
+                vastrel::WideText(vastrel::MessageText(vastrel::Message::kWindowUsage)).c_str(),
                 vastrel::WideText(vastrel::kFormTitle).c_str(), MB_OK | MB_ICONERROR);
     return 1;
   }

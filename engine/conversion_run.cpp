@@ -13,6 +13,7 @@
 #include "engine/files/replacement_set.h"
 #include "engine/input_check.h"
 #include "engine/lot_assembly.h"
+#include "engine/messages.h"
 #include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
@@ -34,7 +35,7 @@ bool program_wide_run_under_way = false;
 class RunMark {
  public:
   RunMark() {
-    if (program_wide_run_under_way) throw Failure("変換を実行中です");
+    if (program_wide_run_under_way) throw Failure(MessageText(Message::kRunUnderWay));
     program_wide_run_under_way = true;
   }
   ~RunMark() { program_wide_run_under_way = false; }
@@ -53,27 +54,31 @@ void CheckOutputFolder(Env& env, const std::string& output_name) {
   if (env.Status(folder, &status) != 0) {
     if (errno == ENOENT)
       throw EInOutError(IoErrorKind::kInvalidName,
-                        "出力先のフォルダ " + ReadableName(folder) + " がありません");
+                        MessageText(Message::kOutputFolderMissing, {ReadableName(folder)}));
     if (errno == ENOTDIR)
       throw EInOutError(IoErrorKind::kInvalidName,
-                        "出力先 " + ReadableName(folder) + " はフォルダではありません");
+                        MessageText(Message::kOutputNotFolder, {ReadableName(folder)}));
     return;  // met again, and told, when the layers are created
   }
   if (!status.IsFolder()) {
     throw EInOutError(IoErrorKind::kInvalidName,
-                      "出力先 " + ReadableName(folder) + " はフォルダではありません");
+                      MessageText(Message::kOutputNotFolder, {ReadableName(folder)}));
   }
 }
 
 // Names that name no file fail before anything is read or written.
 void CheckNames(Env& env, const std::string& input_name, const std::string& output_name,
                 const LayerNames& names) {
-  if (input_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
-  if (output_name.empty()) throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名が空です");
+  if (input_name.empty()) {
+    throw EInOutError(IoErrorKind::kInvalidName, MessageText(Message::kInputNameEmpty));
+  }
+  if (output_name.empty()) {
+    throw EInOutError(IoErrorKind::kInvalidName, MessageText(Message::kOutputNameEmpty));
+  }
   const std::string& base = names.Base();
   if (base.empty() || IsFolderSeparator(base.back())) {
-    throw EInOutError(IoErrorKind::kInvalidName, "出力ファイル名 '" + ReadableName(output_name) +
-                                                     "' はファイルを指していません");
+    throw EInOutError(IoErrorKind::kInvalidName,
+                      MessageText(Message::kOutputNameNoFile, {ReadableName(output_name)}));
   }
   CheckOutputFolder(env, output_name);
 }
@@ -81,8 +86,9 @@ void CheckNames(Env& env, const std::string& input_name, const std::string& outp
 void OpenInput(SimaLineReader& reader, const std::string& name) {
   if (reader.Open(name)) return;
   if (errno == EISDIR)
-    throw EInOutError(IoErrorKind::kAccessDenied, "入力 " + ReadableName(name) + " はフォルダです");
-  throw FileError(name, " を開けません", errno);
+    throw EInOutError(IoErrorKind::kAccessDenied,
+                      MessageText(Message::kInputIsFolder, {ReadableName(name)}));
+  throw FileError(name, Message::kCannotOpen, errno);
 }
 
 // The input must not be one of the files that the run replaces.
@@ -92,9 +98,9 @@ void CheckNotAnOutput(Env& env, const SimaLineReader& reader, const std::string&
   for (const std::string& name : output_files) {
     FileStatus output;
     if (env.Status(name, &output) == 0 && output.SameFileAs(input)) {
-      throw EInOutError(IoErrorKind::kAccessDenied, "入力ファイル " + ReadableName(input_name) +
-                                                        " は出力ファイル " + ReadableName(name) +
-                                                        " と同じファイルです");
+      throw EInOutError(
+          IoErrorKind::kAccessDenied,
+          MessageText(Message::kInputIsOutput, {ReadableName(input_name), ReadableName(name)}));
     }
   }
 }
@@ -105,7 +111,7 @@ void CheckNoLayerIsAFolder(Env& env, const LayerNames& names) {
     FileStatus status;
     if (env.Status(name, &status) == 0 && status.IsFolder()) {
       const bool removed = name.ends_with(".prj");
-      throw FileError(name, removed ? " を削除できません" : " を作成できません", EISDIR);
+      throw FileError(name, removed ? Message::kCannotRemove : Message::kCannotCreate, EISDIR);
     }
   }
 }
@@ -120,7 +126,7 @@ std::unique_ptr<File> CreateUnnamedTemporary(Env& env) {
     folder = candidate;
     if (std::unique_ptr<File> file = env.CreateUnnamed(folder)) return file;
   }
-  throw FileError(folder, " に入力の写しを作成できません", errno);
+  throw FileError(folder, Message::kCannotCopyInput, errno);
 }
 
 // The input as the first pass found it: what the second pass reads, and
@@ -140,7 +146,7 @@ void CheckUnchanged(const InputSnapshot& snapshot, const FileStatus& now,
                     const std::string& input_name) {
   const FileStatus& then = snapshot.status;
   if (now.size != then.size || now.modified != then.modified) {
-    throw Failure("入力ファイル " + ReadableName(input_name) + " が変換中に変更されました");
+    throw Failure(MessageText(Message::kInputChanged, {ReadableName(input_name)}));
   }
 }
 
@@ -242,7 +248,7 @@ InputSnapshot LoadPointTable(Env& env, const std::string& input_name,
     snapshot.file = reader.ReleaseCopy();
   }
   if (snapshot.file->Seek(static_cast<uint64_t>(resume_at)) != resume_at) {
-    throw FileError(input_name, " を読み直せません", errno);
+    throw FileError(input_name, Message::kCannotReread, errno);
   }
   check.Finish(input_name, warnings);
   if (first_point_left == kNoPointLeft) sink.EndPoints();
@@ -290,7 +296,7 @@ void HandShapesTo(Env& env, LayerSink& sink, InputSnapshot input, const std::str
     const std::unique_ptr<File> file = reader.ReleaseFile();
     FileStatus now;
     if (file->Status(&now) != 0) {
-      throw FileError(input_name, " を読み直せません", errno);
+      throw FileError(input_name, Message::kCannotReread, errno);
     }
     CheckUnchanged(input, now, input_name);
     // Linux releases the descriptor even when close is interrupted.
@@ -323,7 +329,7 @@ void ReadBothPasses(Env& env, const std::string& input_name, std::unique_ptr<Fil
 std::unique_ptr<File> CallerInput(const ConversionOptions& options, const std::string& input_name) {
   if (!options.standard_input) return nullptr;
   std::unique_ptr<File> input = options.env.StandardInput();
-  if (input == nullptr) throw FileError(input_name, " を開けません", errno);
+  if (input == nullptr) throw FileError(input_name, Message::kCannotOpen, errno);
   return input;
 }
 
@@ -374,7 +380,9 @@ void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& wa
   Env& env = options.env;
   std::unique_ptr<File> caller_input = CallerInput(options, input_name);
   const std::string input = input_name;
-  if (input.empty()) throw EInOutError(IoErrorKind::kInvalidName, "入力ファイル名が空です");
+  if (input.empty()) {
+    throw EInOutError(IoErrorKind::kInvalidName, MessageText(Message::kInputNameEmpty));
+  }
   NoEventPump pump;
   RunWarnings run_warnings;
   ReadBothPasses(env, input, std::move(caller_input), {}, sink, options.encoding, run_warnings,

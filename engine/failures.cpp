@@ -7,11 +7,13 @@
 
 namespace vastrel {
 
-std::string LinePrefix(int64_t line_number) { return std::to_string(line_number) + " 行目: "; }
+std::string LinePrefix(int64_t line_number) {
+  return MessageText(Message::kLinePlace, {line_number});
+}
 
 void Failure::NameLine(int64_t line_number) {
-  const std::string place =
-      field_named_ ? std::to_string(line_number) + " 行目 " : LinePrefix(line_number);
+  const std::string place = field_named_ ? MessageText(Message::kLineBeforeField, {line_number})
+                                         : LinePrefix(line_number);
   std::runtime_error::operator=(std::runtime_error(place + what()));
 }
 
@@ -20,9 +22,9 @@ void Failure::NameField(std::string_view field) {
   field_named_ = true;
 }
 
-EOverflow::EOverflow() : Failure("浮動小数点数のオーバーフロー") {}
+EOverflow::EOverflow() : Failure(MessageText(Message::kFloatOverflow)) {}
 
-EOutOfMemory::EOutOfMemory() : Failure("メモリが足りません") {}
+EOutOfMemory::EOutOfMemory() : Failure(MessageText(Message::kOutOfMemory)) {}
 
 EInOutError::EInOutError(IoErrorKind kind) : EInOutError(kind, MessageFor(kind)) {}
 
@@ -44,23 +46,17 @@ EInOutError EInOutError::Extended(std::string_view more) const {
 std::string EInOutError::MessageFor(IoErrorKind kind) {
   switch (kind) {
     case IoErrorKind::kFileNotFound:
-      return "ファイルが見つかりません";
+      return MessageText(Message::kFileNotFound);
     case IoErrorKind::kInvalidName:
-      return "不正なファイル名です";
+      return MessageText(Message::kInvalidName);
     case IoErrorKind::kTooManyOpenFiles:
-      return "オープンしたファイルが多すぎます";
+      return MessageText(Message::kTooManyOpenFiles);
     case IoErrorKind::kAccessDenied:
-      return "ファイルへのアクセスが拒否されました";
-    case IoErrorKind::kWriteFault:
-      return "書き込みに失敗しました";
-    case IoErrorKind::kReadPastEnd:
-      return "ファイルの末尾以降を読み込みました";
+      return MessageText(Message::kAccessDenied);
     case IoErrorKind::kDiskFull:
-      return "ディスクがいっぱいです";
-    case IoErrorKind::kNotANumber:
-      return "入力値が数値ではありません";
+      return MessageText(Message::kDiskFull);
   }
-  return "I/O エラー (" + std::to_string(static_cast<int>(kind)) + ")";
+  return MessageText(Message::kIoError, {static_cast<int>(kind)});
 }
 
 namespace {
@@ -104,28 +100,26 @@ int EInOutError::NumberForErrno(int errno_value) {
 std::string EInOutError::DescribeErrno(int errno_value) {
   // An errno without an entry of its own must not borrow the text of the
   // entry that happens to share its value (EIO is 5, for instance).
-  if (errno_value == EFBIG) return "ファイルの大きさの上限を超えます";
-  if (errno_value == ELOOP) return "シンボリックリンクをたどれません";
+  if (errno_value == EFBIG) return MessageText(Message::kFileTooLarge);
+  if (errno_value == ELOOP) return MessageText(Message::kLinkLoop);
   // Windows refuses to replace a file that another program holds open
   // without delete sharing, as GDAL holds a layer that QGIS shows.
   if (errno_value == EBUSY) {
-    return "ほかのプログラムがファイルを開いています (QGIS などで開いていれば閉じてください)";
+    return MessageText(Message::kFileHeldOpen);
   }
   const std::optional<IoErrorKind> kind = KindForErrno(errno_value);
-  return kind ? MessageFor(*kind) : "I/O エラー (" + std::to_string(errno_value) + ")";
+  return kind ? MessageFor(*kind) : MessageText(Message::kIoError, {errno_value});
 }
 
-EInOutError FileError(const std::string& path, std::string_view what, int errno_value) {
-  std::string context = ReadableName(path);
-  context += what;
+EInOutError FileError(const std::string& path, Message what, int errno_value) {
+  std::string context = MessageText(what, {ReadableName(path)});
   context += ": ";
   return EInOutError::ForErrno(errno_value, context);
 }
 
 EInOutError ShapeFileLimitError(const std::string& shape_path) {
-  return EInOutError(
-      IoErrorKind::kDiskFull,
-      ReadableName(shape_path) + " に書き込めません: シェープファイルの 4 GiB の上限を超えます");
+  return EInOutError(IoErrorKind::kDiskFull,
+                     MessageText(Message::kShapeFileLimit, {ReadableName(shape_path)}));
 }
 
 }  // namespace vastrel

@@ -1,11 +1,14 @@
 // The ways a conversion can fail. Each failure carries the text that is shown
-// to the user (UTF-8); callers never catch them inside the engine.
+// to the user (UTF-8), made from the entries of messages.h; callers never
+// catch them inside the engine.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "engine/messages.h"
 
 namespace vastrel {
 
@@ -33,11 +36,11 @@ class Failure : public std::runtime_error {
 // Gives what `read` gives; a Failure that it raises leaves with the name of
 // the field that was read, `field` ("D00 の画地タイプ"), before its message.
 template <typename Read>
-auto ReadField(std::string_view field, Read read) {
+auto ReadField(Message field, Read read) {
   try {
     return read();
   } catch (Failure& failure) {
-    failure.NameField(field);
+    failure.NameField(MessageText(field));
     throw;
   }
 }
@@ -61,10 +64,7 @@ enum class IoErrorKind : int {
   kInvalidName = 3,
   kTooManyOpenFiles = 4,
   kAccessDenied = 5,
-  kWriteFault = 29,
-  kReadPastEnd = 100,
   kDiskFull = 101,
-  kNotANumber = 106,
 };
 
 // A failed file operation. `ErrorNumber` is its kind's number, or, for a
@@ -100,9 +100,9 @@ class EInOutError : public Failure {
 };
 
 // A failed operation on the file `path`, numbered after `errno_value`:
-// FileError(path, " を作成できません", ENOENT) says
+// FileError(path, Message::kCannotCreate, ENOENT) says
 // "<path> を作成できません: ファイルが見つかりません" with error number 2.
-EInOutError FileError(const std::string& path, std::string_view what, int errno_value);
+EInOutError FileError(const std::string& path, Message what, int errno_value);
 
 // A shape that would take the .shp `shape_path` past the 4 GiB its offsets
 // can address: "<shape_path> に書き込めません: シェープファイルの 4 GiB の上限

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 #include "engine/sima/fields.h"
-#include "engine/text/shift_jis.h"
 #include "engine/text/readable_name.h"
+#include "engine/text/shift_jis.h"
 
 namespace vastrel {
 namespace {
@@ -20,10 +21,10 @@ bool StartsLikeCode(std::string_view text) {
          IsDigit(text[2]);
 }
 
-constexpr std::string_view kOddKindTexts[] = {
-    "に小文字があります",
-    "の前に空白があります",
-    "の後がコンマでなくタブです",
+constexpr Message kOddKindTexts[] = {
+    Message::kCodeInLowerCase,
+    Message::kBlankBeforeCode,
+    Message::kTabAfterCode,
 };
 
 // An optional sign and digits: a height that may have lost its decimals.
@@ -86,23 +87,21 @@ void InputCheck::SeeWholeHeight(int64_t line_number, std::string_view height,
 
 void InputCheck::Finish(const std::string& input_name, RunWarnings& warnings) const {
   if (any_content_ && !any_record_) {
-    std::string message = ReadableName(input_name) + " は SIMA ファイルではありません";
-    if (xml_) {
-      message += ": XML です (JPGIS 形式の SIMA は読めません)";
-    } else {
-      for (int kind = 0; kind < kOddKinds; ++kind) {
-        if (odd_[kind].count == 0) continue;
-        message += ": " + std::to_string(odd_[kind].first_line) + " 行目のレコードコード '" +
-                   DecodeShiftJis(odd_[kind].first_code) + "' " + std::string(kOddKindTexts[kind]);
-        break;
-      }
+    const std::string name = ReadableName(input_name);
+    if (xml_) throw Failure(MessageText(Message::kNotSimaXml, {name}));
+    for (int kind = 0; kind < kOddKinds; ++kind) {
+      if (odd_[kind].count == 0) continue;
+      throw Failure(MessageText(Message::kNotSimaOddCode,
+                                {name, odd_[kind].first_line, DecodeShiftJis(odd_[kind].first_code),
+                                 MessageText(kOddKindTexts[kind])}));
     }
-    throw Failure(message);
+    throw Failure(MessageText(Message::kNotSima, {name}));
   }
   for (int kind = 0; kind < kOddKinds; ++kind) {
     const OddCodes& odd = odd_[kind];
     if (odd.count > 0) {
-      warnings.OddRecordCodes(odd.first_line, kOddKindTexts[kind], odd.first_code, odd.count);
+      warnings.OddRecordCodes(odd.first_line, MessageText(kOddKindTexts[kind]), odd.first_code,
+                              odd.count);
     }
   }
   if (any_record_ && !any_point_or_lot_) warnings.NoPointsNorLots();

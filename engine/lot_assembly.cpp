@@ -51,11 +51,11 @@ void LotAssembly::StartLot(FieldCursor fields, int64_t line_number) {
   if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/false);
   header_.LotNumberField.assign(fields.Next());
   header_.LotNumber =
-      ReadField("D00 の画地番号", [&] { return ParseInteger(header_.LotNumberField); });
+      ReadField(Message::kLotNumberField, [&] { return ParseInteger(header_.LotNumberField); });
   header_.LotName.assign(fields.Next());
   header_.LotTypeField.assign(fields.Next());
   header_.LotType =
-      ReadField("D00 の画地タイプ", [&] { return ParseInteger(header_.LotTypeField); });
+      ReadField(Message::kLotTypeField, [&] { return ParseInteger(header_.LotTypeField); });
   header_.LineNumber = line_number;
   vertices_.Clear();
   lot_open_ = true;

@@ -83,7 +83,7 @@ class LotAssembly {
   // caller cut the record code.
   void AddLotVertex(FieldCursor fields, int64_t line_number) {
     if (!lot_open_) warnings_.OutsideLot(line_number, "B01");
-    const int32_t number = ReadField("B01 の点番号", [&] {
+    const int32_t number = ReadField(Message::kVertexPointField, [&] {
       const int32_t number = ParseInteger(fields.Next());
       CheckPointNumber(number);
       return number;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 #include "engine/text/shift_jis.h"
 
 namespace vastrel {
@@ -24,7 +25,7 @@ bool RunWarnings::Earlier(const Warning& a, const Warning& b) {
 }
 
 void RunWarnings::Add(int64_t line_number, std::string_view text) {
-  std::string line = "警告: ";
+  std::string line = MessageText(Message::kWarning);
   if (line_number > 0) line += LinePrefix(line_number);
   line.append(text);
   const int64_t order = count_++;
@@ -39,76 +40,58 @@ void RunWarnings::Add(int64_t line_number, std::string_view text) {
 
 void RunWarnings::ValueCut(int64_t line_number, std::string_view column_name, int width,
                            std::string_view as_read) {
-  Add(line_number, "列「" + DecodeShiftJis(column_name) + "」(幅 " + std::to_string(width) +
-                       ") に収まらない値 '" + Quote(as_read) + "' を切り詰めました");
+  Add(line_number,
+      MessageText(Message::kValueCut, {DecodeShiftJis(column_name), width, Quote(as_read)}));
 }
 
 void RunWarnings::UndefinedPoint(int64_t line_number, int32_t point_number) {
-  Add(line_number, "点番号 " + std::to_string(point_number) +
-                       " の点は A01 で定義されていません: 画地の頂点から外しました");
+  Add(line_number, MessageText(Message::kUndefinedPoint, {point_number}));
 }
 
 void RunWarnings::FewVertices(int64_t line_number, int32_t lot_number) {
-  Add(line_number,
-      "画地番号 " + std::to_string(lot_number) + " の閉じた画地は異なる頂点が 3 つ未満です");
+  Add(line_number, MessageText(Message::kFewVertices, {lot_number}));
 }
 
 void RunWarnings::PointDefinedAgain(int64_t line_number, int32_t point_number) {
-  Add(line_number, "点番号 " + std::to_string(point_number) +
-                       " の点は 2 度目の定義です: 画地には後の定義を使います");
+  Add(line_number, MessageText(Message::kPointDefinedAgain, {point_number}));
 }
 
 void RunWarnings::LotNotEnded(int64_t line_number, int32_t lot_number, std::string_view lot_name,
                               bool at_end_of_input) {
-  Add(line_number, "画地番号 " + std::to_string(lot_number) + " の画地 '" + Quote(lot_name) +
-                       "' は D99 で閉じられないまま" +
-                       (at_end_of_input ? "入力が終わりました" : "次の D00 が来ました") +
-                       ": 書き出していません");
+  Add(line_number,
+      MessageText(at_end_of_input ? Message::kLotNotEndedAtEnd : Message::kLotNotEndedByNextLot,
+                  {lot_number, Quote(lot_name)}));
 }
 
 void RunWarnings::OutsideLot(int64_t line_number, std::string_view record_code) {
-  Add(line_number,
-      std::string(record_code) + " が画地の外 (最初の D00 の前か D99 の後) にあります");
+  Add(line_number, MessageText(Message::kOutsideLot, {record_code}));
 }
 
 void RunWarnings::OddRecordCodes(int64_t first_line, std::string_view kind,
                                  std::string_view first_code, int64_t count) {
-  Add(first_line, "レコードコード '" + Quote(first_code) + "' " + std::string(kind) +
-                      ": 知らないレコードとして読み飛ばしました (この行を含めて " +
-                      std::to_string(count) + " 行)");
+  Add(first_line, MessageText(Message::kOddRecordCodes, {Quote(first_code), kind, count}));
 }
 
 void RunWarnings::Replaced(int64_t line_number, std::string_view characters) {
-  Add(line_number,
-      "Shift_JIS (コードページ 932) にない文字 " + std::string(characters) + " を 〓 にしました");
+  Add(line_number, MessageText(Message::kReplacedCharacters, {characters}));
 }
 
-void RunWarnings::NoPointsNorLots() {
-  Add(0, "入力に点 (A01) も画地 (D00, B01, D99) もありません");
-}
+void RunWarnings::NoPointsNorLots() { Add(0, MessageText(Message::kNoPointsNorLots)); }
 
 void RunWarnings::MarkBeforeShiftJis(int64_t line_number) {
-  Add(line_number,
-      "UTF-8 のバイト順マークで始まるファイルですが、この行は UTF-8 でなく Shift_JIS です: "
-      "ファイル全体を Shift_JIS として読みました");
+  Add(line_number, MessageText(Message::kMarkBeforeShiftJis));
 }
 
 void RunWarnings::MaybeEucJp(int64_t line_number) {
-  Add(line_number,
-      "Shift_JIS として読むとありえない文字の並びがあります: EUC-JP のファイルかもしれません "
-      "(EUC-JP として読むには、文字コードに EUC-JP を選ぶか --encoding euc-jp を付けてください)");
+  Add(line_number, MessageText(Message::kMaybeEucJp));
 }
 
 void RunWarnings::CommaInHeight(int64_t first_line, std::string_view fields, int64_t count) {
-  Add(first_line, "A01 の Z と次の欄が '" + Quote(fields) +
-                      "' です: カンマが小数点かもしれません (Z は次の欄を入れずに読みました。"
-                      "この行を含めて " +
-                      std::to_string(count) + " 行)");
+  Add(first_line, MessageText(Message::kCommaInHeight, {Quote(fields), count}));
 }
 
 void RunWarnings::EmptyHeights(int64_t first_line, int64_t count) {
-  Add(first_line,
-      "A01 の Z が空です: Z は 0 としました (この行を含めて " + std::to_string(count) + " 点)");
+  Add(first_line, MessageText(Message::kEmptyHeights, {count}));
 }
 
 void RunWarnings::ReportTo(WarningLog& log) const {
@@ -122,7 +105,7 @@ void RunWarnings::ReportTo(WarningLog& log) const {
   lines.reserve(ordered.size() + 1);
   for (const Warning* warning : ordered) lines.push_back(warning->text);
   const int64_t rest = count_ - static_cast<int64_t>(warnings_.size());
-  if (rest > 0) lines.push_back("ほか " + std::to_string(rest) + " 件の警告");
+  if (rest > 0) lines.push_back(MessageText(Message::kMoreWarnings, {rest}));
   log.Report(lines, count_);
 }
 

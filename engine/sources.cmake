@@ -5,6 +5,7 @@
 set(vastrel_engine_sources
   conversion_run.cpp
   failures.cpp
+  messages.cpp
   input_check.cpp
   lot_assembly.cpp
   point_table.cpp

@@ -15,6 +15,7 @@
 #include "engine/geometry/polygon_ring.h"
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
+#include "engine/messages.h"
 #include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
@@ -161,7 +162,7 @@ struct FeatureSource::State {
     return recoder ? recoder->Recode(rest, replaced) : rest;
   }
   SourceFailure ChangedFailure() const {
-    return SourceFailure(name + " は開いた後に変更されました: 開き直してください");
+    return SourceFailure(MessageText(Message::kChangedSinceOpened, {name}));
   }
   // Runs `read` over lines that converted when the file was opened: a
   // failure means the file has changed, unless it is a failure to read.
@@ -201,7 +202,7 @@ struct FeatureSource::State {
 };
 
 void FeatureSource::State::FindLines(const Summary& summary) {
-  if (!reader.Open(name)) throw FileError(name, " を開けません", errno);
+  if (!reader.Open(name)) throw FileError(name, Message::kCannotOpen, errno);
   const size_t blocks = summary.counts[static_cast<int>(Layer::kPoints)] / kPointStride + 1;
   point_checkpoints.reserve(blocks);
   point_block_bounds.reserve(blocks);

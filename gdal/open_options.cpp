@@ -7,6 +7,7 @@
 
 #include "engine/crs/coordinate_system.h"
 #include "engine/crs/system_options.h"
+#include "engine/messages.h"
 #include "gdal/feature_source.h"
 
 namespace vastrel::ogr_sima {
@@ -28,7 +29,6 @@ const char kOpenOptionList[] =
 
 namespace {
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
 // The option's value: the open option NAME, else the configuration option
 // SIMA_NAME when `configured` says to look there; null when neither is set.
@@ -59,9 +59,9 @@ std::optional<int> ReadSystem(const OptionSource& source) {
   const char* srs = source.Get("SRS");
   switch (CombinationFault(zone != nullptr, datum != nullptr, srs != nullptr)) {
     case SystemFault::kZoneWithSrs:
-      throw OptionError("ZONE と SRS は同時に指定できません");
+      throw OptionError(MessageText(Message::kZoneOptionWithSrs));
     case SystemFault::kDatumWithoutZone:
-      throw OptionError("DATUM には ZONE が必要です");
+      throw OptionError(MessageText(Message::kDatumOptionWithoutZone));
     case SystemFault::kNotPlane:
     case SystemFault::kNone:
       break;
@@ -70,27 +70,26 @@ std::optional<int> ReadSystem(const OptionSource& source) {
   if (zone != nullptr) {
     options.zone = ParseZoneNumber(zone);
     if (!options.zone) {
-      throw OptionError("ZONE は 1 から 19 の系の番号です: " + Quoted(zone) + " ではありません");
+      throw OptionError(MessageText(Message::kZoneOption, {zone}));
     }
   }
   if (datum != nullptr) {
     options.datum = DatumNamed(datum);
     if (!options.datum) {
-      throw OptionError("DATUM は JGD2011、JGD2000 か TOKYO です: " + Quoted(datum) +
-                        " ではありません");
+      throw OptionError(MessageText(Message::kDatumOption, {datum}));
     }
   }
   if (srs != nullptr) {
     options.srs = ParseEpsgName(srs);
     if (!options.srs) {
-      throw OptionError("SRS は EPSG:CODE の形です: " + Quoted(srs) + " ではありません");
+      throw OptionError(MessageText(Message::kSrsOption, {srs}));
     }
   }
   const ChosenSystem chosen = ResolveSystem(options);
   if (chosen.fault == SystemFault::kNotPlane) {
     // The file holds plane coordinates: a system of any other kind would
     // place them far off the earth.
-    throw OptionError("SRS の " + chosen.not_plane + " は平面直角座標の座標系ではありません");
+    throw OptionError(MessageText(Message::kNotPlaneSystem, {chosen.not_plane}));
   }
   return chosen.epsg_code;
 }
@@ -103,8 +102,7 @@ void ReadEncoding(const char* encoding, OpenSettings& settings) {
   } else if (IsEncodingName(encoding)) {
     settings.encoding = encoding;
   } else if (!EQUAL(encoding, "AUTO")) {
-    throw OptionError("ENCODING は AUTO、SHIFT_JIS、UTF-8、EUC-JP か RAW です: " +
-                      Quoted(encoding) + " ではありません");
+    throw OptionError(MessageText(Message::kEncodingOption, {encoding}));
   }
 }
 

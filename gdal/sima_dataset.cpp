@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/layer_schema.h"
+#include "engine/messages.h"
 #include "gdal/feature_source.h"
 #include "gdal/gdal_errors.h"
 
@@ -26,9 +27,8 @@ OGRSpatialReference* SidecarSystem(const std::string& name) {
     const bool read = lines != nullptr && srs->importFromESRI(lines) == OGRERR_NONE;
     CSLDestroy(lines);
     if (!read || !srs->IsProjected()) {
-      CPLError(CE_Warning, CPLE_AppDefined,
-               "%s: %s は平面直角座標の座標系として読めないので使いません", name.c_str(),
-               path.c_str());
+      CPLError(CE_Warning, CPLE_AppDefined, "%s: %s", name.c_str(),
+               MessageText(Message::kSidecarNotPlane, {path}).c_str());
       return nullptr;
     }
     // Known by its EPSG code where PROJ's database holds it.
@@ -62,8 +62,8 @@ SimaDataset::SimaDataset(const std::string& name, const OpenSettings& settings) 
   if (settings.epsg_code) {
     srs_.reset(new OGRSpatialReference());
     if (srs_->importFromEPSG(*settings.epsg_code) != OGRERR_NONE) {
-      throw std::runtime_error("EPSG:" + std::to_string(*settings.epsg_code) +
-                               " は PROJ の座標系データベースにありません");
+      throw std::runtime_error(
+          MessageText(Message::kUnknownEpsgCode, {"EPSG:" + std::to_string(*settings.epsg_code)}));
     }
   } else {
     srs_.reset(SidecarSystem(name));

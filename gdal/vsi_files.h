@@ -66,7 +66,7 @@ class VsiEnv final : public Env {
   // Stats `path` into `status`; the first call keeps its size and
   // modification time as the stamp. False, with errno set, when the file
   // cannot be found or differs from the stamp (ESTALE).
-  bool Check(const std::string& path, FileStatus* status);
+  [[nodiscard]] bool Check(const std::string& path, FileStatus* status);
 
   struct Stamp {
     uint64_t size;

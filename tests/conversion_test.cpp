@@ -539,6 +539,9 @@ TEST_F(ConversionTest, BadNumberInSecondPassWritesNothing) {
 TEST_F(ConversionTest, MissingInputIsAFailureThatWritesNothing) {
   const std::string missing = folder_.Path("missing.sim");
   ExpectFailure<EInOutError>(missing, missing + " を開けません: ファイルが見つかりません");
+  // A name is told as it is, also where it holds the message table's "{}".
+  const std::string braces = folder_.Path("{} {}.sim");
+  ExpectFailure<EInOutError>(braces, braces + " を開けません: ファイルが見つかりません");
   ExpectFailure<EInOutError>(folder_.Root().string(),
                              "入力 " + folder_.Root().string() + " はフォルダです");
   EXPECT_TRUE(OutputFiles().empty());

@@ -155,12 +155,12 @@ TEST(ConvertCommand, OptionsAndNamesInAnyOrder) {
        "--zone and --srs cannot be given together"},
       {"--srs 6677 in.sim out.shp", 2, std::nullopt, "", "--srs takes EPSG:CODE, not '6677'"},
       {"in.sim out.shp --srs=epsg:4326", 2, std::nullopt, "",
-       "--srs EPSG:4326 (WGS 84, 地理座標系) is not a system of plane coordinates"},
+       "EPSG:4326 (WGS 84, 地理座標系) は平面直角座標の座標系ではありません"},
       {"--srs EPSG:6668 in.sim out.shp", 2, std::nullopt, "",
-       "--srs EPSG:6668 (JGD2011, 地理座標系) is not a system of plane coordinates"},
+       "EPSG:6668 (JGD2011, 地理座標系) は平面直角座標の座標系ではありません"},
       {"--srs EPSG:6697 in.sim out.shp", 2, std::nullopt, "",
-       "--srs EPSG:6697 (JGD2011 + JGD2011 (vertical) height, 複合座標系) is not a system of "
-       "plane coordinates"},
+       "EPSG:6697 (JGD2011 + JGD2011 (vertical) height, 複合座標系) は平面直角座標の座標系では"
+       "ありません"},
       {"in.sim -", 2, std::nullopt, "", "OUTPUT cannot be '-': the layers are files"},
       // Of several faults, the first told: a value where it stands, then how
       // the options go together, then the names, then what the SRS is.

@@ -50,14 +50,14 @@ void RemoveEmptyFolder(const std::string& folder) {
 // longer than MAX_PATH, where mingw's std::filesystem does not.
 void RemoveAll(Env& env, const std::string& folder) {
   std::vector<std::string> names;
-  env.ListFolder(folder, &names);
+  ASSERT_EQ(env.ListFolder(folder, &names), 0);
   for (const std::string& name : names) {
     const std::string path = folder + "/" + name;
     FileStatus status;
     if (env.Status(path, &status, false) == 0 && status.IsFolder()) {
       RemoveAll(env, path);
     } else {
-      env.Remove(path);
+      EXPECT_EQ(env.Remove(path), 0);
     }
   }
   RemoveEmptyFolder(folder);

@@ -58,7 +58,7 @@ class Recorder final : public EnvWrapper {
   explicit Recorder(std::string folder) : EnvWrapper(Env::Default()), folder_(std::move(folder)) {
     for (const auto& [name, content] : testing::FolderContent(folder_)) {
       FileStatus status;
-      Target().Status(folder_ + name, &status, false);
+      EXPECT_EQ(Target().Status(folder_ + name, &status, false), 0);
       names_[name] = AddFile({status.device, status.inode}, content);
     }
   }
@@ -135,7 +135,7 @@ class Recorder final : public EnvWrapper {
     const std::optional<std::string> name = NameIn(path);
     if (file == nullptr || !name) return file;
     FileStatus status;
-    file->Status(&status);
+    EXPECT_EQ(file->Status(&status), 0);
     const std::lock_guard<std::mutex> lock(mutex_);
     int index = FileOf(status);
     if (index < 0) {
@@ -266,7 +266,7 @@ class StandIns final : public EnvWrapper {
   StandIns() : EnvWrapper(Env::Default()) {}
   void Add(const std::string& path, FileIdentity stands_for) {
     FileStatus status;
-    Target().Status(path, &status, false);
+    EXPECT_EQ(Target().Status(path, &status, false), 0);
     identities_[{status.device, status.inode}] = stands_for;
   }
 
@@ -386,7 +386,7 @@ class SyncMutant final : public EnvWrapper {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (kind_ == Kind::kSyncAfterRename && !renamed_) {
       renamed_ = true;
-      for (MutantFile* file : held_) file->Target().Sync();
+      for (MutantFile* file : held_) EXPECT_EQ(file->Target().Sync(), 0);
       held_.clear();
     }
     errno = error;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -35,8 +36,6 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string_view DatumName(Datum datum) { return EntryOf(datum).name; }
-
 std::optional<Datum> DatumNamed(std::string_view name) {
   for (const DatumEntry& entry : kDatumTable) {
     if (EqualIgnoringCase(name, entry.name)) return entry.datum;
@@ -56,7 +55,7 @@ std::optional<int> ParseZoneNumber(std::string_view text) {
 
 int EpsgCodeOf(PlaneZone zone) {
   if (zone.zone < 1 || zone.zone > kZoneCount) {
-    throw Failure("系の番号 " + std::to_string(zone.zone) + " は 1 から 19 の範囲にありません");
+    throw Failure(MessageText(Message::kZoneOutOfRange, {zone.zone}));
   }
   return EntryOf(zone.datum).first_epsg_code + zone.zone - 1;
 }

@@ -20,9 +20,6 @@ struct PlaneZone {
   bool operator==(const PlaneZone&) const = default;
 };
 
-// "JGD2011", "JGD2000" or "Tokyo".
-std::string_view DatumName(Datum datum);
-
 // The datum of that name, in any letter case.
 std::optional<Datum> DatumNamed(std::string_view name);
 

@@ -6,6 +6,7 @@
 #include "engine/crs/esri_wkt.h"
 #include "engine/crs/proj_library.h"
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -22,7 +23,7 @@ struct ObjectDeleter {
 class ProjContext {
  public:
   ProjContext() : context_(Proj().context_create()) {
-    if (context_ == nullptr) throw Failure("PROJ を初期化できません");
+    if (context_ == nullptr) throw Failure(MessageText(Message::kProjNotInitialized));
     Proj().log_level(context_.get(), PJ_LOG_NONE);
   }
   PJ_CONTEXT* Get() const { return context_.get(); }
@@ -51,19 +52,19 @@ std::optional<std::string> DescribeNonPlane(int epsg_code, const PJ* crs) {
     case PJ_TYPE_GEOGRAPHIC_2D_CRS:
     case PJ_TYPE_GEOGRAPHIC_3D_CRS:
     case PJ_TYPE_GEOGRAPHIC_CRS:
-      kind = "地理座標系";
+      kind = MessageText(Message::kGeographicSystem);
       break;
     case PJ_TYPE_GEOCENTRIC_CRS:
-      kind = "地心座標系";
+      kind = MessageText(Message::kGeocentricSystem);
       break;
     case PJ_TYPE_VERTICAL_CRS:
-      kind = "高さの座標系";
+      kind = MessageText(Message::kVerticalSystem);
       break;
     case PJ_TYPE_COMPOUND_CRS:
-      kind = "複合座標系";
+      kind = MessageText(Message::kCompoundSystem);
       break;
     default:
-      kind = "平面直角座標ではない座標系";
+      kind = MessageText(Message::kOtherNonPlaneSystem);
       break;
   }
   const char* name = Proj().get_name(crs);
@@ -84,15 +85,17 @@ std::string EsriWktFromProj(int epsg_code) {
   const ProjContext context;
   const ProjObject crs = FindSystem(context, epsg_code);
   if (crs == nullptr) {
-    throw Failure(EpsgName(epsg_code) + " は PROJ の座標系データベースにありません");
+    throw Failure(MessageText(Message::kUnknownEpsgCode, {EpsgName(epsg_code)}));
   }
   if (const std::optional<std::string> system = DescribeNonPlane(epsg_code, crs.get())) {
-    throw Failure(*system + " は平面直角座標の座標系ではありません");
+    throw Failure(MessageText(Message::kNotPlaneSystem, {*system}));
   }
   const char* const options[] = {"MULTILINE=NO", nullptr};
   // The text belongs to `crs` and lives as long as it does.
   const char* wkt = Proj().as_wkt(context.Get(), crs.get(), PJ_WKT1_ESRI, options);
-  if (wkt == nullptr) throw Failure(EpsgName(epsg_code) + " は ESRI 形式の .prj に書けません");
+  if (wkt == nullptr) {
+    throw Failure(MessageText(Message::kNotEsriWritable, {EpsgName(epsg_code)}));
+  }
   return wkt;
 }
 

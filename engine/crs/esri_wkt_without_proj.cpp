@@ -7,14 +7,13 @@
 #include "engine/crs/coordinate_system.h"
 #include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
 
 [[noreturn]] void FailWithoutProj(int epsg_code) {
-  throw Failure(EpsgName(epsg_code) +
-                " は Windows 版では使えません: --srs で平面直角座標系のほかの座標系を使うには"
-                " Linux 版の PROJ が必要です (平面直角座標系は --zone と --datum で指定できます)");
+  throw Failure(MessageText(Message::kNoProjOnWindows, {EpsgName(epsg_code)}));
 }
 
 }  // namespace

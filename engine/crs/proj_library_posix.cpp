@@ -4,6 +4,7 @@
 
 #include "engine/crs/proj_library.h"
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -14,7 +15,7 @@ class ProjLoader {
  public:
   ProjLoader() : handle_(dlopen(VASTREL_PROJ_SONAME, RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) {
-      throw Failure(std::string("PROJ のライブラリを読み込めません: ") + dlerror());
+      throw Failure(MessageText(Message::kProjNotLoaded, {dlerror()}));
     }
     Bind(library_.context_create, "proj_context_create");
     Bind(library_.context_destroy, "proj_context_destroy");
@@ -36,7 +37,7 @@ class ProjLoader {
   void Bind(Function& function, const char* name) {
     function = reinterpret_cast<Function>(dlsym(handle_, name));
     if (function == nullptr) {
-      throw Failure(std::string("PROJ のライブラリに ") + name + " がありません");
+      throw Failure(MessageText(Message::kProjLacks, {name}));
     }
   }
 

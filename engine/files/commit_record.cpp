@@ -6,6 +6,7 @@
 
 #include "engine/failures.h"
 #include "engine/files/path_names.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -15,10 +16,6 @@ constexpr char kRecordName[] = ".vastrel-commit";
 // record was cut short.
 constexpr std::string_view kFirstLine = "vastrel commit 1\n";
 constexpr std::string_view kLastLine = "end\n";
-
-constexpr char kCannotWriteRecord[] = " に書き込めません";
-constexpr char kCannotComplete[] = " の中断された置き換えを完了できません";
-constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込めません";
 
 std::string InFolder(const std::string& folder, std::string_view name) {
   std::string path = folder;
@@ -136,12 +133,12 @@ std::optional<std::vector<CommitStep>> ParseRecord(std::string_view text) {
 // The whole file at `path`; nothing when there is none.
 std::optional<std::string> ReadRecord(Env& env, const std::string& path) {
   std::optional<std::string> text = ReadWholeFile(env, path, false);
-  if (!text && errno != ENOENT) throw FileError(path, " を読み込めません", errno);
+  if (!text && errno != ENOENT) throw FileError(path, Message::kCannotRead, errno);
   return text;
 }
 
 void SyncFolder(Env& env, const std::string& folder) {
-  if (env.SyncFolder(folder) != 0) throw FileError(folder, kCannotSyncFolder, errno);
+  if (env.SyncFolder(folder) != 0) throw FileError(folder, Message::kCannotSyncFolder, errno);
 }
 
 bool Exists(Env& env, const std::string& path) {
@@ -159,13 +156,13 @@ bool HoldsNewFile(Env& env, const std::string& path, const CommitStep& step) {
 // Renames `from` to `to`, or raises naming `folder`.
 void RenameOrRaise(Env& env, const std::string& from, const std::string& to,
                    const std::string& folder) {
-  if (env.Rename(from, to) != 0) throw FileError(folder, kCannotComplete, errno);
+  if (env.Rename(from, to) != 0) throw FileError(folder, Message::kCannotCompleteCommit, errno);
 }
 
 // Exchanges `from` and `to`, or raises naming `folder`.
 void ExchangeOrRaise(Env& env, const std::string& from, const std::string& to,
                      const std::string& folder) {
-  if (env.Exchange(from, to) != 0) throw FileError(folder, kCannotComplete, errno);
+  if (env.Exchange(from, to) != 0) throw FileError(folder, Message::kCannotCompleteCommit, errno);
 }
 
 // Puts the new file of `step`, which stands under its temporary, in place.
@@ -175,7 +172,7 @@ void RollForward(Env& env, const std::string& folder, const CommitStep& step) {
   if (!Exists(env, final_path)) {
     RenameOrRaise(env, temporary, final_path, folder);
   } else if (env.Exchange(temporary, final_path) != 0) {
-    if (errno != EINVAL) throw FileError(folder, kCannotComplete, errno);
+    if (errno != EINVAL) throw FileError(folder, Message::kCannotCompleteCommit, errno);
     RenameOrRaise(env, final_path, InFolder(folder, step.aside_name), folder);
     RenameOrRaise(env, temporary, final_path, folder);
   }
@@ -195,8 +192,8 @@ void RollBack(Env& env, const std::string& folder, const CommitStep& step) {
     ExchangeOrRaise(env, temporary, final_path, folder);
   } else if (Exists(env, aside)) {
     RenameOrRaise(env, aside, final_path, folder);
-  } else {
-    env.Remove(final_path);  // there was no old file
+  } else if (env.Remove(final_path) != 0 && errno != ENOENT) {  // there was no old file
+    throw FileError(folder, Message::kCannotCompleteCommit, errno);
   }
 }
 
@@ -208,20 +205,22 @@ void WriteCommitRecord(Env& env, const std::string& folder, const std::vector<Co
   const std::string path = CommitRecordPath(folder);
   const std::string text = RecordText(steps);
   const std::unique_ptr<File> file = env.CreateOrEmpty(path);
-  if (file == nullptr) throw FileError(path, kCannotWriteRecord, errno);
+  if (file == nullptr) throw FileError(path, Message::kCannotWrite, errno);
+  // A record that could not be written goes if it can; the failure told
+  // is the write's.
   if (const int error = WriteAllAt(*file, text.data(), text.size(), 0)) {
-    env.Remove(path);
-    throw FileError(path, kCannotWriteRecord, error);
+    (void)env.Remove(path);
+    throw FileError(path, Message::kCannotWrite, error);
   }
   if (file->Sync() != 0 || file->Close() != 0) {
     const int error = errno;
-    env.Remove(path);
-    throw FileError(path, kCannotWriteRecord, error);
+    (void)env.Remove(path);
+    throw FileError(path, Message::kCannotWrite, error);
   }
   try {
     SyncFolder(env, folder);
   } catch (const EInOutError&) {
-    env.Remove(path);
+    (void)env.Remove(path);
     throw;
   }
 }
@@ -254,16 +253,17 @@ std::optional<std::string> CompleteInterruptedCommit(Env& env, const std::string
       }
     }
     SyncFolder(env, folder);
-    // What is left is an old file or a new one that was not put in place.
+    // What is left is an old file or a new one that was not put in place:
+    // one that stays is a stale temporary, which a later run removes.
     for (const CommitStep& step : *steps) {
-      if (!step.temporary_name.empty()) env.Remove(InFolder(folder, step.temporary_name));
-      env.Remove(InFolder(folder, step.aside_name));
+      if (!step.temporary_name.empty()) (void)env.Remove(InFolder(folder, step.temporary_name));
+      (void)env.Remove(InFolder(folder, step.aside_name));
     }
-    told = whole ? "前回中断された " + folder + " への出力の置き換えを完了しました"
-                 : "前回中断された " + folder + " への出力の置き換えを取り消しました";
+    told = MessageText(whole ? Message::kCommitCompleted : Message::kCommitUndone, {folder});
   }
-  // A record cut short was never synced: no rename had begun.
-  env.Remove(path);
+  // A record cut short was never synced: no rename had begun. A record that
+  // stays is completed again by the next run, which then finds nothing to do.
+  (void)env.Remove(path);
   SyncFolder(env, folder);
   return told;
 }

@@ -15,7 +15,7 @@ std::optional<std::string> ReadWholeFile(Env& env, const std::string& path, bool
     if (count < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      file->Close();
+      (void)file->Close();  // the failure told is the read's
       errno = error;
       return std::nullopt;
     }

@@ -62,25 +62,25 @@ class File {
   File& operator=(const File&) = delete;
 
   // Up to `size` bytes from the current position: the count, 0 at the end.
-  virtual int64_t Read(void* data, size_t size) = 0;
+  [[nodiscard]] virtual int64_t Read(void* data, size_t size) = 0;
   // Up to `size` bytes at `offset`, without moving the position: the count.
-  virtual int64_t WriteAt(const void* data, size_t size, uint64_t offset) = 0;
+  [[nodiscard]] virtual int64_t WriteAt(const void* data, size_t size, uint64_t offset) = 0;
   // Moves the position to `offset` from the start; gives it.
-  virtual int64_t Seek(uint64_t offset) = 0;
+  [[nodiscard]] virtual int64_t Seek(uint64_t offset) = 0;
   // The current position; -1 (ESPIPE) for a pipe, a socket or a terminal.
-  virtual int64_t Position() = 0;
-  virtual int Status(FileStatus* status) = 0;
+  [[nodiscard]] virtual int64_t Position() = 0;
+  [[nodiscard]] virtual int Status(FileStatus* status) = 0;
   // Puts the content on the disk (fdatasync); 0 on success.
-  virtual int Sync() = 0;
+  [[nodiscard]] virtual int Sync() = 0;
   // Starts the disk on `size` bytes at `offset`, so that a later Sync()
   // finds little left; a hint, whose failure changes nothing.
   virtual void StartSync(uint64_t offset, uint64_t size) = 0;
   // Gives the file the owner, group and permissions of `old`, as far as
   // the program may (only a privileged run gives a file away); fails only
   // when the permissions do not take. Does nothing where files have none.
-  virtual int TakePermissionsOf(const FileStatus& old) = 0;
+  [[nodiscard]] virtual int TakePermissionsOf(const FileStatus& old) = 0;
   // Closes the file; 0, or -1 with errno. The file is closed either way.
-  virtual int Close() = 0;
+  [[nodiscard]] virtual int Close() = 0;
 };
 
 // A lock held for its lifetime.
@@ -105,42 +105,46 @@ class Env {
 
   // `path` opened for reading, following a link unless `follow_links` is
   // false (ELOOP then).
-  virtual std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links = true) = 0;
+  [[nodiscard]] virtual std::unique_ptr<File> OpenToRead(const std::string& path,
+                                                         bool follow_links = true) = 0;
   // The standard input, read from where it stands; closing the file closes
   // the standard input.
-  virtual std::unique_ptr<File> StandardInput() = 0;
+  [[nodiscard]] virtual std::unique_ptr<File> StandardInput() = 0;
   // A new, empty file at `path`, open for writing; EEXIST when the name is
   // taken, by anything, a link included. Readable and writable by all, but
   // for the user's mask of permissions.
-  virtual std::unique_ptr<File> CreateNew(const std::string& path) = 0;
+  [[nodiscard]] virtual std::unique_ptr<File> CreateNew(const std::string& path) = 0;
   // The file at `path`, created or emptied, open for writing, readable by
   // all and writable by its owner; never through a link (ELOOP).
-  virtual std::unique_ptr<File> CreateOrEmpty(const std::string& path) = 0;
+  [[nodiscard]] virtual std::unique_ptr<File> CreateOrEmpty(const std::string& path) = 0;
   // A file without a name in `folder`, open for reading and writing, gone
   // once closed.
-  virtual std::unique_ptr<File> CreateUnnamed(const std::string& folder) = 0;
+  [[nodiscard]] virtual std::unique_ptr<File> CreateUnnamed(const std::string& folder) = 0;
 
   // The status of the file at `path`, or of the link itself when
   // `follow_links` is false.
-  virtual int Status(const std::string& path, FileStatus* status, bool follow_links = true) = 0;
+  [[nodiscard]] virtual int Status(const std::string& path, FileStatus* status,
+                                   bool follow_links = true) = 0;
   // Renames `from` to `to`, replacing what `to` names.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Swaps the two names at once; EINVAL where the file system cannot.
-  virtual int Exchange(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Exchange(const std::string& from, const std::string& to) = 0;
   // Renames `from` to `to` unless `to` exists (EEXIST); EINVAL where the
   // file system cannot tell in the same step.
-  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
-  virtual int Remove(const std::string& path) = 0;
+  [[nodiscard]] virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Remove(const std::string& path) = 0;
   // A new folder, for its owner alone where folders have permissions.
-  virtual int CreateFolder(const std::string& path) = 0;
+  [[nodiscard]] virtual int CreateFolder(const std::string& path) = 0;
   // The names in `folder`, "." and ".." left out, in no particular order.
-  virtual int ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
+  [[nodiscard]] virtual int ListFolder(const std::string& folder,
+                                       std::vector<std::string>* names) = 0;
   // Puts the names of `folder` on the disk, as they stand now.
-  virtual int SyncFolder(const std::string& folder) = 0;
+  [[nodiscard]] virtual int SyncFolder(const std::string& folder) = 0;
   // Locks `folder` against every other holder of its lock, in this program
   // or another, waiting while another holds it if `wait`; otherwise
   // EWOULDBLOCK then. ENOLCK when the folder's file system has no locks.
-  virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) = 0;
+  [[nodiscard]] virtual std::unique_ptr<FolderLock> LockFolder(const std::string& folder,
+                                                               bool wait) = 0;
 
   // The folder the user chose for temporary files, or an empty text when
   // none is chosen.
@@ -154,13 +158,13 @@ class Env {
 // Writes all `size` bytes of `data` to `file` at `offset`, going on after
 // short and interrupted writes. Gives 0, or the errno of the failure
 // (ENOSPC for a write that made no progress).
-int WriteAllAt(File& file, const char* data, size_t size, uint64_t offset);
+[[nodiscard]] int WriteAllAt(File& file, const char* data, size_t size, uint64_t offset);
 
 // The whole content of the file at `path` through `env`, going on after
 // interrupted reads; nothing, with errno set, when it cannot be opened or
 // read.
-std::optional<std::string> ReadWholeFile(Env& env, const std::string& path,
-                                         bool follow_links = true);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(Env& env, const std::string& path,
+                                                       bool follow_links = true);
 
 // An Env that hands every call to another, for fakes that change only a
 // few of them. `target` must outlive it.

@@ -17,9 +17,9 @@
 // The removal reads the list while the program may be changing it: entries
 // are linked in and out by single atomic stores, and a path never changes
 // while it is listed. The list belongs to the one thread that converts. On
-// Linux the handler runs on that thread, in a program whose other threads
-// hold these signals back (the command-line converter has none; the window
-// starts Qt's with them held). On Windows it runs on a thread of its own:
+// Linux the handler runs on that thread: every other thread holds these
+// signals back (the replacement set starts its sync thread with them held,
+// the window starts Qt's the same way). On Windows it runs on a thread of its own:
 // once a removal has begun, the converting thread waits for the program's
 // end as soon as it lists or unlists a path, so that no entry goes while it
 // is read and no file is created unseen. A file whose creation is under way

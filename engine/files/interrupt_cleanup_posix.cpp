@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -82,7 +83,7 @@ int TakeDeferredInterrupt() { return deferred.exchange(0); }
 void RaiseDeferredInterrupt(int interrupt) { ::raise(interrupt); }
 
 std::string InterruptName(int interrupt) {
-  return std::string("シグナル SIG") + sigabbrev_np(interrupt);
+  return MessageText(Message::kSignal, {sigabbrev_np(interrupt)});
 }
 
 }  // namespace vastrel

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -102,11 +103,11 @@ std::string InterruptName(int interrupt) {
     case CTRL_BREAK_EVENT:
       return "Ctrl+Break";
     case CTRL_CLOSE_EVENT:
-      return "コンソールの CTRL_CLOSE_EVENT";
+      return MessageText(Message::kConsoleEvent, {"CTRL_CLOSE_EVENT"});
     case CTRL_LOGOFF_EVENT:
-      return "コンソールの CTRL_LOGOFF_EVENT";
+      return MessageText(Message::kConsoleEvent, {"CTRL_LOGOFF_EVENT"});
     default:  // CTRL_SHUTDOWN_EVENT, the last of the five a console sends
-      return "コンソールの CTRL_SHUTDOWN_EVENT";
+      return MessageText(Message::kConsoleEvent, {"CTRL_SHUTDOWN_EVENT"});
   }
 }
 

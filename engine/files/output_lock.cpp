@@ -4,6 +4,7 @@
 
 #include "engine/failures.h"
 #include "engine/files/path_names.h"
+#include "engine/messages.h"
 #include "engine/text/readable_name.h"
 
 namespace vastrel {
@@ -13,9 +14,8 @@ OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
   const std::string folder = FolderOf(layer_path);
   lock_ = env.LockFolder(folder, false);
   if (lock_ == nullptr && errno == EWOULDBLOCK) {
-    const std::string busy = "出力先のフォルダ " + ReadableName(folder) + " は別の変換が使用中です";
-    if (!on_wait) throw Failure(busy);
-    on_wait(busy + ": 終わるのを待ちます");
+    if (!on_wait) throw Failure(MessageText(Message::kFolderBusy, {ReadableName(folder)}));
+    on_wait(MessageText(Message::kFolderBusyWaiting, {ReadableName(folder)}));
     lock_ = env.LockFolder(folder, true);
   }
   // A folder that cannot be opened fails the run later, when its files are
@@ -25,8 +25,7 @@ OutputFolderLock::OutputFolderLock(Env& env, const std::string& layer_path,
 }
 
 std::string OutputFolderLock::UnlockedNotice(const std::string& folder) {
-  return "出力先のフォルダ " + folder +
-         " はロックできません: 同じフォルダへの変換を同時に行わないでください";
+  return MessageText(Message::kFolderUnlocked, {folder});
 }
 
 }  // namespace vastrel

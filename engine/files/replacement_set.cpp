@@ -10,6 +10,7 @@
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/files/path_names.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 namespace {
@@ -23,14 +24,6 @@ constexpr size_t kLongestFileName = 255;
 // letters still fit in a file name of the longest length.
 constexpr size_t kKeptNameLength = kLongestFileName - kTemporaryMark.size() - kRandomLength;
 constexpr int kNameAttempts = 100;
-
-constexpr char kCannotCreate[] = " を作成できません";
-constexpr char kCannotReplace[] = " を置き換えられません";
-constexpr char kCannotRemove[] = " を削除できません";
-constexpr char kCannotWrite[] = " に書き込めません";
-constexpr char kCannotSyncFolder[] = " の変更をディスクに書き込めません";
-constexpr char kTemporaryReplaced[] =
-    " を置き換えられません: 一時ファイルが別のファイルに置き換えられています";
 
 // What a temporary's name starts with: the folder, enough of the final file
 // name and the mark.
@@ -108,7 +101,7 @@ ReplacementSet::~ReplacementSet() {
   JoinSyncAhead();
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->temporary != nullptr && !entry->temporary_holds_old) {
-      env_.Remove(entry->temporary->Path());
+      (void)env_.Remove(entry->temporary->Path());  // else stale, for a later run
     }
   }
 }
@@ -128,9 +121,9 @@ File& ReplacementSet::Add(const std::string& final_path) {
   }
   FileStatus status;
   if (env_.Status(final_path, &status) == 0) {
-    if (status.IsFolder()) throw FileError(final_path, kCannotCreate, EISDIR);
+    if (status.IsFolder()) throw FileError(final_path, Message::kCannotCreate, EISDIR);
   } else if (errno != ENOENT) {
-    throw FileError(final_path, kCannotCreate, errno);
+    throw FileError(final_path, Message::kCannotCreate, errno);
   }
   // Listed before it exists, so that an interruption cannot leave it behind.
   std::unique_ptr<CleanupEntry> temporary;
@@ -140,14 +133,15 @@ File& ReplacementSet::Add(const std::string& final_path) {
     file = env_.CreateNew(temporary->Path());
     if (file != nullptr) break;
     if (errno != EEXIST || attempt == kNameAttempts) {
-      throw FileError(final_path, kCannotCreate, errno);
+      throw FileError(final_path, Message::kCannotCreate, errno);
     }
   }
   if (file->Status(&status) != 0) {
     const int error = errno;
-    file->Close();
-    env_.Remove(temporary->Path());
-    throw FileError(final_path, kCannotCreate, error);
+    // The failure told is the write's.
+    (void)file->Close();
+    (void)env_.Remove(temporary->Path());
+    throw FileError(final_path, Message::kCannotCreate, error);
   }
   if (entry == nullptr) {
     entries_.push_back(std::make_unique<Entry>(final_path));
@@ -164,7 +158,7 @@ File& ReplacementSet::Add(const std::string& final_path) {
 void ReplacementSet::RemoveOnCommit(const std::string& final_path) {
   FileStatus status;
   if (env_.Status(final_path, &status) == 0 && status.IsFolder()) {
-    throw FileError(final_path, kCannotRemove, EISDIR);
+    throw FileError(final_path, Message::kCannotRemove, EISDIR);
   }
   Entry* entry = Find(final_path);
   if (entry == nullptr) {
@@ -226,7 +220,8 @@ void ReplacementSet::Commit() {
       // The name may have been swapped between the check and the rename.
       if (entry.step != Entry::Step::kNone && entry.step != Entry::Step::kRemoved &&
           !HoldsTemporary(entry)) {
-        throw EInOutError(IoErrorKind::kAccessDenied, entry.final_path + kTemporaryReplaced);
+        throw EInOutError(IoErrorKind::kAccessDenied,
+                          MessageText(Message::kTemporaryReplaced, {entry.final_path}));
       }
     }
     // Open until here, the temporaries' files kept their inodes: no other
@@ -234,7 +229,7 @@ void ReplacementSet::Commit() {
     --failed;  // a failure from here on undoes every entry
     for (const std::unique_ptr<Entry>& entry : entries_) {
       if (entry->file != nullptr && entry->file->Close() != 0) {
-        throw FileError(entry->final_path, kCannotWrite, errno);
+        throw FileError(entry->final_path, Message::kCannotWrite, errno);
       }
     }
     // The new names reach the disk before the old contents go.
@@ -243,7 +238,7 @@ void ReplacementSet::Commit() {
     // The failed entry may have made a first step of two.
     std::string stranded;
     for (size_t i = failed + 1; i-- > 0;) Undo(*entries_[i], stranded);
-    if (recorded) env_.Remove(CommitRecordPath(folder));
+    if (recorded) (void)env_.Remove(CommitRecordPath(folder));  // else completed by the next run
     if (stranded.empty()) throw;
     throw failure.Extended(stranded);
   }
@@ -253,13 +248,13 @@ void ReplacementSet::Commit() {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->step == Entry::Step::kMovedAside || entry->step == Entry::Step::kNewInPlace ||
         entry->step == Entry::Step::kRemoved) {
-      env_.Remove(entry->aside);
+      (void)env_.Remove(entry->aside);
     }
     const bool temporary_left = entry->step == Entry::Step::kExchanged ||
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
-    if (temporary_left) env_.Remove(entry->temporary->Path());
+    if (temporary_left) (void)env_.Remove(entry->temporary->Path());
   }
-  if (recorded) env_.Remove(CommitRecordPath(folder));
+  if (recorded) (void)env_.Remove(CommitRecordPath(folder));
   // So that a power cut does not bring the old contents back as debris; the
   // set is in place whether or not this reaches the disk.
   try {
@@ -290,7 +285,7 @@ std::vector<CommitStep> ReplacementSet::Steps() const {
 
 void ReplacementSet::Prepare(Entry& entry) {
   if (entry.synced_ahead && entry.sync_ahead_error != 0) {
-    throw FileError(entry.final_path, kCannotWrite, entry.sync_ahead_error);
+    throw FileError(entry.final_path, Message::kCannotWrite, entry.sync_ahead_error);
   }
   File& file = *entry.file;
   // A replaced file keeps its owner, group and mode: private data stays
@@ -299,13 +294,13 @@ void ReplacementSet::Prepare(Entry& entry) {
   FileStatus old_file;
   if (env_.Status(entry.final_path, &old_file) == 0 && old_file.IsRegular() &&
       file.TakePermissionsOf(old_file) != 0) {
-    throw FileError(entry.final_path, kCannotReplace, errno);
+    throw FileError(entry.final_path, Message::kCannotReplace, errno);
   }
   if (!entry.synced_ahead && file.Sync() != 0) {
-    throw FileError(entry.final_path, kCannotWrite, errno);
+    throw FileError(entry.final_path, Message::kCannotWrite, errno);
   }
   FileStatus status;
-  if (file.Status(&status) != 0) throw FileError(entry.final_path, kCannotWrite, errno);
+  if (file.Status(&status) != 0) throw FileError(entry.final_path, Message::kCannotWrite, errno);
   entry.size = status.size;
 }
 
@@ -314,7 +309,7 @@ void ReplacementSet::SyncFolders() const {
   for (const std::unique_ptr<Entry>& entry : entries_) {
     std::string folder = FolderOf(entry->final_path);
     if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
-    if (env_.SyncFolder(folder) != 0) throw FileError(folder, kCannotSyncFolder, errno);
+    if (env_.SyncFolder(folder) != 0) throw FileError(folder, Message::kCannotSyncFolder, errno);
     synced.push_back(std::move(folder));
   }
 }
@@ -328,16 +323,17 @@ void ReplacementSet::Apply(Entry& entry) {
     }
     const int error = errno;
     if (error == ENOENT) return;  // nothing to remove
-    throw FileError(final_path, kCannotRemove, error);
+    throw FileError(final_path, Message::kCannotRemove, error);
   }
   const std::string& temporary = entry.temporary->Path();
   // Whoever may write to the folder may have put something else under the
   // temporary's name: only the file this set created goes in place.
   FileStatus status;
   if (env_.Status(temporary, &status, false) != 0 || !SameFile(status, entry.device, entry.inode)) {
-    throw EInOutError(IoErrorKind::kAccessDenied, final_path + kTemporaryReplaced);
+    throw EInOutError(IoErrorKind::kAccessDenied,
+                      MessageText(Message::kTemporaryReplaced, {final_path}));
   }
-  env_.Status(final_path, &entry.old_file, false);
+  (void)env_.Status(final_path, &entry.old_file, false);  // an empty status for no old file
   if (env_.Exchange(temporary, final_path) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
@@ -349,7 +345,7 @@ void ReplacementSet::Apply(Entry& entry) {
     if (env_.Rename(final_path, entry.aside) == 0) {
       entry.step = Entry::Step::kMovedAside;
     } else if (errno != ENOENT) {
-      throw FileError(final_path, kCannotReplace, errno);
+      throw FileError(final_path, Message::kCannotReplace, errno);
     }
     const bool moved_aside = entry.step == Entry::Step::kMovedAside;
     if (env_.Rename(temporary, final_path) == 0) {
@@ -366,13 +362,13 @@ void ReplacementSet::Apply(Entry& entry) {
     }
     error = errno;
   }
-  throw FileError(final_path, kCannotReplace, error);
+  throw FileError(final_path, Message::kCannotReplace, error);
 }
 
 void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
   const std::string& final_path = entry.final_path;
   const auto strand = [&](const std::string& where) {
-    stranded += "; 元の " + final_path + " は " + where + " に残っています";
+    stranded += MessageText(Message::kOldLeftAt, {final_path, where});
   };
   switch (entry.step) {
     case Entry::Step::kNone:
@@ -380,7 +376,7 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
     case Entry::Step::kExchanged:
       if (!OldIsAt(entry, entry.temporary->Path())) {
         // Someone took the old file away from under the temporary's name.
-        stranded += "; 元の " + final_path + " は別のファイルに置き換えられました";
+        stranded += MessageText(Message::kOldReplaced, {final_path});
         break;
       }
       if (env_.Exchange(entry.temporary->Path(), final_path) != 0) {
@@ -389,7 +385,8 @@ void ReplacementSet::Undo(Entry& entry, std::string& stranded) {
       }
       break;
     case Entry::Step::kCreated:
-      if (HoldsTemporary(entry) || IsLink(final_path)) env_.Remove(final_path);
+      // A new file that cannot go stays; no old file is lost.
+      if (HoldsTemporary(entry) || IsLink(final_path)) (void)env_.Remove(final_path);
       break;
     case Entry::Step::kNewInPlace:
       // The new file steps back to its temporary's name first: Windows
@@ -441,7 +438,7 @@ void RemoveStaleTemporaries(Env& env, const std::string& folder, int64_t before)
     const std::string path = in_folder + std::string(name);
     FileStatus status;
     if (env.Status(path, &status, false) == 0 && status.IsRegular() && status.modified < before) {
-      env.Remove(path);
+      (void)env.Remove(path);  // one that stays is tried again by the next run
     }
   }
 }

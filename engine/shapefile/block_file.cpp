@@ -9,7 +9,6 @@
 namespace vastrel {
 namespace {
 
-constexpr char kCannotWrite[] = " に書き込めません";
 // A small file needs no more; a large one's buffer grows to a block.
 constexpr size_t kFirstCapacity = size_t{16} << 10;
 // The disk is started on every so many bytes written.
@@ -56,7 +55,7 @@ void BlockFile::WriteBlock() {
 
 void BlockFile::WriteAt(const char* data, size_t size, uint64_t offset) {
   if (const int error = WriteAllAt(file_, data, size, offset)) {
-    throw FileError(name_, kCannotWrite, error);
+    throw FileError(name_, Message::kCannotWrite, error);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/geometry/polygon_ring.h"
 #include "engine/layer_schema.h"
+#include "engine/messages.h"
 #include "engine/shapefile/block_file.h"
 
 namespace vastrel {
@@ -136,10 +137,10 @@ void OutputLayerSet::Close() {
 }
 
 void OutputLayerSet::ReportCounts(ProgressLog& log) const {
-  log.Append("画地面数:" + std::to_string(polygons_.Count()));
-  log.Append("画地線数:" + std::to_string(lines_.Count()));
-  log.Append("座標データ数:" + std::to_string(points_.Count()));
-  log.Append("終了");
+  log.Append(MessageText(Message::kPolygonCount, {polygons_.Count()}));
+  log.Append(MessageText(Message::kPolylineCount, {lines_.Count()}));
+  log.Append(MessageText(Message::kPointCount, {points_.Count()}));
+  log.Append(MessageText(Message::kFinished));
 }
 
 }  // namespace vastrel

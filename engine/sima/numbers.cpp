@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 #include "engine/sima/fields.h"
 #include "engine/text/shift_jis.h"
 
@@ -41,11 +42,11 @@ std::string_view UpToNul(std::string_view text) {
 // The messages quote the field only up to its first NUL: the bytes after it
 // are never read, and a NUL would cut the message short.
 [[noreturn]] void FailInteger(std::string_view field) {
-  throw EConvertError("'" + DecodeShiftJis(field) + "' は整数ではありません");
+  throw EConvertError(MessageText(Message::kNotInteger, {DecodeShiftJis(field)}));
 }
 
 [[noreturn]] void FailCoordinate(std::string_view field) {
-  throw EConvertError("'" + DecodeShiftJis(field) + "' は浮動小数点数ではありません");
+  throw EConvertError(MessageText(Message::kNotFloat, {DecodeShiftJis(field)}));
 }
 
 // Reads hex digits from `text` starting at `pos` to its end; false when there

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/failures.h"
+#include "engine/messages.h"
 
 namespace vastrel {
 
 void ThrowPointNumberOutOfRange(int32_t number) {
-  throw EConvertError("点番号 " + std::to_string(number) + " は範囲外です (1 から " +
-                      std::to_string(kLargestPointNumber) + " まで)");
+  throw EConvertError(MessageText(Message::kPointNumberOutOfRange, {number, kLargestPointNumber}));
 }
 
 }  // namespace vastrel

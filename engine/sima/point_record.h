@@ -33,19 +33,21 @@ struct PointRecord {
 inline PointRecord ReadPointRecord(FieldCursor fields) {
   PointRecord record;
   record.NumberField = fields.Next();
-  record.Number = ReadField("A01 の点番号", [&] {
+  record.Number = ReadField(Message::kPointNumberField, [&] {
     const int32_t number = ParseInteger(record.NumberField);
     CheckPointNumber(number);
     return number;
   });
   record.Name = fields.Next();
   record.XField = fields.Next();
-  record.X = ReadField("A01 の X", [&] { return ParseCoordinate(record.XField, record.XText); });
+  record.X = ReadField(Message::kPointXField,
+                       [&] { return ParseCoordinate(record.XField, record.XText); });
   record.YField = fields.Next();
-  record.Y = ReadField("A01 の Y", [&] { return ParseCoordinate(record.YField, record.YText); });
+  record.Y = ReadField(Message::kPointYField,
+                       [&] { return ParseCoordinate(record.YField, record.YText); });
   record.HeightField = fields.Next();
-  record.Height =
-      ReadField("A01 の Z", [&] { return ParseCoordinate(record.HeightField, record.HeightText); });
+  record.Height = ReadField(Message::kPointHeightField,
+                            [&] { return ParseCoordinate(record.HeightField, record.HeightText); });
   record.AfterHeight = fields.Rest();
   return record;
 }

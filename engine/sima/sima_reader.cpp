@@ -7,6 +7,7 @@
 
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/messages.h"
 #include "engine/sima/line_marks.h"
 
 namespace vastrel {
@@ -41,7 +42,7 @@ bool SimaLineReader::Open(const std::string& name) {
   if (file == nullptr) return false;
   const int error = file->Status(&status_) != 0 ? errno : status_.IsFolder() ? EISDIR : 0;
   if (error != 0) {
-    file->Close();
+    (void)file->Close();  // the failure told is the status's
     errno = error;
     return false;
   }
@@ -51,7 +52,7 @@ bool SimaLineReader::Open(const std::string& name) {
 
 void SimaLineReader::Open(std::unique_ptr<File> file) {
   status_ = {};
-  file->Status(&status_);
+  (void)file->Status(&status_);  // a file that cannot tell it keeps an empty status
   Start(std::move(file));
 }
 
@@ -159,7 +160,7 @@ void SimaLineReader::ReadMore() {
     return;
   }
   if (end_ == capacity_) {
-    if (capacity_ >= kLongestLine) throw Failure("行が長すぎます (1 GiB を超えています)");
+    if (capacity_ >= kLongestLine) throw Failure(MessageText(Message::kLineTooLong));
     Allocate(capacity_ * 2, end_);
   }
   int64_t count;
@@ -176,7 +177,7 @@ void SimaLineReader::ReadMore() {
 
 void SimaLineReader::WriteCopy(const char* data, size_t size) {
   if (const int error = WriteAllAt(*copy_, data, size, copied_)) {
-    throw EInOutError::ForErrno(error, "入力の写しを一時ファイルに書き込めません: ");
+    throw EInOutError::ForErrno(error, MessageText(Message::kCannotCopyInputToTemporary) + ": ");
   }
   copied_ += size;
 }

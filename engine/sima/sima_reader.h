@@ -31,7 +31,7 @@ class SimaLineReader {
 
   // Opens `name` for reading. False, with errno set, when it cannot be
   // opened: no such file, access denied, a folder, an empty name.
-  bool Open(const std::string& name);
+  [[nodiscard]] bool Open(const std::string& name);
 
   // Reads `file` from its current offset.
   void Open(std::unique_ptr<File> file);

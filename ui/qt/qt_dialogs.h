@@ -44,6 +44,6 @@ inline constexpr int kMessageBoxMinimumWidth = 240;
 // `translator` and installs it in the application, whatever the user's
 // locale, since the whole window is Japanese. The translator must outlive its
 // use; false when Qt's catalogue is not installed (Qt's texts stay English).
-bool InstallQtJapanese(QTranslator& translator);
+[[nodiscard]] bool InstallQtJapanese(QTranslator& translator);
 
 }  // namespace vastrel
