@@ -295,10 +295,11 @@ void ReplacementSet::Prepare(Entry& entry) {
   File& file = *entry.file;
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
-  // file always takes.
+  // file always takes. An old file that cannot be looked at may be private.
   FileStatus old_file;
-  if (env_.Status(entry.final_path, &old_file) == 0 && old_file.IsRegular() &&
-      file.TakePermissionsOf(old_file) != 0) {
+  if (env_.Status(entry.final_path, &old_file) != 0) {
+    if (errno != ENOENT) throw FileError(entry.final_path, kCannotReplace, errno);
+  } else if (old_file.IsRegular() && file.TakePermissionsOf(old_file) != 0) {
     throw FileError(entry.final_path, kCannotReplace, errno);
   }
   if (!entry.synced_ahead && file.Sync() != 0) {
