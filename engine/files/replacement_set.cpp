@@ -290,10 +290,11 @@ void ReplacementSet::Prepare(Entry& entry) {
   File& file = *entry.file;
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
-  // file always takes.
+  // file always takes. An old file that cannot be looked at may be private.
   FileStatus old_file;
-  if (env_.Status(entry.final_path, &old_file) == 0 && old_file.IsRegular() &&
-      file.TakePermissionsOf(old_file) != 0) {
+  if (env_.Status(entry.final_path, &old_file) != 0) {
+    if (errno != ENOENT) throw FileError(entry.final_path, Message::kCannotReplace, errno);
+  } else if (old_file.IsRegular() && file.TakePermissionsOf(old_file) != 0) {
     throw FileError(entry.final_path, Message::kCannotReplace, errno);
   }
   if (!entry.synced_ahead && file.Sync() != 0) {
@@ -329,11 +330,19 @@ void ReplacementSet::Apply(Entry& entry) {
   // Whoever may write to the folder may have put something else under the
   // temporary's name: only the file this set created goes in place.
   FileStatus status;
-  if (env_.Status(temporary, &status, false) != 0 || !SameFile(status, entry.device, entry.inode)) {
+  if (env_.Status(temporary, &status, false) != 0 && errno != ENOENT) {
+    throw FileError(final_path, Message::kCannotReplace, errno);
+  }
+  if (!SameFile(status, entry.device, entry.inode)) {
     throw EInOutError(IoErrorKind::kAccessDenied,
                       MessageText(Message::kTemporaryReplaced, {final_path}));
   }
-  (void)env_.Status(final_path, &entry.old_file, false);  // an empty status for no old file
+  // The undo knows the old file by this status: one that cannot be looked
+  // at stops the commit here, before its name changes.
+  if (env_.Status(final_path, &entry.old_file, false) != 0) {
+    if (errno != ENOENT) throw FileError(final_path, Message::kCannotReplace, errno);
+    entry.old_file = {};  // no old file
+  }
   if (env_.Exchange(temporary, final_path) == 0) {
     entry.step = Entry::Step::kExchanged;
     return;
