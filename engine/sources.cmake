@@ -4,6 +4,8 @@
 # the same on Linux and Windows.
 set(vastrel_engine_sources
   conversion_run.cpp
+  input_passes.cpp
+  shapefile_output.cpp
   coordinate_system.cpp
   failures.cpp
   input_check.cpp
@@ -28,6 +30,7 @@ set(vastrel_engine_sources
   sima/point_number.cpp
   sima/line_marks.cpp
   sima/sima_reader.cpp
+  sima/sima_walk.cpp
   sima/text_encoding.cpp
   text/code_page_tables.cpp
   text/readable_name.cpp

@@ -124,11 +124,4 @@ void OutputLayerSet::Close() {
   lines_.Close();
 }
 
-void OutputLayerSet::ReportCounts(ProgressLog& log) const {
-  log.Append("画地面数:" + std::to_string(polygons_.Count()));
-  log.Append("画地線数:" + std::to_string(lines_.Count()));
-  log.Append("座標データ数:" + std::to_string(points_.Count()));
-  log.Append("終了");
-}
-
 }  // namespace vastrel
