@@ -147,9 +147,7 @@ void RunConversion(const std::string& input_name, ConversionOutput output,
   ReplacementSet files(env);
   const std::unique_ptr<OutputWriter> writer =
       output.create_writer(env, output.coordinate_system, files, warnings);
-  std::vector<LayerSink*> sinks = {writer.get()};
-  sinks.insert(sinks.end(), output.more_sinks.begin(), output.more_sinks.end());
-  CountingTee tee(std::move(sinks));
+  CountingTee tee(*writer, output.more_sinks);
   ReadInput(env, input, std::move(caller_input), output.files, tee, options.encoding, warnings,
             host.pump);
   writer->Close();

@@ -1,6 +1,6 @@
-// The run's sink: it hands every feature to each sink of a list in turn and
-// counts the features of each layer on the way, for the run's count lines.
-// The sinks must outlive the tee.
+// The run's sink: it hands every feature to the output's writer and then to
+// each of the more sinks in turn, and counts the features of each layer on
+// the way, for the run's count lines. The sinks must outlive the tee.
 #pragma once
 
 #include <cstdint>
@@ -15,18 +15,23 @@ namespace vastrel {
 
 class CountingTee final : public LayerSink {
  public:
-  explicit CountingTee(std::vector<LayerSink*> sinks) : sinks_(std::move(sinks)) {}
+  CountingTee(LayerSink& writer, std::vector<LayerSink*> more_sinks)
+      : writer_(writer), more_sinks_(std::move(more_sinks)) {}
 
+  // Inline: they run for every feature, and most runs have no more sinks.
   void AddPoint(const PointFeature& point) override {
     ++points_;
-    for (LayerSink* sink : sinks_) sink->AddPoint(point);
+    writer_.AddPoint(point);
+    for (LayerSink* sink : more_sinks_) sink->AddPoint(point);
   }
   void AddLot(const LotFeature& lot) override {
     ++(lot.shape == LotShape::kClosedRing ? polygons_ : polylines_);
-    for (LayerSink* sink : sinks_) sink->AddLot(lot);
+    writer_.AddLot(lot);
+    for (LayerSink* sink : more_sinks_) sink->AddLot(lot);
   }
   void EndPoints() override {
-    for (LayerSink* sink : sinks_) sink->EndPoints();
+    writer_.EndPoints();
+    for (LayerSink* sink : more_sinks_) sink->EndPoints();
   }
 
   // Appends the three counts and "終了" to the log.
@@ -38,7 +43,8 @@ class CountingTee final : public LayerSink {
   }
 
  private:
-  std::vector<LayerSink*> sinks_;
+  LayerSink& writer_;
+  const std::vector<LayerSink*> more_sinks_;
   int64_t polygons_ = 0, polylines_ = 0, points_ = 0;
 };
 
