@@ -20,6 +20,7 @@
 #include "engine/failures.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/messages.h"
+#include "engine/shapefile_output.h"
 #include "engine/text/readable_name.h"
 
 namespace {
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   vastrel::InstallInterruptCleanup();
   // A log that cannot be written is reported, not a reason to die.
   vastrel::SurviveBrokenOutput();
-  vastrel::ConversionOptions options{.epsg_code = command.epsg_code, .encoding = command.encoding};
+  vastrel::ConversionOptions options{.encoding = command.encoding};
   std::string input = command.input;
   if (input == "-") {
     input = "/dev/stdin";
@@ -106,7 +107,8 @@ int main(int argc, char** argv) {
   StderrWarnings warnings(prefix);
   vastrel::NoEventPump pump;
   try {
-    vastrel::RunConversion(input, command.output, {log, warnings, pump}, options);
+    vastrel::RunConversion(input, vastrel::ShapefileOutput(command.output, command.epsg_code),
+                           {log, warnings, pump}, options);
   } catch (const std::exception& failure) {
     out.flush();
     err << prefix << failure.what() << '\n';

@@ -1,6 +1,6 @@
 // A run's settings, as one value: what the run reads and writes through, the
-// coordinate system and encoding the user chose, whether the input is the
-// standard input, and what to do when another run holds the output folder.
+// encoding the user chose, whether the input is the standard input, and
+// what to do when another run holds the output folder.
 // Everything a reference names must outlive the run.
 #pragma once
 
@@ -15,9 +15,6 @@ namespace vastrel {
 struct ConversionOptions {
   // What the run reads, writes and asks of the system through.
   Env& env = Env::Default();
-  // The coordinate system the layers' .prj files hold; without it the run
-  // writes none and removes those of the layer names.
-  std::optional<int> epsg_code = std::nullopt;
   // The input's encoding; without it the run guesses.
   std::optional<TextEncoding> encoding = std::nullopt;
   // The input is the standard input, read from where it stands; the input

@@ -1,4 +1,4 @@
-// One conversion of a SIMA file into the three output layers.
+// One conversion of a SIMA file into an output's layers.
 //
 // The input is read twice: the first pass collects every "A01" point into
 // the point table and writes the points, the second assembles the lots.
@@ -8,20 +8,21 @@
 #include <string>
 
 #include "engine/conversion_options.h"
+#include "engine/conversion_output.h"
+#include "engine/input_passes.h"
 #include "engine/layer_sink.h"
 #include "engine/progress.h"
 
 namespace vastrel {
 
-// Converts `input_name` into the layers named after `output_name`, with the
-// settings of `options`. When it succeeds, it hands its warnings, if any, to
-// the host's warnings and then appends the three counts and "終了" to its
-// log; it lets the host's pump run after every line. The layer files (with
-// their .cpg files and, given `epsg_code`, .prj files holding that
-// coordinate system)
-// are written under temporary names and replace the files of their names
-// only once all of them are complete; without `epsg_code`, .prj files of the
-// layer names are removed then.
+// Converts `input_name` into `output` (conversion_output.h; for
+// shapefiles, ShapefileOutput in shapefile_output.h) with the settings of
+// `options`. When it succeeds, it hands its warnings, if any, to the host's
+// warnings and then appends the three counts ("画地面数:", "画地線数:",
+// "座標データ数:") and "終了" to its log; it lets the host's pump run after
+// every line. Every feature goes to the output's writer and then to each of
+// its more sinks. The files are written under temporary names and replace
+// the files of their names only once all of them are complete.
 //
 // Lines end at CR LF, CR or LF. The input is read as `encoding`, or, without
 // it, as UTF-8 when it starts with a byte-order mark or all its bytes above
@@ -30,10 +31,9 @@ namespace vastrel {
 // column names; a character that code page 932 lacks becomes 〓, a warning.
 //
 // Raises a Failure on any error, after giving back everything it holds and
-// removing its temporaries, so that no file of the layer names has changed:
-// a coordinate system that PROJ does not know, a name that names no file,
-// a missing output folder, an input that cannot be opened, that is a folder
-// or one of the layer files, an input that holds something but no SIMA
+// removing its temporaries, so that no file of the output has changed: a
+// name that names no file, a missing output folder, an input that cannot be
+// opened, that is a folder or one of the output's files, an input that holds something but no SIMA
 // record (checked before any layer is complete), a field that does not
 // convert, a read or write error. A failure met while reading or handling a
 // line names that line and the field ("N 行目 D00 の画地タイプ: "). An input that is not a
@@ -50,18 +50,19 @@ namespace vastrel {
 // (commit_record.h), saying so in the log, and then removes the temporaries
 // that killed runs left in the folder, of any output name. A run that cannot
 // lock the folder (no flock there) says so in its log.
-void RunConversion(const std::string& input_name, const std::string& output_name,
+void RunConversion(const std::string& input_name, ConversionOutput output,
                    const ConversionHost& host, const ConversionOptions& options = {});
 
 // Reads `input_name` as RunConversion does, both passes over one snapshot,
 // and hands every point and lot to `sink` in its place: nothing is written
 // and no output folder is locked. Of `options` it uses the Env, the
 // encoding and the input descriptor. When it succeeds, it hands its
-// warnings, if any, to `warnings`. Raises a Failure as RunConversion does
+// warnings, if any, to `warnings`, and gives back the point table and the
+// encoding it read the input in. Raises a Failure as RunConversion does
 // for its input. It marks no run under way: reads with Envs of their own
 // may go on at once, on several threads.
-void ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
-                  const ConversionOptions& options = {});
+InputRead ReadIntoSink(const std::string& input_name, LayerSink& sink, WarningLog& warnings,
+                       const ConversionOptions& options = {});
 
 // True while a run is under way.
 bool ConversionRunning();

@@ -35,10 +35,10 @@ bool IsWholeNumber(std::string_view text) {
 
 }  // namespace
 
-void InputCheck::SeeRecord(std::string_view code) {
+void InputCheck::SeeRecord(RecordKind kind) {
   any_record_ = true;
   any_content_ = true;  // a line that starts with a code is no XML
-  any_point_or_lot_ = code == "A01" || code == "D00" || code == "B01" || code == "D99";
+  any_point_or_lot_ = kind != RecordKind::kOther;
 }
 
 void InputCheck::SeeOther(int64_t line_number, std::string_view code, std::string_view rest) {

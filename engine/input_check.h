@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/run_warnings.h"
+#include "engine/sima/record_kind.h"
 #include "engine/text/text_encoding.h"
 
 namespace vastrel {
@@ -21,12 +22,12 @@ class InputCheck {
   // user chose; only then are doubts about the encoding told.
   explicit InputCheck(bool guessing_encoding) : guessing_encoding_(guessing_encoding) {}
 
-  // Line `line_number` of the input, cut into its record code and the rest.
-  // Inline: the common line, a record code once points or lots have been
-  // met, costs a few comparisons.
-  void See(int64_t line_number, std::string_view code, std::string_view rest) {
+  // Line `line_number` of the input, cut into its record code, of `kind`,
+  // and the rest. Inline: the common line, a record code once points or
+  // lots have been met, costs a few comparisons.
+  void See(int64_t line_number, std::string_view code, RecordKind kind, std::string_view rest) {
     if (IsRecordCode(code)) {
-      if (!any_point_or_lot_) SeeRecord(code);
+      if (!any_point_or_lot_) SeeRecord(kind);
     } else {
       SeeOther(line_number, code, rest);
     }
@@ -79,7 +80,7 @@ class InputCheck {
     return code.size() == 3 && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= '0' &&
            code[1] <= '9' && code[2] >= '0' && code[2] <= '9';
   }
-  void SeeRecord(std::string_view code);
+  void SeeRecord(RecordKind kind);
   void SeeOther(int64_t line_number, std::string_view code, std::string_view rest);
   void SeeOddCode(int64_t line_number, std::string_view code);
   void SeeWholeHeight(int64_t line_number, std::string_view height, std::string_view after);

@@ -28,8 +28,9 @@ struct PointFeature {
   double z;               // the height
   // Where it comes from, for warnings: the line, and the number as the file
   // gives it (as cut, blanks kept); the coordinates' texts without blanks,
-  // as read.
+  // as read. `line_start` is the line's byte offset (line_place.h).
   int64_t line_number;
+  int64_t line_start;
   std::string_view number_text;
   DecimalText x_text, y_text, z_text;
 };
@@ -54,6 +55,10 @@ struct LotFeature {
   // the type as the file gives them.
   int64_t line_number;
   std::string_view number_text, type_text;
+  // The byte offsets (line_place.h) of its first line, the "D00" (for a lot
+  // before any "D00", the input's first line), and of the "D99" that ends
+  // it; the lines between hold its vertices.
+  int64_t first_line_start, end_line_start;
 };
 
 class LayerSink {

@@ -44,10 +44,13 @@ void VertexBuffer::CloseRing() {
   resolved_ = ++count_;
 }
 
-LotAssembly::LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings)
-    : points_(points), sink_(sink), warnings_(warnings) {}
+LotAssembly::LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings,
+                         int64_t first_line_start)
+    : points_(points), sink_(sink), warnings_(warnings), first_line_start_(first_line_start) {
+  header_.LineStart = first_line_start;
+}
 
-void LotAssembly::StartLot(FieldCursor fields, int64_t line_number) {
+void LotAssembly::StartLot(FieldCursor fields, const LinePlace& place) {
   if (lot_open_) WarnLotNotEnded(/*at_end_of_input=*/false);
   header_.LotNumberField.assign(fields.Next());
   header_.LotNumber =
@@ -56,7 +59,8 @@ void LotAssembly::StartLot(FieldCursor fields, int64_t line_number) {
   header_.LotTypeField.assign(fields.Next());
   header_.LotType =
       ReadField(Message::kLotTypeField, [&] { return ParseInteger(header_.LotTypeField); });
-  header_.LineNumber = line_number;
+  header_.LineNumber = place.number;
+  header_.LineStart = place.start;
   vertices_.Clear();
   lot_open_ = true;
 }
@@ -66,7 +70,7 @@ void LotAssembly::EndInput() {
 }
 
 void LotAssembly::Restart() {
-  header_ = {};
+  header_ = {.LineStart = first_line_start_};
   vertices_.Clear();
   lot_open_ = false;
 }
@@ -75,15 +79,15 @@ void LotAssembly::WarnLotNotEnded(bool at_end_of_input) {
   warnings_.LotNotEnded(header_.LineNumber, header_.LotNumber, header_.LotName, at_end_of_input);
 }
 
-void LotAssembly::EndLot(int64_t line_number) {
-  if (!lot_open_) warnings_.OutsideLot(line_number, "D99");
+void LotAssembly::EndLot(const LinePlace& place) {
+  if (!lot_open_) warnings_.OutsideLot(place.number, "D99");
   lot_open_ = false;
   const bool closed = header_.LotType == kClosedLotType;
   vertices_.Resolve(points_);
   if (closed) {
     vertices_.CloseRing();
     if (!HasThreeDistinctVertices(vertices_.X(), vertices_.Y(), vertices_.Count())) {
-      warnings_.FewVertices(line_number, header_.LotNumber);
+      warnings_.FewVertices(place.number, header_.LotNumber);
     }
   }
   const LotFeature lot = {.number = header_.LotNumber,
@@ -95,7 +99,9 @@ void LotAssembly::EndLot(int64_t line_number) {
                           .vertex_count = vertices_.Count(),
                           .line_number = header_.LineNumber,
                           .number_text = header_.LotNumberField,
-                          .type_text = header_.LotTypeField};
+                          .type_text = header_.LotTypeField,
+                          .first_line_start = header_.LineStart,
+                          .end_line_start = place.start};
   sink_.AddLot(lot);
 }
 

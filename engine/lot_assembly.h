@@ -21,6 +21,7 @@
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
 #include "engine/sima/fields.h"
+#include "engine/sima/line_place.h"
 #include "engine/sima/numbers.h"
 #include "engine/sima/point_number.h"
 
@@ -31,8 +32,9 @@ struct LotHeader {
   std::string LotName;
   int32_t LotType = 0;
   // Where the values came from, for warnings: the "D00" line and its number
-  // and type fields as cut.
+  // and type fields as cut; where that line starts.
   int64_t LineNumber = 0;
+  int64_t LineStart = 0;
   std::string LotNumberField, LotTypeField;
 };
 
@@ -75,10 +77,13 @@ class VertexBuffer {
 class LotAssembly {
  public:
   // Hands every lot to `sink`. All three must outlive the assembly.
-  LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings);
+  // `first_line_start` is where the input's first line starts: the first
+  // line of a lot before any "D00".
+  LotAssembly(const PointTable& points, LayerSink& sink, RunWarnings& warnings,
+              int64_t first_line_start);
 
-  // Each takes the fields behind its record code and the line's number.
-  void StartLot(FieldCursor fields, int64_t line_number);  // "D00"
+  // Each takes the fields behind its record code and the line's place.
+  void StartLot(FieldCursor fields, const LinePlace& place);  // "D00"
   // "B01". Inline: it runs for every vertex, and the fields stay where the
   // caller cut the record code.
   void AddLotVertex(FieldCursor fields, int64_t line_number) {
@@ -94,7 +99,7 @@ class LotAssembly {
     }
     vertices_.AppendPoint(number);
   }
-  void EndLot(int64_t line_number);  // "D99"
+  void EndLot(const LinePlace& place);  // "D99"
   // After the last line: warns of a lot still open.
   void EndInput();
   // Forgets the lot being assembled, as before the first line, for a reader
@@ -107,6 +112,7 @@ class LotAssembly {
   const PointTable& points_;
   LayerSink& sink_;
   RunWarnings& warnings_;
+  const int64_t first_line_start_;
   LotHeader header_;
   VertexBuffer vertices_;
   bool lot_open_ = false;  // a "D00" came, and no "D99" since

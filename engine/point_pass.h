@@ -6,6 +6,7 @@
 
 #include "engine/layer_sink.h"
 #include "engine/point_table.h"
+#include "engine/sima/line_place.h"
 #include "engine/sima/point_record.h"
 
 namespace vastrel {
@@ -18,14 +19,15 @@ inline bool StorePoint(const PointRecord& record, PointTable& table) {
   return replaced;
 }
 
-// Hands the point of `record`, read from line `line_number`, to `sink`.
-inline void WritePoint(const PointRecord& record, int64_t line_number, LayerSink& sink) {
+// Hands the point of `record`, read from the line at `place`, to `sink`.
+inline void WritePoint(const PointRecord& record, const LinePlace& place, LayerSink& sink) {
   sink.AddPoint({.number = record.Number,
                  .name = record.Name,
                  .x = record.X,
                  .y = record.Y,
                  .z = record.Height,
-                 .line_number = line_number,
+                 .line_number = place.number,
+                 .line_start = place.start,
                  .number_text = record.NumberField,
                  .x_text = record.XText,
                  .y_text = record.YText,

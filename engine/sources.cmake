@@ -5,11 +5,13 @@
 set(vastrel_engine_sources
   conversion_run.cpp
   failures.cpp
-  messages.cpp
   input_check.cpp
+  input_passes.cpp
   lot_assembly.cpp
+  messages.cpp
   point_table.cpp
   run_warnings.cpp
+  shapefile_output.cpp
   crs/coordinate_system.cpp
   crs/esri_wkt.cpp
   crs/system_options.cpp
@@ -30,6 +32,7 @@ set(vastrel_engine_sources
   sima/point_number.cpp
   sima/line_marks.cpp
   sima/sima_reader.cpp
+  sima/sima_walk.cpp
   text/code_page_tables.cpp
   text/readable_name.cpp
   text/shift_jis.cpp

@@ -30,6 +30,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/progress.h"
+#include "engine/shapefile_output.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
 #include "testing/recording.h"
@@ -164,7 +165,8 @@ struct Fixture {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion("/survey/earlier.sim", kOutput, {log, warnings, pump}, {.env = files});
+    RunConversion("/survey/earlier.sim", ShapefileOutput(kOutput), {log, warnings, pump},
+                  {.env = files});
     earlier = files.Content();
   }
   MemoryFiles files;
@@ -198,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vastrel::NoEventPump pump;
   bool finished = false;
   try {
-    vastrel::RunConversion(kInput, kOutput, {log, warnings, pump}, {.env = fixture.files});
+    vastrel::RunConversion(kInput, vastrel::ShapefileOutput(kOutput), {log, warnings, pump},
+                           {.env = fixture.files});
     finished = true;
   } catch (const vastrel::Failure&) {
     if (!log.lines.empty()) ReportFinding(input, "a failed run wrote to the log");

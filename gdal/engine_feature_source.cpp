@@ -1,8 +1,9 @@
 // The driver's one way into the engine. Opening reads the file with the
 // engine's two passes through GDAL's virtual file system, which judge it
-// as vastrel-convert does; a third walk notes where each feature's lines
-// stand and fills the point table. A feature asked for is read again from
-// its lines with the engine's own readers and lot assembly.
+// as vastrel-convert does, and notes from the features they hand over where
+// each feature's lines stand; the point table is the one they filled. A
+// feature asked for is read again from its lines with the engine's own
+// readers and lot assembly.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -16,11 +17,12 @@
 #include "engine/layer_sink.h"
 #include "engine/lot_assembly.h"
 #include "engine/messages.h"
-#include "engine/point_pass.h"
 #include "engine/point_table.h"
 #include "engine/run_warnings.h"
 #include "engine/sima/fields.h"
+#include "engine/sima/line_place.h"
 #include "engine/sima/point_record.h"
+#include "engine/sima/record_kind.h"
 #include "engine/sima/sima_reader.h"
 #include "engine/text/shift_jis.h"
 #include "engine/text/text_encoding.h"
@@ -69,25 +71,39 @@ class Bounds {
   float max_x_ = -kInfinity, max_y_ = -kInfinity;
 };
 
-// What the engine's read tells of the file besides its warnings: how many
-// features each layer has, their extents, and which lots are closed, in
-// file order.
+// Where a lot's lines stand: its "D00" (or, for a lot before the first
+// "D00", the file's first line) and the "D99" that ends it. The lines
+// between hold its vertices.
+struct LotLines {
+  int64_t first, last;
+};
+
+// Where the line of every kPointStride-th point starts: a point is found by
+// reading on from the one at or before it.
+constexpr size_t kPointStride = 16;
+
+// What the engine's read tells of the file besides its warnings and the
+// point table: how many features each layer has, their extents, where their
+// lines stand and their bounds, in file order.
 class Summary final : public LayerSink, public WarningLog {
  public:
   void AddPoint(const PointFeature& point) override {
-    ++counts[static_cast<int>(Layer::kPoints)];
+    if (point_count++ % kPointStride == 0) {
+      point_checkpoints.push_back(point.line_start);
+      point_block_bounds.emplace_back();
+    }
+    point_block_bounds.back().Merge(point.y, point.x);
     extents[static_cast<int>(Layer::kPoints)].Merge(point.y, point.x);
   }
   void AddLot(const LotFeature& lot) override {
     const bool closed = lot.shape == LotShape::kClosedRing;
-    const int layer = static_cast<int>(closed ? Layer::kPolygons : Layer::kPolylines);
-    ++counts[layer];
-    Bounds& bounds = lot_bounds[layer].emplace_back();
+    const Layer layer = closed ? Layer::kPolygons : Layer::kPolylines;
+    lot_lines[closed ? 0 : 1].push_back({lot.first_line_start, lot.end_line_start});
+    Bounds& bounds = lot_bounds[closed ? 0 : 1].emplace_back();
     for (int i = 0; i < lot.vertex_count; ++i) {
-      extents[layer].Merge(lot.x[i], lot.y[i]);
+      extents[static_cast<int>(layer)].Merge(lot.x[i], lot.y[i]);
       bounds.Merge(lot.x[i], lot.y[i]);
     }
-    lot_closed.push_back(closed);
   }
   void EndPoints() override {}
   void Report(const std::vector<std::string>& lines, int64_t count) override {
@@ -95,10 +111,12 @@ class Summary final : public LayerSink, public WarningLog {
     warning_count = count;
   }
 
-  size_t counts[kLayerCount] = {};
   MapExtent extents[kLayerCount];
-  std::vector<bool> lot_closed;
-  std::vector<Bounds> lot_bounds[2];  // of the polygons, of the polylines
+  std::vector<int64_t> point_checkpoints;
+  std::vector<Bounds> point_block_bounds;  // of the points from each checkpoint on
+  size_t point_count = 0;
+  std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
+  std::vector<Bounds> lot_bounds[2];   // the same lots' bounds; none for no vertex
   std::vector<std::string> warnings;
   int64_t warning_count = 0;
 };
@@ -131,13 +149,6 @@ class LotCopy final : public LayerSink {
   std::vector<MapVertex> vertices_;
 };
 
-// Where a lot's lines stand: its "D00" (or, for a lot before the first
-// "D00", the file's first line) and the "D99" that ends it. The lines
-// between hold its vertices.
-struct LotLines {
-  int64_t first, last;
-};
-
 }  // namespace
 
 struct FeatureSource::State {
@@ -145,12 +156,8 @@ struct FeatureSource::State {
       : name(file_name),
         chosen_encoding(encoding_name.empty() ? std::nullopt : TextEncodingNamed(encoding_name)),
         reader(env),
-        assembly(table, lot_copy, ignored_warnings) {}
+        assembly(table, lot_copy, ignored_warnings, 0) {}
 
-  // Notes where every feature's lines stand and fills the point table as
-  // the engine's first pass does, checking that the file still holds the
-  // features the engine's read found.
-  void FindLines(const Summary& summary);
   // The record code of the line at `offset`; `rest` gets the rest.
   std::string_view LineAt(int64_t offset, std::string_view& rest);
   // The line of point `index` behind its record code: read on from the
@@ -180,18 +187,10 @@ struct FeatureSource::State {
   const std::string name;
   const std::optional<TextEncoding> chosen_encoding;
   VsiEnv env;
-  std::vector<std::string> warnings;
-  int64_t warning_count = 0;
-  MapExtent extents[kLayerCount];
-  // Where the line of every kPointStride-th point starts: a point is found
-  // by reading on from the one at or before it.
-  static constexpr size_t kPointStride = 16;
-  std::vector<int64_t> point_checkpoints;
-  std::vector<Bounds> point_block_bounds;  // of the points from each checkpoint on
-  size_t point_count = 0;
-  size_t next_point = SIZE_MAX;        // the point the reader reaches by reading on
-  std::vector<LotLines> lot_lines[2];  // of the polygons, of the polylines
-  std::vector<Bounds> lot_bounds[2];   // the same lots' bounds; none for no vertex
+  // What the engine's read found, and its point table for the lots'
+  // vertices.
+  Summary summary;
+  size_t next_point = SIZE_MAX;  // the point the reader reaches by reading on
   PointTable table;
   SimaLineReader reader;
   std::optional<LineRecoder> recoder;  // when the file is not in Shift_JIS
@@ -200,55 +199,6 @@ struct FeatureSource::State {
   RunWarnings ignored_warnings;  // the read at opening told them
   LotAssembly assembly;
 };
-
-void FeatureSource::State::FindLines(const Summary& summary) {
-  if (!reader.Open(name)) throw FileError(name, Message::kCannotOpen, errno);
-  const size_t blocks = summary.counts[static_cast<int>(Layer::kPoints)] / kPointStride + 1;
-  point_checkpoints.reserve(blocks);
-  point_block_bounds.reserve(blocks);
-  lot_lines[0].reserve(summary.counts[static_cast<int>(Layer::kPolygons)]);
-  lot_lines[1].reserve(summary.counts[static_cast<int>(Layer::kPolylines)]);
-  EncodingGuess guess;
-  std::optional<LineRecoder> first_pass_recoder;
-  int64_t lot_first = 0;
-  size_t lots = 0;
-  for (int64_t line_number = 1; !reader.AtEnd(); ++line_number) {
-    std::string_view rest = reader.ReadLine();
-    const int64_t start = reader.LineStart();
-    if (line_number == 1) {
-      if (reader.HadByteOrderMark()) guess.SawByteOrderMark();
-      lot_first = start;
-    }
-    guess.See(rest);
-    const std::string_view code = SplitField(rest);
-    if (code == "A01") {
-      if (point_count++ % kPointStride == 0) {
-        point_checkpoints.push_back(start);
-        point_block_bounds.emplace_back();
-      }
-      // The first pass reads a point in the encoding guessed so far.
-      const TextEncoding now = chosen_encoding.value_or(guess.Result());
-      if (now != TextEncoding::kShiftJis) {
-        if (!first_pass_recoder) first_pass_recoder.emplace(now);
-        rest = first_pass_recoder->Recode(rest, replaced);
-      }
-      const PointRecord point = ReadPointRecord(rest);
-      StorePoint(point, table);
-      point_block_bounds.back().Merge(point.Y, point.X);
-    } else if (code == "D00") {
-      lot_first = start;
-    } else if (code == "D99") {
-      if (lots == summary.lot_closed.size()) throw ChangedFailure();
-      lot_lines[summary.lot_closed[lots++] ? 0 : 1].push_back({lot_first, start});
-    }
-  }
-  if (lots != summary.lot_closed.size() ||
-      point_count != summary.counts[static_cast<int>(Layer::kPoints)]) {
-    throw ChangedFailure();
-  }
-  const TextEncoding encoding = chosen_encoding.value_or(guess.Result());
-  if (encoding != TextEncoding::kShiftJis) recoder.emplace(encoding);
-}
 
 std::string_view FeatureSource::State::LineAt(int64_t offset, std::string_view& rest) {
   next_point = SIZE_MAX;
@@ -262,13 +212,13 @@ std::string_view FeatureSource::State::PointLine(size_t index) {
   size_t point = next_point;
   next_point = SIZE_MAX;  // until the point is found
   if (point != index) {
-    reader.Seek(point_checkpoints[index / kPointStride]);
+    reader.Seek(summary.point_checkpoints[index / kPointStride]);
     point = index - index % kPointStride;
   }
   for (;;) {
     if (reader.AtEnd()) throw ChangedFailure();
     std::string_view rest = reader.ReadLine();
-    if (SplitField(rest) != "A01") continue;
+    if (RecordKindOf(SplitField(rest)) != RecordKind::kPoint) continue;
     if (point++ == index) {
       next_point = point;
       return rest;
@@ -279,33 +229,32 @@ std::string_view FeatureSource::State::PointLine(size_t index) {
 FeatureSource::FeatureSource(const std::string& name, std::string_view encoding)
     : state_(std::make_unique<State>(name, encoding)) {
   State& state = *state_;
-  Summary summary;
   try {
-    ReadIntoSink(name, summary, summary, {.env = state.env, .encoding = state.chosen_encoding});
+    InputRead read = ReadIntoSink(name, state.summary, state.summary,
+                                  {.env = state.env, .encoding = state.chosen_encoding});
+    state.table = std::move(read.points);
+    if (read.encoding != TextEncoding::kShiftJis) state.recoder.emplace(read.encoding);
   } catch (const Failure& failure) {
     throw state.env.Changed() ? state.ChangedFailure() : SourceFailure(failure.what());
   }
-  state.Reread([&] { state.FindLines(summary); });
-  for (int layer = 0; layer < 2; ++layer)
-    state.lot_bounds[layer] = std::move(summary.lot_bounds[layer]);
-  state.warnings = std::move(summary.warnings);
-  state.warning_count = summary.warning_count;
-  std::copy(std::begin(summary.extents), std::end(summary.extents), state.extents);
+  state.Reread([&] {
+    if (!state.reader.Open(name)) throw FileError(name, Message::kCannotOpen, errno);
+  });
 }
 
 FeatureSource::~FeatureSource() = default;
 
-const std::vector<std::string>& FeatureSource::Warnings() const { return state_->warnings; }
+const std::vector<std::string>& FeatureSource::Warnings() const { return state_->summary.warnings; }
 
-int64_t FeatureSource::WarningCount() const { return state_->warning_count; }
+int64_t FeatureSource::WarningCount() const { return state_->summary.warning_count; }
 
 size_t FeatureSource::Count(Layer layer) const {
-  if (layer == Layer::kPoints) return state_->point_count;
-  return state_->lot_lines[layer == Layer::kPolygons ? 0 : 1].size();
+  if (layer == Layer::kPoints) return state_->summary.point_count;
+  return state_->summary.lot_lines[layer == Layer::kPolygons ? 0 : 1].size();
 }
 
 const MapExtent& FeatureSource::Extent(Layer layer) const {
-  return state_->extents[static_cast<int>(layer)];
+  return state_->summary.extents[static_cast<int>(layer)];
 }
 
 PointValues FeatureSource::ReadPoint(size_t index) {
@@ -318,33 +267,33 @@ PointValues FeatureSource::ReadPoint(size_t index) {
 
 LotValues FeatureSource::ReadLot(Layer layer, size_t index) {
   State& state = *state_;
-  const LotLines lines = state.lot_lines[layer == Layer::kPolygons ? 0 : 1][index];
+  const LotLines lines = state.summary.lot_lines[layer == Layer::kPolygons ? 0 : 1][index];
   return state.Reread([&] {
     // The lines go to lot assembly as in the engine's second pass; line
     // numbers serve only its warnings, which were told at opening.
     state.assembly.Restart();
     state.ignored_warnings.Clear();
     std::string_view rest;
-    std::string_view code = state.LineAt(lines.first, rest);
+    RecordKind kind = RecordKindOf(state.LineAt(lines.first, rest));
     for (;;) {
-      const int64_t start = state.reader.LineStart();
-      if (start == lines.last && code == "D99") break;
-      if (start >= lines.last) throw state.ChangedFailure();
-      if (code == "D00") {
-        if (start != lines.first) throw state.ChangedFailure();
-        state.assembly.StartLot(state.InCodePage932(rest), 0);
-      } else if (code == "B01") {
+      const LinePlace place = {0, state.reader.LineStart()};
+      if (place.start == lines.last && kind == RecordKind::kLotEnd) break;
+      if (place.start >= lines.last) throw state.ChangedFailure();
+      if (kind == RecordKind::kLotStart) {
+        if (place.start != lines.first) throw state.ChangedFailure();
+        state.assembly.StartLot(state.InCodePage932(rest), place);
+      } else if (kind == RecordKind::kLotVertex) {
         state.assembly.AddLotVertex(rest, 0);
-      } else if (code == "D99") {
+      } else if (kind == RecordKind::kLotEnd) {
         // An earlier end of the same lot: a closed ring is closed there, and
         // the vertices after it follow the closing one, as in the converter.
-        state.assembly.EndLot(0);
+        state.assembly.EndLot(place);
       }
       if (state.reader.AtEnd()) throw state.ChangedFailure();
       rest = state.reader.ReadLine();
-      code = SplitField(rest);
+      kind = RecordKindOf(SplitField(rest));
     }
-    state.assembly.EndLot(0);
+    state.assembly.EndLot({0, lines.last});
     return state.lot_copy.Values();
   });
 }
@@ -353,12 +302,12 @@ size_t FeatureSource::NextInArea(Layer layer, size_t index, const MapExtent& are
   const State& state = *state_;
   const size_t count = Count(layer);
   if (layer == Layer::kPoints) {
-    for (; index < count; index = (index / State::kPointStride + 1) * State::kPointStride) {
-      if (state.point_block_bounds[index / State::kPointStride].Meets(area)) return index;
+    for (; index < count; index = (index / kPointStride + 1) * kPointStride) {
+      if (state.summary.point_block_bounds[index / kPointStride].Meets(area)) return index;
     }
     return count;
   }
-  const std::vector<Bounds>& lots = state.lot_bounds[layer == Layer::kPolygons ? 0 : 1];
+  const std::vector<Bounds>& lots = state.summary.lot_bounds[layer == Layer::kPolygons ? 0 : 1];
   while (index < count && !lots[index].Meets(area)) ++index;
   return index;
 }

@@ -29,7 +29,6 @@ const char kOpenOptionList[] =
 
 namespace {
 
-
 // The option's value: the open option NAME, else the configuration option
 // SIMA_NAME when `configured` says to look there; null when neither is set.
 struct OptionSource {

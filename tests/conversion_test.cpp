@@ -6,6 +6,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -59,7 +60,7 @@ class ConversionTest : public ::testing::Test {
     return path;
   }
   void Run(const std::string& input, EventPump& pump) {
-    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
+    RunConversion(input, ShapefileOutput(folder_.Path("out.shp")), {log_, warnings_, pump});
   }
   void Run(const std::string& input) {
     NoEventPump pump;
@@ -321,7 +322,8 @@ TEST_F(ConversionTest, FailuresNameTheirLine) {
     NoEventPump pump;
     testing::WriteBytes(folder.Path("in.sim"), c.survey);
     try {
-      RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings_, pump});
+      RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                    {log, warnings_, pump});
       ADD_FAILURE() << "no failure for " << c.survey;
     } catch (const Failure& failure) {
       std::string message = c.message;
@@ -453,7 +455,7 @@ TEST_F(ConversionTest, TablesCarryTheDateOfTheRun) {
 TEST_F(ConversionTest, KeepsTheDotsOfTheOutputName) {
   NoEventPump pump;
   RunConversion(Input("A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n"),
-                folder_.Path("lots.new.shp"), {log_, warnings_, pump});
+                ShapefileOutput(folder_.Path("lots.new.shp")), {log_, warnings_, pump});
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("lots.new"));
 }
 
@@ -553,11 +555,12 @@ TEST_F(ConversionTest, MissingOutputFolderIsNamed) {
   const std::string input = Input("A01,1,P,1,2,3\r\n");
   for (const std::string& folder : {folder_.Path("out"), folder_.Path("survey.sim")}) {
     NoEventPump pump;
-    EXPECT_EQ(testing::FailureMessage<EInOutError>([&] {
-                RunConversion(input, folder + "/site.shp", {log_, warnings_, pump});
-              }),
-              folder.ends_with("out") ? "出力先のフォルダ " + folder + " がありません"
-                                      : "出力先 " + folder + " はフォルダではありません");
+    EXPECT_EQ(
+        testing::FailureMessage<EInOutError>([&] {
+          RunConversion(input, ShapefileOutput(folder + "/site.shp"), {log_, warnings_, pump});
+        }),
+        folder.ends_with("out") ? "出力先のフォルダ " + folder + " がありません"
+                                : "出力先 " + folder + " はフォルダではありません");
   }
   EXPECT_TRUE(OutputFiles().empty());
 }
@@ -570,7 +573,8 @@ TEST_F(ConversionTest, SecondRunThroughThePumpIsRefused) {
     RecordingLog other_log;
     NoEventPump inner;
     try {
-      RunConversion(input, folder_.Path("other.shp"), {other_log, warnings_, inner});
+      RunConversion(input, ShapefileOutput(folder_.Path("other.shp")),
+                    {other_log, warnings_, inner});
     } catch (const Failure&) {
       refused = true;
     }
@@ -618,6 +622,72 @@ TEST_F(ConversionTest, GdalReadsTheColumnsAndTheRings) {
   }
 }
 #endif
+
+// Keeps where each feature's lines start, as a second sink beside the
+// layers sees them.
+class LineStarts final : public LayerSink {
+ public:
+  void AddPoint(const PointFeature& point) override { points.push_back(point.line_start); }
+  void AddLot(const LotFeature& lot) override {
+    lots.emplace_back(lot.first_line_start, lot.end_line_start);
+  }
+  void EndPoints() override { ++ends_of_points; }
+
+  std::vector<int64_t> points;
+  std::vector<std::pair<int64_t, int64_t>> lots;
+  int ends_of_points = 0;
+};
+
+// A sink attached to the output sees every feature the layers get, in their
+// order, with where its lines start: also for a lot before any "D00", past
+// a byte-order mark, and for the points that the second pass writes.
+TEST_F(ConversionTest, AnAttachedSinkSeesEveryFeatureWithWhereItsLinesStart) {
+  struct Case {
+    const char* label;
+    std::string mark;                       // before line 1
+    std::vector<std::string> lines;         // each with its line end
+    std::vector<int> points;                // the lines of the points, in order
+    std::vector<std::pair<int, int>> lots;  // the first and the last line of each
+  };
+  const Case cases[] = {
+      {"a marked file of every line end, a lot before any D00 and one ended twice",
+       "\xEF\xBB\xBF",
+       {"B01,1\r\n", "A01,1,P,1,2,3\r", "D99\n", "D00,7,L,2\r\n", "B01,1\r\n", "D99\r\n",
+        "B01,1\r\n", "D99"},
+       {1},
+       {{0, 2}, {3, 5}, {3, 7}}},
+      {"a UTF-8 name that leaves the points from its own on to the second pass",
+       "",
+       {"A01,1,P,1,2,3\n", "A01,2,\xE5\x90\x8D,1,2,3\n", "A01,3,Q,1,2,3\n", "D00,1,L,1\n",
+        "B01,1\n", "B01,2\n", "B01,3\n", "D99\n"},
+       {0, 1, 2},
+       {{3, 7}}},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.mark;
+    std::vector<int64_t> starts;
+    for (const std::string& line : c.lines) {
+      starts.push_back(static_cast<int64_t>(bytes.size()));
+      bytes += line;
+    }
+    std::vector<int64_t> points;
+    for (const int line : c.points) points.push_back(starts[line]);
+    std::vector<std::pair<int64_t, int64_t>> lots;
+    for (const auto& [first, last] : c.lots) lots.emplace_back(starts[first], starts[last]);
+    LineStarts seen;
+    ConversionOutput output = ShapefileOutput(folder_.Path("out.shp"));
+    output.more_sinks.push_back(&seen);
+    NoEventPump pump;
+    RunConversion(Input(bytes), output, {log_, warnings_, pump});
+    EXPECT_EQ(seen.points, points) << c.label;
+    EXPECT_EQ(seen.lots, lots) << c.label;
+    EXPECT_EQ(seen.ends_of_points, 1) << c.label;
+    const Layer polygons = ReadLayer(folder_.Path("out"));
+    const Layer polylines = ReadLayer(folder_.Path("out_lin"));
+    EXPECT_EQ(polygons.shapes.size() + polylines.shapes.size(), lots.size()) << c.label;
+    EXPECT_EQ(ReadLayer(folder_.Path("out_sym")).shapes.size(), points.size()) << c.label;
+  }
+}
 
 }  // namespace
 }  // namespace vastrel

@@ -19,6 +19,7 @@
 #include "engine/conversion_run.h"
 #include "engine/crs/esri_wkt.h"
 #include "engine/files/env.h"
+#include "engine/shapefile_output.h"
 #include "testing/comma_locale.h"
 #include "testing/test_support.h"
 
@@ -545,15 +546,16 @@ TEST(ConvertCommand, OneRunAtATimePerFolder) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(other.Path("in.sim"), other.Path("out.shp"), {log, warnings, pump});
+    RunConversion(other.Path("in.sim"), ShapefileOutput(other.Path("out.shp")),
+                  {log, warnings, pump});
     return testing::FolderContent(other.Root());
   }();
   {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
-                  {.env = env});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                  {log, warnings, pump}, {.env = env});
   }
   EXPECT_TRUE(env.started);
   EXPECT_EQ(env.during_commit.exit_code, 1);

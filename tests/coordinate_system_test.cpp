@@ -12,6 +12,7 @@
 #include "engine/conversion_run.h"
 #include "engine/crs/esri_wkt.h"
 #include "engine/failures.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -32,8 +33,8 @@ void Convert(const TempFolder& folder, const std::string& output,
   RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("site.sim"), folder.Path(output), {log, warnings, pump},
-                {.epsg_code = epsg_code});
+  RunConversion(folder.Path("site.sim"), ShapefileOutput(folder.Path(output), epsg_code),
+                {log, warnings, pump});
 }
 
 std::vector<std::string> OutputFiles(const TempFolder& folder) {

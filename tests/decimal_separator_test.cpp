@@ -9,6 +9,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
+#include "engine/shapefile_output.h"
 #include "engine/sima/numbers.h"
 #include "testing/comma_locale.h"
 #include "testing/test_support.h"
@@ -73,7 +74,8 @@ TEST(DecimalSeparator, PointWhateverTheLocale) {
   NoEventPump pump;
   testing::WriteBytes(folder.Path("point.sim"),
                       "A01,1,P,-35363.238,1.5,3\r\nA01,2,Q,1.5E2,20,3.25\r\n");
-  RunConversion(folder.Path("point.sim"), folder.Path("point.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("point.sim"), ShapefileOutput(folder.Path("point.shp")),
+                {log, warnings, pump});
   EXPECT_EQ(log.lines[2], "座標データ数:2");
   const testing::Layer points = testing::ReadLayer(folder.Path("point_sym"));
   ASSERT_EQ(points.shapes.size(), 2u);

@@ -9,6 +9,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -109,8 +110,8 @@ TEST(Encoding, NamesReachTheTablesInCodePage932) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
-                  {.encoding = c.encoding});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                  {log, warnings, pump}, {.encoding = c.encoding});
     const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
     const testing::Layer lots = testing::ReadLayer(folder.Path("out_lin"));
     ASSERT_EQ(points.cells.size(), 1u);
@@ -144,7 +145,8 @@ TEST(Encoding, HalfWidthKatakanaRaiseNoDoubt) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                  {log, warnings, pump});
     EXPECT_EQ(warnings.lines, std::vector<std::string>{});
     const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
     ASSERT_EQ(points.cells.size(), 1u);
@@ -181,7 +183,8 @@ TEST(Encoding, PointsFollowTheGuessOfTheWholeFile) {
     testing::RecordingLog log;
     testing::RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                  {log, warnings, pump});
     const testing::Layer points = testing::ReadLayer(folder.Path("out_sym"));
     ASSERT_EQ(points.cells.size(), c.written.size());
     for (size_t i = 0; i < c.written.size(); ++i) {
@@ -223,7 +226,8 @@ TEST(Encoding, FailuresQuoteFieldsInTheFilesEncoding) {
   testing::RecordingWarnings warnings;
   NoEventPump pump;
   EXPECT_EQ(testing::FailureMessage<EConvertError>([&] {
-              RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+              RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                            {log, warnings, pump});
             }),
             "2 行目 A01 の点番号: '２' は整数ではありません");
 }

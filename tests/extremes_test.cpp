@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
+#include "engine/shapefile_output.h"
 #include "testing/shapefile_reader.h"
 #include "testing/test_support.h"
 
@@ -37,7 +38,7 @@ class ExtremesTest : public ::testing::Test {
   }
   void Run(const std::string& input) {
     NoEventPump pump;
-    RunConversion(input, folder_.Path("out.shp"), {log_, warnings_, pump});
+    RunConversion(input, ShapefileOutput(folder_.Path("out.shp")), {log_, warnings_, pump});
   }
   // A layer too large to read back whole, read by shape and by row with
   // the reader that Windows reads every layer with (shapefile_reader_test

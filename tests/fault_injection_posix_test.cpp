@@ -21,6 +21,7 @@
 #include "engine/failures.h"
 #include "engine/files/env.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 #include "tests/fault_injection_support.h"
 
@@ -43,7 +44,8 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump});
   ASSERT_EQ(chmod(folder.Path("out.dbf").c_str(), 0600), 0);
   ASSERT_EQ(chmod(folder.Path("out_sym.shp").c_str(), 0640), 0);
   std::filesystem::remove(folder.Path("out_lin.shp"));
@@ -52,7 +54,8 @@ TEST(FaultInjection, ReplacedFilesKeepModeAndOwner) {
   const uid_t owner = privileged ? 65534 : geteuid();
   ASSERT_EQ(chown(folder.Path("out_sym.shp").c_str(), owner, getegid()), 0);
   const mode_t umask_before = umask(027);
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump});
   umask(umask_before);
   const auto status_of = [&](const char* name) {
     struct stat status = {};
@@ -195,8 +198,8 @@ TEST(FaultInjection, TemporariesSwappedForLinksAreNeverFollowed) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
-                  {.env = env});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                  {log, warnings, pump}, {.env = env});
   };
   const auto prepare = [&](const TempFolder& folder) {
     testing::WriteBytes(folder.Path("in.sim"), kSurvey);
@@ -287,7 +290,8 @@ TEST(FaultInjection, TheNextRunCompletesAKilledCommit) {
                       RecordingLog& log) {
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path(input), folder.Path(output), {log, warnings, pump}, {.env = env});
+    RunConversion(folder.Path(input), ShapefileOutput(folder.Path(output)), {log, warnings, pump},
+                  {.env = env});
   };
   const auto layers_of = [](const TempFolder& folder) {
     std::map<std::string, std::string> layers;
@@ -432,7 +436,8 @@ TEST(FaultInjection, TheCommitRecordDecidesWhatASignalDoes) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(folder.Path("old.sim"), folder.Path("out.shp"), {log, warnings, pump});
+        RunConversion(folder.Path("old.sim"), ShapefileOutput(folder.Path("out.shp")),
+                      {log, warnings, pump});
       }
       const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
       const pid_t child = fork();
@@ -444,8 +449,8 @@ TEST(FaultInjection, TheCommitRecordDecidesWhatASignalDoes) {
         RecordingWarnings warnings;
         NoEventPump pump;
         try {
-          RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump},
-                        {.env = env});
+          RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                        {log, warnings, pump}, {.env = env});
         } catch (const Failure&) {
           _exit(2);
         }

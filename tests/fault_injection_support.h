@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel::fault_injection {
@@ -19,7 +20,8 @@ inline void ConvertUndisturbed(const testing::TempFolder& folder, const std::str
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump});
 }
 
 // 30,000 points and, after every tenth, a lot of 60 vertices, closed and

@@ -24,6 +24,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 #include "tests/fault_injection_support.h"
 
@@ -630,7 +631,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(folder.Path("earlier.sim"), folder.Path("out.shp"), {log, warnings, pump});
+        RunConversion(folder.Path("earlier.sim"), ShapefileOutput(folder.Path("out.shp")),
+                      {log, warnings, pump});
       }
       testing::WriteBytes(folder.Path("in.sim"), survey + c.survey_end);
       if (c.prepare) c.prepare(folder);
@@ -650,8 +652,8 @@ TEST(FaultInjection, ARunThatFailsLeavesTheFolderAsItWas) {
         try {
           const ConversionOptions options{.env = injector ? static_cast<Env&>(*injector)
                                                           : Env::Default()};
-          RunConversion(NameIn(folder, c.input), NameIn(folder, c.output), {log, warnings, pump},
-                        options);
+          RunConversion(NameIn(folder, c.input), ShapefileOutput(NameIn(folder, c.output)),
+                        {log, warnings, pump}, options);
           EXPECT_EQ(c.message, "") << "no failure";
         } catch (const Failure& failure) {
           EXPECT_EQ(failure.what(),
@@ -749,7 +751,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
         RecordingLog log;
         RecordingWarnings warnings;
         NoEventPump pump;
-        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
+        RunConversion(input, ShapefileOutput(folder.Path("out.shp")), {log, warnings, pump});
       }
       testing::WriteBytes(input, kSurvey);
       const std::map<std::string, std::string> before = testing::FolderContent(folder.Root());
@@ -758,7 +760,7 @@ TEST(FaultInjection, TheInputIsReadAsOneSnapshot) {
       RecordingWarnings warnings;
       const int descriptors = OpenDescriptorCount();
       try {
-        RunConversion(input, folder.Path("out.shp"), {log, warnings, pump});
+        RunConversion(input, ShapefileOutput(folder.Path("out.shp")), {log, warnings, pump});
         EXPECT_FALSE(c.fails) << "no failure";
       } catch (const Failure& failure) {
         EXPECT_TRUE(c.fails) << failure.what();
@@ -809,7 +811,8 @@ TEST(FaultInjection, TemporariesOfKilledRunsGo) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump});
   std::vector<std::string> expected = testing::OutputFileNames("out");
   expected.push_back("in.sim");
   expected.insert(expected.end(), kept.begin(), kept.end());
@@ -833,7 +836,8 @@ TEST(FaultInjection, AnUnlockedRunSaysSo) {
   RecordingLog log;
   RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump}, {.env = env});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump}, {.env = env});
   ASSERT_EQ(log.lines.size(), 5u);
   EXPECT_EQ(log.lines.front(),
             "出力先のフォルダ " + folder.Root().string() +
@@ -857,7 +861,8 @@ TEST(FaultInjection, ACommitRecordNamingFilesElsewhereIsDropped) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(folder.Path("in.sim"), folder.Path("out/out.shp"), {log, warnings, pump});
+    RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out/out.shp")),
+                  {log, warnings, pump});
     EXPECT_EQ(testing::ReadBytes(folder.Path("victim")), "keep");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/.vastrel-commit")));
     EXPECT_EQ(log.lines.size(), 4u);

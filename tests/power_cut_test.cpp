@@ -27,6 +27,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -412,7 +413,7 @@ Outcome ReplayPowerCuts(std::optional<SyncMutant::Kind> mutant) {
     RecordingLog log;
     RecordingWarnings warnings;
     NoEventPump pump;
-    RunConversion(input, output, {log, warnings, pump}, {.env = env});
+    RunConversion(input, ShapefileOutput(output), {log, warnings, pump}, {.env = env});
   };
   const auto layers_of = [](const std::filesystem::path& folder) {
     std::map<std::string, std::string> layers;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -206,7 +207,8 @@ TEST(ReferenceOutput, NineFilesMatchThePlainLibraryByteForByte) {
     testing::RecordingLog log;
     NoEventPump pump;
     testing::RecordingWarnings warnings;
-    RunConversion(folder.Path("survey.sim"), folder.Path("ours.shp"), {log, warnings, pump});
+    RunConversion(folder.Path("survey.sim"), ShapefileOutput(folder.Path("ours.shp")),
+                  {log, warnings, pump});
     WriteReference(folder.Path("reference"), survey.points, survey.lots);
 
     for (const char* suffix : {".shp", ".shx", ".dbf", "_lin.shp", "_lin.shx", "_lin.dbf",

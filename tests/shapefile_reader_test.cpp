@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/conversion_run.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -29,7 +30,8 @@ void Convert(const TempFolder& folder, const std::string& survey) {
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(folder.Path("in.sim"), folder.Path("out.shp"), {log, warnings, pump});
+  RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                {log, warnings, pump});
 }
 
 TEST(ShapefileReader, ReadsEveryLayerAsShapelibDoes) {

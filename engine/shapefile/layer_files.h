@@ -49,7 +49,6 @@ class LayerFiles {
   // Writes the headers and closes the files. Raises EInOutError.
   void Close();
 
-  int32_t Count() const { return count_; }
   // The bytes of the three files so far.
   uint64_t Size() const { return shapes_.Size() + index_.Size() + table_.Size(); }
 

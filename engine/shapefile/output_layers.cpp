@@ -136,11 +136,4 @@ void OutputLayerSet::Close() {
   lines_.Close();
 }
 
-void OutputLayerSet::ReportCounts(ProgressLog& log) const {
-  log.Append(MessageText(Message::kPolygonCount, {polygons_.Count()}));
-  log.Append(MessageText(Message::kPolylineCount, {lines_.Count()}));
-  log.Append(MessageText(Message::kPointCount, {points_.Count()}));
-  log.Append(MessageText(Message::kFinished));
-}
-
 }  // namespace vastrel

@@ -5,7 +5,7 @@
 // the date of the run. Beside each layer stand a .cpg that names code page
 // 932 and, when the run has a coordinate system, a .prj that holds it.
 //
-// The layer set is the run's LayerSink for shapefiles: each feature becomes
+// The layer set is the run's writer for shapefiles (conversion_output.h): each feature becomes
 // shape k and row k of its layer, in one call (layer_files.h), with the
 // cells formatted as shapelib formats them (table_row.h). A value cut to fit
 // its column is told to the CutValueReport.
@@ -17,17 +17,17 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/conversion_output.h"
 #include "engine/files/env.h"
 #include "engine/files/replacement_set.h"
 #include "engine/layer_sink.h"
-#include "engine/progress.h"
 #include "engine/shapefile/layer_files.h"
 #include "engine/shapefile/layer_names.h"
 #include "engine/shapefile/table_row.h"
 
 namespace vastrel {
 
-class OutputLayerSet final : public LayerSink {
+class OutputLayerSet final : public OutputWriter {
  public:
   // Creates the layers' files anew as members of `files`, which puts them
   // in place of files of the same names when it is committed: the nine
@@ -57,10 +57,7 @@ class OutputLayerSet final : public LayerSink {
 
   // Closes the lots' files. Raises EInOutError when one fails to reach the
   // disk.
-  void Close();
-
-  // Appends the three counts and "終了" to the log.
-  void ReportCounts(ProgressLog& log) const;
+  void Close() override;
 
  private:
   // Tells the CutValueReport of each value of `row` that was cut; `as_read`

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/conversion_run.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 #include "tests/ui/fake_clock.h"
 #include "ui/core/settings_file.h"
@@ -168,7 +169,7 @@ TEST_F(StressTest, ActionsAllAlongARunLeaveItAlone) {
   testing::RecordingLog log;
   NoEventPump pump;
   testing::RecordingWarnings warnings;
-  RunConversion(input, folder_.Path("quiet/out.shp"), {log, warnings, pump});
+  RunConversion(input, ShapefileOutput(folder_.Path("quiet/out.shp")), {log, warnings, pump});
   const std::vector<std::string> files = testing::ListFiles(folder_.Path("run"));
   EXPECT_EQ(files, testing::ListFiles(folder_.Path("quiet")));
   EXPECT_EQ(files, testing::OutputFileNames("out"));

@@ -12,6 +12,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
+#include "engine/shapefile_output.h"
 #include "testing/recording.h"
 
 namespace vastrel {
@@ -30,7 +31,7 @@ void Convert(const std::string& input, const std::string& output) {
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(input, output, {log, warnings, pump});
+  RunConversion(input, ShapefileOutput(output), {log, warnings, pump});
 }
 
 TEST(ReplaceWhileOpen, ALayerHeldByAnotherProgramIsToldAndNothingChanges) {

@@ -10,6 +10,7 @@
 #include "engine/files/change_extension.h"
 #include "engine/files/interrupt_cleanup.h"
 #include "engine/shapefile/layer_names.h"
+#include "engine/shapefile_output.h"
 #include "engine/text/readable_name.h"
 #include "ui/core/name_folder.h"
 #include "ui/core/settings_file.h"
@@ -306,8 +307,8 @@ void ConversionForm::Convert() {
     try {
       SaveSettings(settings_path_(), settings, env_);
       const BusyView busy(view_);
-      RunConversion(settings.input, settings.output, {log, warnings, pump_},
-                    {.env = env_, .epsg_code = settings.epsg_code, .encoding = settings.encoding});
+      RunConversion(settings.input, ShapefileOutput(settings.output, settings.epsg_code),
+                    {log, warnings, pump_}, {.env = env_, .encoding = settings.encoding});
       // An interruption that came once the files were being put in place
       // let the run end; it ends the program now.
       if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
