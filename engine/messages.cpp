@@ -206,6 +206,31 @@ std::string_view TextOf(Message message) {
     case Message::kFinished:
       return "終了";
 
+    case Message::kWindowReady:
+      return "開始";
+    case Message::kLogInput:
+      return "開始: {}";
+    case Message::kLogOutput:
+      return "出力: {}";
+    case Message::kLogSystem:
+      return "座標系: {}, {}";
+    case Message::kLogNoSystem:
+      return "座標系: なし (.prj なし)";
+    case Message::kLogEncoding:
+      return "文字コード: {}";
+    case Message::kLogError:
+      return "エラー: {}";
+    case Message::kWarningsNotShown:
+      return "警告はほかに {} 件あります";
+    case Message::kWaitingForRun:
+      return "変換の終了を待っています…";
+    case Message::kConverted:
+      return "変換終了";
+    case Message::kConvertedWithWarnings:
+      return "変換終了\n警告 {} 件 (ログを参照)";
+    case Message::kAskOverwrite:
+      return "既存の {} を上書きしますか";
+
     case Message::kSignal:
       return "シグナル SIG{}";
     case Message::kConsoleEvent:

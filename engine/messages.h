@@ -1,5 +1,5 @@
-// Every text that the engine, vastrel-convert and the GDAL driver tell
-// people: failures, warnings, log lines and the pieces they are made of,
+// Every text that the engine, vastrel-convert, the window and the GDAL
+// driver tell people: failures, warnings, log lines and the pieces they are made of,
 // one entry each (the texts are in messages.cpp). They are Japanese, but
 // for the command line's usage errors, which are English as its help is.
 // A text's slots, "{}", take the values MessageText is given, in order; a
@@ -121,6 +121,20 @@ enum class Message {
   kPolylineCount,
   kPointCount,
   kFinished,
+
+  // The window's log lines, notice and question.
+  kWindowReady,
+  kLogInput,
+  kLogOutput,
+  kLogSystem,
+  kLogNoSystem,
+  kLogEncoding,
+  kLogError,
+  kWarningsNotShown,
+  kWaitingForRun,
+  kConverted,
+  kConvertedWithWarnings,
+  kAskOverwrite,
 
   // Interruptions, as "{} を受けましたが" names them.
   kSignal,

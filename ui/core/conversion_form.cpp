@@ -9,6 +9,7 @@
 #include "engine/crs/system_options.h"
 #include "engine/files/change_extension.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/messages.h"
 #include "engine/shapefile/layer_names.h"
 #include "engine/shapefile_output.h"
 #include "engine/text/readable_name.h"
@@ -55,8 +56,7 @@ class ShownWarnings final : public WarningLog {
     const size_t shown = std::min(warnings.size(), kShownWarnings);
     for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
     if (static_cast<size_t>(count) > shown) {
-      log_.Append("警告はほかに " + std::to_string(static_cast<size_t>(count) - shown) +
-                  " 件あります");
+      log_.Append(MessageText(Message::kWarningsNotShown, {static_cast<size_t>(count) - shown}));
     }
   }
   // How many warnings were reported, shown or not.
@@ -235,7 +235,7 @@ void ConversionForm::Create() {
     view_.ShowEncoding(encoding_index_);
 
     view_.ClearLog();
-    view_.AppendLogLine("開始");
+    view_.AppendLogLine(MessageText(Message::kWindowReady));
   });
 }
 
@@ -313,16 +313,14 @@ void ConversionForm::Convert() {
       // let the run end; it ends the program now.
       if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
     } catch (const std::exception& error) {
-      log.Append("エラー: " + ErrorBoxText(error.what()));
+      log.Append(MessageText(Message::kLogError, {ErrorBoxText(error.what())}));
       throw;
     }
     // Asked to close during the run: no notice, the window closes at once.
     if (close_requested_during_run_) return;
-    std::string notice = "変換終了";
-    if (warnings.Count() > 0) {
-      notice += "\n警告 " + std::to_string(warnings.Count()) + " 件 (ログを参照)";
-    }
-    dialogs_.ShowNotice(notice);
+    dialogs_.ShowNotice(warnings.Count() > 0
+                            ? MessageText(Message::kConvertedWithWarnings, {warnings.Count()})
+                            : MessageText(Message::kConverted));
   });
   // A close asked for during the run takes effect once the run is over.
   if (close_requested_during_run_ && !ConversionRunning()) view_.CloseWindow();
@@ -330,7 +328,7 @@ void ConversionForm::Convert() {
 
 bool ConversionForm::CloseRequested() {
   if (!ConversionRunning()) return true;
-  if (!close_requested_during_run_) view_.AppendLogLine("変換の終了を待っています…");
+  if (!close_requested_during_run_) view_.AppendLogLine(MessageText(Message::kWaitingForRun));
   close_requested_during_run_ = true;
   return false;
 }
@@ -365,18 +363,19 @@ bool ConversionForm::MayWriteOutput() const {
   if ((last.input == input_ && last.output == output_) || !AnyLayerExists(env_, output_)) {
     return true;
   }
-  return dialogs_.Ask("既存の " + ReadableName(output_) + " を上書きしますか");
+  return dialogs_.Ask(MessageText(Message::kAskOverwrite, {ReadableName(output_)}));
 }
 
 void ConversionForm::LogRunStart() {
-  view_.AppendLogLine("開始: " + ReadableName(input_));
-  view_.AppendLogLine("出力: " + ReadableName(output_));
+  view_.AppendLogLine(MessageText(Message::kLogInput, {ReadableName(input_)}));
+  view_.AppendLogLine(MessageText(Message::kLogOutput, {ReadableName(output_)}));
   const std::optional<int> epsg_code = ChosenCoordinateSystem();
-  view_.AppendLogLine(
-      "座標系: " + (epsg_code ? ZoneItems(datum_index_)[zone_index_] + ", " + EpsgName(*epsg_code)
-                              : std::string("なし (.prj なし)")));
+  view_.AppendLogLine(epsg_code
+                          ? MessageText(Message::kLogSystem, {ZoneItems(datum_index_)[zone_index_],
+                                                              EpsgName(*epsg_code)})
+                          : MessageText(Message::kLogNoSystem));
   if (const std::optional<TextEncoding> encoding = ChosenEncoding()) {
-    view_.AppendLogLine("文字コード: " + std::string(EncodingLabel(*encoding)));
+    view_.AppendLogLine(MessageText(Message::kLogEncoding, {EncodingLabel(*encoding)}));
   }
 }
 
