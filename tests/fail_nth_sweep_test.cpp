@@ -31,6 +31,7 @@
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
 #include "engine/files/env.h"
+#include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
 namespace vastrel {
@@ -260,7 +261,7 @@ std::vector<std::string> Convert(const std::string& input, const std::string& ou
   testing::RecordingLog log;
   testing::RecordingWarnings warnings;
   NoEventPump pump;
-  RunConversion(input, output, {log, warnings, pump}, {.env = env, .epsg_code = epsg_code});
+  RunConversion(input, ShapefileOutput(output, epsg_code), {log, warnings, pump}, {.env = env});
   return log.lines;
 }
 
