@@ -1,4 +1,4 @@
-// vastrel [FILE]: the window.
+// vastrel [FILE...]: the window.
 #include <QApplication>
 #include <QIcon>
 #include <QTranslator>
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
   for (int size : {16, 32, 48, 96}) icon.addFile(QStringLiteral(":/icon/vastrel-%1.png").arg(size));
   QApplication::setWindowIcon(icon);
   // The arguments as bytes: a file's name need not be UTF-8.
-  const std::optional<std::string> input_file =
-      vastrel::InputFileArgument(std::vector<std::string>(argv, argv + argc));
+  const std::vector<std::string> input_files =
+      vastrel::InputFileArguments(std::vector<std::string>(argv, argv + argc));
   const vastrel::TemporaryQtSettings qt_settings;
   QTranslator qt_japanese;
   (void)vastrel::InstallQtJapanese(qt_japanese);  // without it, Qt's own texts stay English
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   vastrel::QtFormDialogs dialogs;
   vastrel::TVastrelF VastrelF([] { return vastrel::SettingsFilePath(); }, dialogs);
   dialogs.SetParent(&VastrelF);
-  if (input_file) VastrelF.TakeInputFile(*input_file);
+  if (!input_files.empty()) VastrelF.TakeInputFiles(input_files);
   VastrelF.show();
   return application.exec();
 }

@@ -1,7 +1,6 @@
-// vastrel.exe [FILE]: the window on Windows. FILE, named on the command
-// line or opened with Vastrel from Explorer ("vastrel.exe" "%1"), is taken
-// as the input, as if chosen with 参　照; a second file is a usage error,
-// told in a box, and the program exits with 1.
+// vastrel.exe [FILE...]: the window on Windows. The files named on the
+// command line or opened with Vastrel from Explorer ("vastrel.exe" "%1")
+// are taken as the input, as if chosen with 参　照 (several: a batch).
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
@@ -14,8 +13,6 @@
 #include <vector>
 
 #include "engine/files/interrupt_cleanup.h"
-#include "engine/messages.h"
-#include "ui/core/form_layout.h"
 #include "ui/core/settings_location.h"
 #include "ui/win32/form_window.h"
 #include "ui/win32/wide_text.h"
@@ -51,16 +48,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
 
-  const std::vector<std::wstring> arguments = CommandLineArguments();
-  if (arguments.size() > 1) {
-    MessageBoxW(nullptr,
-                vastrel::WideText(vastrel::MessageText(vastrel::Message::kWindowUsage)).c_str(),
-                vastrel::WideText(vastrel::kFormTitle).c_str(), MB_OK | MB_ICONERROR);
-    return 1;
+  std::vector<std::string> input_files;
+  for (const std::wstring& argument : CommandLineArguments()) {
+    input_files.push_back(FullName(argument));
   }
   vastrel::FormWindow window(instance, [] { return vastrel::SettingsFilePath(); });
   if (window.Handle() == nullptr) return 1;
-  if (!arguments.empty()) window.Form().TakeInputFile(FullName(arguments.front()));
+  if (!input_files.empty()) window.Form().TakeInputFiles(input_files);
   window.Show(show_command);
 
   MSG message;

@@ -24,8 +24,8 @@ namespace {
 // Takes the place of the message boxes, which would wait for a click.
 class ReportingDialogs final : public vastrel::FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&,
-                                              const std::string&) override {
+  std::vector<std::string> ChooseFilesToOpen(const std::string&, const std::string&,
+                                             const std::string&) override {
     return {};
   }
   std::optional<std::string> ChooseFileToSave(const std::string&, const std::string&) override {

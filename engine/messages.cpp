@@ -230,6 +230,18 @@ std::string_view TextOf(Message message) {
       return "変換終了\n警告 {} 件 (ログを参照)";
     case Message::kAskOverwrite:
       return "既存の {} を上書きしますか";
+    case Message::kFileList:
+      return "{} ほか {} 件";
+    case Message::kNoSimaFiles:
+      return "{} に SIMA ファイル (*.sim) がありません";
+    case Message::kEmptyOutputFolder:
+      return "出力フォルダ名が空です";
+    case Message::kBatchSummary:
+      return "{} 件: {} 件変換、{} 件エラー";
+    case Message::kBatchStopped:
+      return "、{} 件中止";
+    case Message::kBatchWarnings:
+      return "\n警告 {} 件 (ログを参照)";
 
     case Message::kSignal:
       return "シグナル SIG{}";
@@ -245,8 +257,6 @@ std::string_view TextOf(Message message) {
     case Message::kNoDisplay:
       return "画面に接続できません (DISPLAY も WAYLAND_DISPLAY もありません)。"
              "コマンドラインでは vastrel-convert で変換できます";
-    case Message::kWindowUsage:
-      return "使い方: vastrel.exe [ファイル]";
 
     case Message::kUnknownOption:
       return "unknown option '{}'";

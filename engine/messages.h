@@ -135,6 +135,13 @@ enum class Message {
   kConverted,
   kConvertedWithWarnings,
   kAskOverwrite,
+  // A batch of files in the window.
+  kFileList,
+  kNoSimaFiles,
+  kEmptyOutputFolder,
+  kBatchSummary,
+  kBatchStopped,
+  kBatchWarnings,
 
   // Interruptions, as "{} を受けましたが" names them.
   kSignal,
@@ -145,7 +152,6 @@ enum class Message {
   kInterruptDeferred,
   kLogNotWritten,
   kNoDisplay,
-  kWindowUsage,
 
   // vastrel-convert's usage errors (English).
   kUnknownOption,

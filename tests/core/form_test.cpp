@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/conversion_run.h"
@@ -56,6 +57,7 @@ class FakeView final : public FormView {
   void ClearLog() override { log.clear(); }
   void AppendLogLine(const std::string& line) override { log.push_back(line); }
   void ShowBusy(bool busy) override { busy_ = busy; }
+  void EnableStop(bool enabled) override { stop_enabled = enabled; }
   void CloseWindow() override { ++closes; }
 
   std::string input, output;
@@ -64,6 +66,7 @@ class FakeView final : public FormView {
   int zone = -1, datum = -1, encoding = -1;
   Lines log;
   int closes = 0;
+  bool stop_enabled = true;  // until the form says
 
  private:
   bool& busy_;
@@ -84,11 +87,15 @@ class FakeDialogs final : public FormDialogs {
  public:
   explicit FakeDialogs(const bool& busy) : busy_(busy) {}
 
-  std::optional<std::string> ChooseFileToOpen(const std::string& title,
-                                              const std::string& last_choice,
-                                              const std::string& start_folder) override {
+  // Several files when `chosen_files` holds them, else the next choice.
+  std::vector<std::string> ChooseFilesToOpen(const std::string& title,
+                                             const std::string& last_choice,
+                                             const std::string& start_folder) override {
     opened.push_back({title, last_choice, start_folder});
-    return NextChoice();
+    if (!chosen_files.empty()) return std::exchange(chosen_files, {});
+    const std::optional<std::string> choice = NextChoice();
+    if (!choice) return {};
+    return {*choice};
   }
   std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                               const std::string& start_folder) override {
@@ -117,6 +124,7 @@ class FakeDialogs final : public FormDialogs {
 
   std::deque<std::optional<std::string>> choices;  // of the file dialogs
   std::deque<bool> replies;                        // to the questions
+  Lines chosen_files;                              // in the open dialog, at once
   std::vector<OpenCall> opened;
   std::vector<SaveCall> saved;
   Lines notices, errors, questions;
@@ -844,6 +852,117 @@ TEST_F(FormTest, CloseDuringARunThatFailsShowsTheErrorFirst) {
   started.form.Convert();
   EXPECT_EQ(dialogs_.errors, Lines({"2 行目 A01 の点番号: 'x' は整数ではありません."}));
   EXPECT_EQ(started.view.closes, 1);
+}
+
+// Three chosen files, one of which fails: each is converted into the
+// folder in turn, its lines in the log; the failure stops only its own file
+// and one box sums up.
+TEST_F(FormTest, BatchConvertsEachFileIntoTheFolderAndSumsUp) {
+  const std::string a = "/data/a.sim", b = "/data/b.sim", c = "/data/c.sim";
+  Write(a, kOnePoint);
+  Write(b, "A01,x,P,1,2,3\r\n");
+  Write(c, "A01,1,P,1,2,3\r\nD00,1,L,1\r\nB01,1\r\nD99\r\n");  // a lot of one vertex
+  Write("/delivered/readme.txt", "");
+  std::optional<bool> stop_enabled_during_run;
+  Window* window = nullptr;
+  testing::CallbackPump pump(1, [&] { stop_enabled_during_run = window->view.stop_enabled; });
+  Window started = Start(pump);
+  window = &started;
+  EXPECT_FALSE(started.view.stop_enabled);
+  dialogs_.chosen_files = {a, b, c};
+  started.form.BrowseInput();
+  EXPECT_EQ(started.view.input, "/data/a.sim ほか 2 件");
+  EXPECT_EQ(started.view.output, "/data");
+  started.EditOutput("/delivered");
+  started.form.Convert();
+
+  EXPECT_EQ(stop_enabled_during_run, true);
+  EXPECT_FALSE(started.view.stop_enabled);
+  const Lines& log = started.view.log;
+  ASSERT_GE(log.size(), 10u);
+  EXPECT_EQ(Lines(log.begin(), log.begin() + 9),
+            Joined(Joined(Joined({"開始"}, RunStart(a, "/delivered/a.shp")),
+                          {"画地面数:0", "画地線数:0", "座標データ数:1", "終了"}),
+                   {"開始: " + b}));
+  EXPECT_NE(std::ranges::find(log, "エラー: 1 行目 A01 の点番号: 'x' は整数ではありません."),
+            log.end());
+  EXPECT_NE(std::ranges::find(log, "開始: " + c), log.end());
+  EXPECT_EQ(log.back(), "3 件: 2 件変換、1 件エラー");
+  EXPECT_EQ(dialogs_.errors, Lines({"3 件: 2 件変換、1 件エラー\n警告 1 件 (ログを参照)"}));
+  EXPECT_TRUE(dialogs_.notices.empty());
+  Lines delivered;
+  for (const auto& [path, bytes] : files_.Content()) {
+    if (path.starts_with("/delivered/") && path != "/delivered/readme.txt") {
+      delivered.push_back(path.substr(11));
+    }
+  }
+  EXPECT_EQ(delivered, Joined(LayerFiles("a"), LayerFiles("c")));
+  // The settings keep the last file begun, with its output.
+  const StoredSettings saved = LoadSettings(kSettings, files_);
+  EXPECT_EQ(saved.input, c);
+  EXPECT_EQ(saved.output, "/delivered/c.shp");
+}
+
+// 中止, or a close, during the first file: the batch ends after it.
+TEST_F(FormTest, StopAndCloseDuringABatchEndItAfterTheFileUnderWay) {
+  struct Case {
+    bool close;
+    Lines notices;
+    int closes;
+  };
+  const Case cases[] = {
+      {false, {"3 件: 1 件変換、0 件エラー、2 件中止"}, 0},
+      {true, {}, 1},
+  };
+  const Lines inputs = {"/data/a.sim", "/data/b.sim", "/data/c.sim"};
+  for (const std::string& input : inputs) Write(input, kOnePoint);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.close);
+    dialogs_.notices.clear();
+    Window* window = nullptr;
+    testing::CallbackPump pump(1, [&] {
+      if (c.close) {
+        EXPECT_FALSE(window->form.CloseRequested());
+      } else {
+        window->form.Stop();
+      }
+    });
+    Window started = Start(pump);
+    window = &started;
+    started.form.TakeInputFiles(inputs);
+    // The second batch replaces a's layers, which the settings say the first made.
+    started.form.Convert();
+    EXPECT_EQ(dialogs_.notices, c.notices);
+    EXPECT_EQ(started.view.closes, c.closes);
+    EXPECT_EQ(started.view.log.back(), "3 件: 1 件変換、0 件エラー、2 件中止");
+    EXPECT_EQ(OutputFiles(), LayerFiles("a"));
+  }
+  EXPECT_TRUE(dialogs_.questions.empty());
+}
+
+// A folder stands for its SIMA files, not those of its subfolders; a
+// folder of one file takes it alone, one of none is refused; an edit of the
+// input box ends a batch.
+TEST_F(FormTest, FoldersStandForTheirSimaFiles) {
+  for (const char* name : {"/in/b.SIM", "/in/a.sim", "/in/notes.txt", "/in/sub/c.sim",
+                           "/one/site.sim", "/none/notes.txt"}) {
+    Write(name, kOnePoint);
+  }
+  Window window = Start();
+  window.form.TakeInputFiles({"/in"});
+  EXPECT_EQ(window.view.input, "/in/a.sim ほか 1 件");
+  EXPECT_EQ(window.view.output, "/in");
+  window.form.TakeInputFiles({"/one"});
+  EXPECT_EQ(window.view.input, "/one/site.sim");
+  EXPECT_EQ(window.view.output, "/one/site.shp");
+  window.form.TakeInputFiles({"/none"});
+  EXPECT_EQ(dialogs_.errors, Lines({"/none に SIMA ファイル (*.sim) がありません."}));
+  EXPECT_EQ(window.view.input, "/one/site.sim");
+  window.form.TakeInputFiles({"/in", "/one/site.sim"});
+  EXPECT_EQ(window.view.input, "/in/a.sim ほか 2 件");
+  window.EditOutput("/elsewhere");
+  window.EditInput("/typed.sim");
+  EXPECT_EQ(window.view.output, "/typed.shp");
 }
 
 TEST(ErrorBoxTextTest, AddsAFullStopOnlyAfterBytesAboveIt) {

@@ -45,17 +45,18 @@ SeenDialog Answer(const std::function<void()>& open, const QString& answer = QSt
 TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
   const TemporaryQtSettings qt_settings;
   testing::TempFolder folder;
-  std::optional<std::string> chosen;
+  std::vector<std::string> chosen_files;
   const SeenDialog open = Answer(
       [&] {
-        chosen = QtFormDialogs().ChooseFileToOpen("SIMA File", "/elsewhere/old.sim",
-                                                  folder.Root().string());
+        chosen_files = QtFormDialogs().ChooseFilesToOpen("SIMA File", "/elsewhere/old.sim",
+                                                         folder.Root().string());
       },
       QString::fromStdString(folder.Path("site.sim")));
   EXPECT_EQ(open.filters, QStringList({"SIMA ファイル (*.sim *.SIM)", "すべてのファイル (*)"}));
   EXPECT_EQ(open.chosen_filter, open.filters.front());
   EXPECT_EQ(open.folder.toStdString(), folder.Root().string());
-  EXPECT_EQ(chosen, folder.Path("site.sim"));  // need not exist
+  EXPECT_EQ(chosen_files, std::vector<std::string>({folder.Path("site.sim")}));  // need not exist
+  std::optional<std::string> chosen;
 
   const SeenDialog save = Answer([&] {
     chosen = QtFormDialogs().ChooseFileToSave("/elsewhere/old.shp", folder.Root().string());
@@ -69,7 +70,7 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
 TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {
   const std::filesystem::path written = user_configuration->Path("QtProject.conf");
   const auto open_and_cancel = [] {
-    Answer([] { QtFormDialogs().ChooseFileToOpen("SIMA File", "", ""); });
+    Answer([] { QtFormDialogs().ChooseFilesToOpen("SIMA File", "", ""); });
   };
   // Left alone, Qt writes them there.
   open_and_cancel();

@@ -27,8 +27,8 @@ using testing::TempFolder;
 // Cancels every dialog and records every box shown.
 class CancellingDialogs final : public FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(const std::string&, const std::string&,
-                                              const std::string&) override {
+  std::vector<std::string> ChooseFilesToOpen(const std::string&, const std::string&,
+                                             const std::string&) override {
     ++dialogs;
     return {};
   }

@@ -44,13 +44,15 @@ using testing::TempFolder;
 // Qt window's way: whether the program's own cursor showed over it.
 class FakeDialogs final : public FormDialogs {
  public:
-  std::optional<std::string> ChooseFileToOpen(const std::string& title,
-                                              const std::string& last_choice,
-                                              const std::string& start_folder) override {
+  std::vector<std::string> ChooseFilesToOpen(const std::string& title,
+                                             const std::string& last_choice,
+                                             const std::string& start_folder) override {
     open_titles.push_back(QString::fromStdString(title));
     last_choices.push_back(last_choice);
     open_start_folders.push_back(start_folder);
-    return Next();
+    const std::optional<std::string> next = Next();
+    if (!next) return {};
+    return {*next};
   }
   std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                               const std::string& start_folder) override {
@@ -212,22 +214,32 @@ TEST_F(WindowTest, FocusStartsInTheInputBoxAndTabWalksTheTenStops) {
   }
 }
 
-TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
+// One local file is the input; several, or a folder, a batch into the
+// first one's folder; anything else is refused.
+TEST_F(WindowTest, DroppedLocalFilesAreTheInput) {
+  TempFolder delivery;
+  for (const char* name : {"b.SIM", "a.sim", "notes.txt"})
+    testing::WriteBytes(delivery.Path(name), "");
+  const QString folder = QString::fromStdString(delivery.Root().string());
   TVastrelF window(Settings(), dialogs_);
   window.show();
   struct Case {
     QList<QUrl> urls;
-    bool taken;
+    QString input, output;  // empty: refused
   };
   const Case cases[] = {
-      {{QUrl::fromLocalFile("/data.old/site")}, true},
-      {{QUrl::fromLocalFile("/data/a.sim"), QUrl::fromLocalFile("/data/b.sim")}, false},
-      {{QUrl("https://example.com/site.sim")}, false},
+      {{QUrl::fromLocalFile("/data.old/site")}, "/data.old/site", "/data.old/site.shp"},
+      {{QUrl::fromLocalFile("/data/a.sim"), QUrl::fromLocalFile("/data/b.sim")},
+       "/data/a.sim ほか 1 件",
+       "/data"},
+      {{QUrl::fromLocalFile(folder)}, folder + "/a.sim ほか 1 件", folder},
+      {{QUrl::fromLocalFile("/data/a.sim"), QUrl("https://example.com/site.sim")}, "", ""},
   };
   // The background, and the text boxes, which would otherwise take the
   // file's name as text.
   QWidget* const targets[] = {&window, window.eInName, window.eOutName, window.Memo1->viewport()};
   for (const Case& c : cases) {
+    const bool taken = !c.input.isEmpty();
     for (QWidget* target : targets) {
       window.eInName->setText(QStringLiteral("/before.sim"));
       window.eOutName->setText(QStringLiteral("/before.shp"));
@@ -236,11 +248,11 @@ TEST_F(WindowTest, DroppingOneLocalFileChoosesItAsTheInput) {
       data.setText(c.urls.front().toString());
       QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(target, &enter);
-      EXPECT_EQ(enter.isAccepted(), c.taken) << c.urls.front().toString().toStdString();
+      EXPECT_EQ(enter.isAccepted(), taken) << c.urls.front().toString().toStdString();
       QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(target, &drop);
-      EXPECT_EQ(window.eInName->text(), c.taken ? "/data.old/site" : "/before.sim");
-      EXPECT_EQ(window.eOutName->text(), c.taken ? "/data.old/site.shp" : "/before.shp");
+      EXPECT_EQ(window.eInName->text(), taken ? c.input : "/before.sim");
+      EXPECT_EQ(window.eOutName->text(), taken ? c.output : "/before.shp");
     }
   }
   EXPECT_EQ(window.Memo1->toPlainText(), QStringLiteral("開始"));
@@ -331,7 +343,7 @@ TEST_F(WindowTest, ShiftJisNamedFileIsShownReadablyAndConverted) {
   const Way ways[] = {
       {"vastrel FILE",
        [&](TVastrelF& window) {
-         window.TakeInputFile(*InputFileArgument({"vastrel", input}));
+         window.TakeInputFiles(InputFileArguments({"vastrel", input}));
        }},
       {"open dialog",
        [&](TVastrelF& window) {
@@ -402,8 +414,8 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.back());
     TVastrelF window(Settings(), dialogs_);
-    if (const std::optional<std::string> file = InputFileArgument(c.arguments)) {
-      window.TakeInputFile(*file);
+    if (const std::vector<std::string> files = InputFileArguments(c.arguments); !files.empty()) {
+      window.TakeInputFiles(files);
     }
     EXPECT_EQ(window.eInName->text(), c.input);
     EXPECT_EQ(window.eOutName->text(), c.output);
@@ -414,7 +426,7 @@ TEST_F(WindowTest, FileOnTheCommandLineIsTheInput) {
   // Converting then writes the layers beside the file.
   const std::string input = WriteInput("A01,1,P,1,2,3\r\n");
   TVastrelF window(Settings(), dialogs_);
-  window.TakeInputFile(*InputFileArgument({"vastrel", input}));
+  window.TakeInputFiles(InputFileArguments({"vastrel", input}));
   window.Button3->click();
   EXPECT_EQ(OutputFiles(), testing::OutputFileNames("site"));
   EXPECT_EQ(dialogs_.notices, QStringList({"変換終了"}));

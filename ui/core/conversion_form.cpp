@@ -7,8 +7,10 @@
 #include "engine/conversion_run.h"
 #include "engine/crs/coordinate_system.h"
 #include "engine/crs/system_options.h"
+#include "engine/failures.h"
 #include "engine/files/change_extension.h"
 #include "engine/files/interrupt_cleanup.h"
+#include "engine/files/path_names.h"
 #include "engine/messages.h"
 #include "engine/shapefile/layer_names.h"
 #include "engine/shapefile_output.h"
@@ -91,6 +93,82 @@ bool AnyLayerExists(Env& env, const std::string& output) {
   }
   return false;
 }
+
+// `name` in `folder`, joined with the folder's own separator ('/' when it
+// has none).
+std::string InFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || IsFolderSeparator(folder.back())) return folder + name;
+  const auto separator = std::find_if(folder.rbegin(), folder.rend(), IsFolderSeparator);
+  return folder + (separator == folder.rend() ? '/' : *separator) + name;
+}
+
+bool IsSimaName(std::string_view name) { return name.ends_with(".sim") || name.ends_with(".SIM"); }
+
+// The SIMA files that `names` stand for: a file as it is, a folder its
+// *.sim and *.SIM files in name order.
+std::vector<std::string> InputFilesOf(Env& env, const std::vector<std::string>& names) {
+  std::vector<std::string> files;
+  for (const std::string& name : names) {
+    FileStatus status;
+    if (env.Status(name, &status, /*follow_links=*/true) != 0 || !status.IsFolder()) {
+      files.push_back(name);
+      continue;
+    }
+    std::vector<std::string> entries;
+    if (env.ListFolder(name, &entries) != 0) continue;
+    std::sort(entries.begin(), entries.end());
+    for (const std::string& entry : entries) {
+      FileStatus entry_status;
+      const std::string file = InFolder(name, entry);
+      if (IsSimaName(entry) && env.Status(file, &entry_status, /*follow_links=*/true) == 0 &&
+          !entry_status.IsFolder()) {
+        files.push_back(file);
+      }
+    }
+  }
+  return files;
+}
+
+// What the progress of a batch does in the form's log and settings.
+class FormBatchProgress final : public BatchProgress {
+ public:
+  FormBatchProgress(const std::vector<BatchFile>& files, std::function<bool()> stop_requested,
+                    std::function<void(const BatchFile&)> starting, ProgressLog& log)
+      : files_(files),
+        stop_requested_(std::move(stop_requested)),
+        starting_(std::move(starting)),
+        log_(log) {}
+
+  bool StopRequested() override { return stop_requested_(); }
+  void Starting(size_t index) override { starting_(files_[index]); }
+  void Converted(size_t) override { ++converted_; }
+  void Failed(size_t, const std::exception& error) override {
+    ++failed_;
+    log_.Append(MessageText(Message::kLogError, {ErrorBoxText(error.what())}));
+  }
+  size_t ConvertedCount() const { return converted_; }
+  size_t FailedCount() const { return failed_; }
+
+ private:
+  const std::vector<BatchFile>& files_;
+  std::function<bool()> stop_requested_;
+  std::function<void(const BatchFile&)> starting_;
+  ProgressLog& log_;
+  size_t converted_ = 0;
+  size_t failed_ = 0;
+};
+
+// 中止 enabled for as long as it lives.
+class StoppableView {
+ public:
+  explicit StoppableView(FormView& view) : view_(view) { view_.EnableStop(true); }
+  ~StoppableView() { view_.EnableStop(false); }
+  StoppableView(const StoppableView&) = delete;
+  StoppableView& operator=(const StoppableView&) = delete;
+
+ private:
+  FormView& view_;
+};
 
 bool IsLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
 
@@ -234,12 +312,18 @@ void ConversionForm::Create() {
     }
     view_.ShowEncoding(encoding_index_);
 
+    view_.EnableStop(false);
     view_.ClearLog();
     view_.AppendLogLine(MessageText(Message::kWindowReady));
   });
 }
 
 void ConversionForm::InputEdited(const std::string& name) {
+  if (InBatch()) {
+    // The folder chosen for a batch is no output file's name.
+    batch_inputs_.clear();
+    output_chosen_ = false;
+  }
   input_ = name;
   FollowInput(false);
 }
@@ -267,11 +351,11 @@ void ConversionForm::EncodingChosen(int encoding_index) {
 
 void ConversionForm::BrowseInput() {
   Handle([this] {
-    const std::optional<std::string> chosen =
-        dialogs_.ChooseFileToOpen("SIMA File", last_input_choice_, FolderOfName(input_));
-    if (!chosen) return;
-    last_input_choice_ = *chosen;
-    TakeInputFile(*chosen);
+    const std::vector<std::string> chosen =
+        dialogs_.ChooseFilesToOpen("SIMA File", last_input_choice_, FolderOfName(input_));
+    if (chosen.empty()) return;
+    last_input_choice_ = chosen.front();
+    TakeInputFiles(chosen);
   });
 }
 
@@ -282,26 +366,53 @@ void ConversionForm::BrowseOutput() {
         last_output_choice_, FolderOfName(output_.empty() ? input_ : output_));
     if (!chosen) return;
     last_output_choice_ = *chosen;
-    output_ = *chosen;
+    // A batch's output is the folder of the file chosen.
+    output_ = InBatch() ? FolderOfName(*chosen) : *chosen;
     output_chosen_ = true;
     view_.ShowOutputName(output_, false);
   });
 }
 
 void ConversionForm::TakeInputFile(const std::string& full_name) {
+  batch_inputs_.clear();
   input_ = full_name;
   output_chosen_ = false;
   view_.ShowInputName(input_);
   FollowInput(false);  // also when the box already showed this name
 }
 
+void ConversionForm::TakeInputFiles(const std::vector<std::string>& full_names) {
+  Handle([&] {
+    std::vector<std::string> files = InputFilesOf(env_, full_names);
+    if (files.empty()) {
+      dialogs_.ShowError(ErrorBoxText(MessageText(
+          Message::kNoSimaFiles, {full_names.empty() ? "" : ReadableName(full_names.front())})));
+      return;
+    }
+    if (files.size() == 1) {
+      TakeInputFile(files.front());
+      return;
+    }
+    batch_inputs_ = std::move(files);
+    input_ = batch_inputs_.front();
+    output_chosen_ = false;
+    view_.ShowInputName(
+        MessageText(Message::kFileList, {ReadableName(input_), batch_inputs_.size() - 1}));
+    FollowInput(false);
+  });
+}
+
 void ConversionForm::Convert() {
   // One run at a time: a click that arrives while a run is under way is ignored.
   if (ConversionRunning()) return;
+  if (InBatch()) {
+    ConvertBatch();
+    return;
+  }
   Handle([this] {
     if (!MayWriteOutput()) return;
     const StoredSettings settings{input_, output_, ChosenCoordinateSystem(), ChosenEncoding()};
-    LogRunStart();
+    LogRunStart(input_, output_);
     ViewLog log(view_);
     ShownWarnings warnings(log);
     try {
@@ -326,6 +437,53 @@ void ConversionForm::Convert() {
   if (close_requested_during_run_ && !ConversionRunning()) view_.CloseWindow();
 }
 
+void ConversionForm::ConvertBatch() {
+  Handle([this] {
+    if (output_.empty()) throw Failure(MessageText(Message::kEmptyOutputFolder));
+    std::vector<BatchFile> files;
+    for (const std::string& input : batch_inputs_) {
+      files.push_back({input, InFolder(output_, FileNameOf(ChangeExtension(input, ".shp")))});
+    }
+    if (!MayWriteBatch(files)) return;
+    const std::optional<int> epsg_code = ChosenCoordinateSystem();
+    const std::optional<TextEncoding> encoding = ChosenEncoding();
+    ViewLog log(view_);
+    ShownWarnings warnings(log);
+    FormBatchProgress progress(
+        files, [this] { return stop_requested_ || close_requested_during_run_; },
+        [&](const BatchFile& file) {
+          LogRunStart(file.input, file.output);
+          SaveSettings(settings_path_(), {file.input, file.output, epsg_code, encoding}, env_);
+        },
+        log);
+    stop_requested_ = false;
+    size_t reached = 0;
+    {
+      const BusyView busy(view_);
+      const StoppableView stoppable(view_);
+      reached = ConvertEach(files, epsg_code, {log, warnings, pump_},
+                            {.env = env_, .encoding = encoding}, progress);
+    }
+    std::string summary = MessageText(
+        Message::kBatchSummary, {files.size(), progress.ConvertedCount(), progress.FailedCount()});
+    if (reached < files.size()) {
+      summary += MessageText(Message::kBatchStopped, {files.size() - reached});
+    }
+    log.Append(summary);
+    if (warnings.Count() > 0) summary += MessageText(Message::kBatchWarnings, {warnings.Count()});
+    if (progress.FailedCount() > 0) {
+      dialogs_.ShowError(summary);
+    } else if (!close_requested_during_run_) {
+      dialogs_.ShowNotice(summary);
+    }
+  });
+  if (close_requested_during_run_ && !ConversionRunning()) view_.CloseWindow();
+}
+
+void ConversionForm::Stop() {
+  if (ConversionRunning() && InBatch()) stop_requested_ = true;
+}
+
 bool ConversionForm::CloseRequested() {
   if (!ConversionRunning()) return true;
   if (!close_requested_during_run_) view_.AppendLogLine(MessageText(Message::kWaitingForRun));
@@ -334,6 +492,7 @@ bool ConversionForm::CloseRequested() {
 }
 
 std::string ConversionForm::DerivedOutputName() const {
+  if (InBatch()) return FolderOfName(input_);
   return input_.empty() ? std::string() : ChangeExtension(input_, ".shp");
 }
 
@@ -366,9 +525,24 @@ bool ConversionForm::MayWriteOutput() const {
   return dialogs_.Ask(MessageText(Message::kAskOverwrite, {ReadableName(output_)}));
 }
 
-void ConversionForm::LogRunStart() {
-  view_.AppendLogLine(MessageText(Message::kLogInput, {ReadableName(input_)}));
-  view_.AppendLogLine(MessageText(Message::kLogOutput, {ReadableName(output_)}));
+bool ConversionForm::MayWriteBatch(const std::vector<BatchFile>& files) const {
+  const StoredSettings last = LoadSettings(settings_path_(), env_);
+  std::vector<std::string> replaced;
+  for (const BatchFile& file : files) {
+    const bool made_last = last.input == file.input && last.output == file.output;
+    if (!made_last && AnyLayerExists(env_, file.output)) replaced.push_back(file.output);
+  }
+  if (replaced.empty()) return true;
+  const std::string first = ReadableName(replaced.front());
+  return dialogs_.Ask(MessageText(
+      Message::kAskOverwrite,
+      {replaced.size() == 1 ? first
+                            : MessageText(Message::kFileList, {first, replaced.size() - 1})}));
+}
+
+void ConversionForm::LogRunStart(const std::string& input, const std::string& output) {
+  view_.AppendLogLine(MessageText(Message::kLogInput, {ReadableName(input)}));
+  view_.AppendLogLine(MessageText(Message::kLogOutput, {ReadableName(output)}));
   const std::optional<int> epsg_code = ChosenCoordinateSystem();
   view_.AppendLogLine(epsg_code
                           ? MessageText(Message::kLogSystem, {ZoneItems(datum_index_)[zone_index_],

@@ -8,8 +8,13 @@
 // the user types or browses an output of their own; browsing an input, a
 // dropped file or the command line's file makes it follow again, and so
 // does emptying the output box, at once (the box then shows the input's
-// output, selected). A run that would replace layers that the settings
-// file's last conversion did not make from this input asks first (いいえ by
+// output, selected). Several inputs at once (a choice of several files, a
+// dropped folder's SIMA files) make a batch: the input box shows the first
+// name and how many more, the output box the output folder, which follows
+// the first input's folder as the name does; each file is converted into
+// the folder under its derived name, in turn, and 中止 stops the batch
+// after the file under way. Editing the input box ends the batch. A run that would replace layers
+// that the settings file's last conversion did not make from this input asks first (いいえ by
 // default). One run at a time; a close asked for during a run waits for
 // its end. Names are bytes (the system's: the Env's), texts UTF-8.
 //
@@ -29,6 +34,7 @@
 #include "engine/files/env.h"
 #include "engine/progress.h"
 #include "engine/text/text_encoding.h"
+#include "ui/core/batch_run.h"
 
 namespace vastrel {
 
@@ -36,13 +42,15 @@ namespace vastrel {
 // the save dialog shapefiles, each with all files as the second choice;
 // each opens in `start_folder` unless it is empty, with `last_choice`, the
 // dialog's own last choice, chosen. A choice is the bytes of the file's
-// full name; nothing when the user cancels.
+// full name; nothing when the user cancels. The open dialog lets the user
+// choose several files: their names, in the dialog's order, none when the
+// user cancels.
 class FormDialogs {
  public:
   virtual ~FormDialogs() = default;
-  virtual std::optional<std::string> ChooseFileToOpen(const std::string& title,
-                                                      const std::string& last_choice,
-                                                      const std::string& start_folder) = 0;
+  virtual std::vector<std::string> ChooseFilesToOpen(const std::string& title,
+                                                     const std::string& last_choice,
+                                                     const std::string& start_folder) = 0;
   virtual std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                                       const std::string& start_folder) = 0;
   // A plain notice: the program's name, "Vastrel", as caption, no icon, one
@@ -84,6 +92,8 @@ class FormView {
   virtual void AppendLogLine(const std::string& line) = 0;
   // The busy cursor over the window, or the usual one.
   virtual void ShowBusy(bool busy) = 0;
+  // 中止 may be pressed (during a batch) or not (at the start and otherwise).
+  virtual void EnableStop(bool enabled) = 0;
   // Closes the window now, the run being over: a CloseRequested() that
   // the view's closing asks says yes.
   virtual void CloseWindow() = 0;
@@ -131,6 +141,12 @@ class ConversionForm {
   // A file dropped on the window or named on the command line: the input,
   // as BrowseInput takes a chosen one.
   void TakeInputFile(const std::string& full_name);
+  // Several names dropped or named at once, or chosen in the open dialog:
+  // a folder among them stands for its *.sim and *.SIM files, in name
+  // order, not those of its subfolders. One file in all is taken as
+  // TakeInputFile takes it; several make a batch; none leaves the form as
+  // it was and says so in the error box.
+  void TakeInputFiles(const std::vector<std::string>& full_names);
   // 変　換: asks before replacing another input's layers (いいえ runs
   // nothing and saves nothing), logs "開始: INPUT", "出力: OUTPUT",
   // "座標系: ..." and, when chosen, "文字コード: ...", saves the settings,
@@ -142,13 +158,26 @@ class ConversionForm {
   // during a run is ignored. An interruption that the run deferred while
   // its files were put in place ends the program once it is over
   // (RaiseDeferredInterrupt).
+  //
+  // A batch asks once before replacing layers that the last conversion did
+  // not make (naming the first, "ほか N 件" for the others), then converts
+  // each file as a run above converts it, its lines in the log, its
+  // settings saved before it (so the settings file keeps the last file
+  // begun and its output), a failure in the log alone; 中止 is enabled
+  // meanwhile. One box sums up at the end: "N 件: M 件変換、K 件エラー",
+  // "、S 件中止" after a stop, "\n警告 W 件 (ログを参照)" after warnings; an
+  // error box when a file failed, else a notice, the log's last line too.
   void Convert();
+  // 中止: the batch under way stops before its next file.
+  void Stop();
   // 終　了 or the window's close button: true when the window may close
   // now. During a run, false: the log says "変換の終了を待っています…" (once)
   // and the form closes the window once the run is over, without the
-  // completion notice (an error box is still shown).
+  // completion notice (an error box is still shown). A batch stops after
+  // the file under way.
   bool CloseRequested();
 
+  // The input's name; the first of a batch's.
   const std::string& InputName() const { return input_; }
   const std::string& OutputName() const { return output_; }
 
@@ -157,12 +186,15 @@ class ConversionForm {
   // and the form goes on as before.
   template <typename Handler>
   void Handle(Handler&& handler);
+  bool InBatch() const { return batch_inputs_.size() > 1; }
   std::string DerivedOutputName() const;
   void FollowInput(bool selected);
   std::optional<int> ChosenCoordinateSystem() const;
   std::optional<TextEncoding> ChosenEncoding() const;
   bool MayWriteOutput() const;
-  void LogRunStart();
+  bool MayWriteBatch(const std::vector<BatchFile>& files) const;
+  void LogRunStart(const std::string& input, const std::string& output);
+  void ConvertBatch();
 
   FormView& view_;
   FormDialogs& dialogs_;
@@ -180,6 +212,9 @@ class ConversionForm {
   // (unless the box is emptied).
   bool output_chosen_ = false;
   bool close_requested_during_run_ = false;
+  // A batch's inputs (two or more), or none; `input_` is its first.
+  std::vector<std::string> batch_inputs_;
+  bool stop_requested_ = false;
 };
 
 // The text of an error box: the message, with a "." added when its last

@@ -20,6 +20,8 @@ constexpr ControlLayout kLayout[] = {
     {FormControl::kDatum, "", {232, 273, 113, 20}, true},
     {FormControl::kEncodingLabel, "文字コード", {8, 305, 53, 12}, false, true},
     {FormControl::kEncoding, "", {64, 301, 113, 20}, true},
+    // Below 終　了, beside the two rows, the last tab stop.
+    {FormControl::kStop, "中\u3000止", {360, 288, 57, 33}, true},
 };
 
 }  // namespace

@@ -22,6 +22,7 @@ enum class FormControl {
   kDatum,          // cbDatum
   kEncodingLabel,  // Label4
   kEncoding,       // cbEncoding
+  kStop,           // Button5: stops a batch, enabled only during one
 };
 
 struct FormRect {

@@ -9,24 +9,26 @@
 
 namespace vastrel {
 
-std::optional<std::string> InputFileArgument(const std::vector<std::string>& arguments) {
+std::vector<std::string> InputFileArguments(const std::vector<std::string>& arguments) {
   QCommandLineParser parser;
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("FILE"),
-                               QStringLiteral("SIMA file to convert; its output is FILE.shp"),
-                               QStringLiteral("[FILE]"));
+  parser.addPositionalArgument(
+      QStringLiteral("FILE"),
+      QStringLiteral("SIMA files to convert; the output of each is FILE.shp"),
+      QStringLiteral("[FILE...]"));
   QStringList shown;
   for (const std::string& argument : arguments) shown << ShownFileName(argument);
   parser.process(shown);
+  // The parser reads the arguments as text; each name is the bytes of the
+  // argument it found. The files are the last arguments, in their order.
   const QStringList files = parser.positionalArguments();
-  if (files.size() > 1) parser.showHelp(1);
-  if (files.isEmpty()) return std::nullopt;
-  // The parser reads the arguments as text; the name is the bytes of the
-  // argument it found.
-  const auto file = std::find(shown.crbegin(), shown.crend() - 1, files.first());
-  const std::string& name = arguments[static_cast<size_t>(shown.crend() - file - 1)];
-  return std::filesystem::absolute(name).lexically_normal().string();
+  std::vector<std::string> names;
+  const size_t first = arguments.size() - static_cast<size_t>(files.size());
+  for (size_t i = first; i < arguments.size(); ++i) {
+    names.push_back(std::filesystem::absolute(arguments[i]).lexically_normal().string());
+  }
+  return names;
 }
 
 }  // namespace vastrel

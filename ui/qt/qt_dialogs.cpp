@@ -31,9 +31,19 @@ QString DialogText(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
+std::vector<std::string> ChosenNames(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::string> names;
+  for (const QString& file : dialog.selectedFiles()) {
+    names.push_back(QFile::encodeName(file).toStdString());
+  }
+  return names;
+}
+
 std::optional<std::string> ChosenName(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+  std::vector<std::string> names = ChosenNames(dialog);
+  if (names.empty()) return {};
+  return std::move(names.front());
 }
 
 // Shows a message box, centred on the screen, with plain buttons of the
@@ -84,16 +94,16 @@ void StartIn(QFileDialog& dialog, const std::string& start_folder, const std::st
 
 }  // namespace
 
-std::optional<std::string> QtFormDialogs::ChooseFileToOpen(const std::string& title,
-                                                           const std::string& last_choice,
-                                                           const std::string& start_folder) {
+std::vector<std::string> QtFormDialogs::ChooseFilesToOpen(const std::string& title,
+                                                          const std::string& last_choice,
+                                                          const std::string& start_folder) {
   QFileDialog dialog(parent_, Utf8(title));
   dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setNameFilters({QStringLiteral("SIMA ファイル (*.sim *.SIM)"), kAllFiles});
   StartIn(dialog, start_folder, last_choice);
-  return ChosenName(dialog);
+  return ChosenNames(dialog);
 }
 
 std::optional<std::string> QtFormDialogs::ChooseFileToSave(const std::string& last_choice,

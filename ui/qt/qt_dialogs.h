@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/core/conversion_form.h"
 
@@ -22,9 +23,9 @@ class QtFormDialogs final : public FormDialogs {
   // dialogs do.
   void SetParent(QWidget* window) { parent_ = window; }
 
-  std::optional<std::string> ChooseFileToOpen(const std::string& title,
-                                              const std::string& last_choice,
-                                              const std::string& start_folder) override;
+  std::vector<std::string> ChooseFilesToOpen(const std::string& title,
+                                             const std::string& last_choice,
+                                             const std::string& start_folder) override;
   std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                               const std::string& start_folder) override;
   // The boxes' caption is the application's name (QCoreApplication).

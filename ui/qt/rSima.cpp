@@ -46,13 +46,17 @@ QComboBox* MakeList(QWidget* canvas, const std::vector<std::string>& items) {
   return list;
 }
 
-// The bytes of the file a drag carries, when it carries exactly one local
-// file.
-std::optional<std::string> DraggedFile(const QMimeData* data) {
+// The bytes of the files a drag carries, when it carries local files
+// only; none otherwise.
+std::vector<std::string> DraggedFiles(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1) return {};
-  return LocalFileOf(urls.front());
+  std::vector<std::string> files;
+  for (const QUrl& url : data->urls()) {
+    std::optional<std::string> file = LocalFileOf(url);
+    if (!file) return {};
+    files.push_back(std::move(*file));
+  }
+  return files;
 }
 
 void ScrollToEnd(QPlainTextEdit* memo) {
@@ -138,6 +142,9 @@ void TVastrelF::CreateControls() {
       case FormControl::kExit:
         widget = Button4 = MakeButton(control.caption, canvas);
         break;
+      case FormControl::kStop:
+        widget = Button5 = MakeButton(control.caption, canvas);
+        break;
       case FormControl::kBrowseOutput:
         widget = Button2 = MakeButton(control.caption, canvas);
         break;
@@ -187,6 +194,7 @@ void TVastrelF::ForwardEvents() {
   connect(Button2, &QPushButton::clicked, this, [this] { form_.BrowseOutput(); });
   connect(Button3, &QPushButton::clicked, this, [this] { form_.Convert(); });
   connect(Button4, &QPushButton::clicked, this, [this] { close(); });
+  connect(Button5, &QPushButton::clicked, this, [this] { form_.Stop(); });
 }
 
 template <typename Show>
@@ -247,6 +255,8 @@ void TVastrelF::ShowBusy(bool busy) {
   }
 }
 
+void TVastrelF::EnableStop(bool enabled) { Button5->setEnabled(enabled); }
+
 void TVastrelF::CloseWindow() { close(); }
 
 bool TVastrelF::event(QEvent* event) {
@@ -282,13 +292,13 @@ bool TVastrelF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TVastrelF::TakeUrlDrag(QDropEvent* event) {
-  const std::optional<std::string> file = DraggedFile(event->mimeData());
-  if (!file) {
+  const std::vector<std::string> files = DraggedFiles(event->mimeData());
+  if (files.empty()) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  if (event->type() == QEvent::Drop) form_.TakeInputFile(*file);
+  if (event->type() == QEvent::Drop) form_.TakeInputFiles(files);
 }
 
 void TVastrelF::FitFrameToOuterSize() {

@@ -2,9 +2,9 @@
 // It draws the controls of form_layout.h, in the window's font, shows what
 // the form tells it, and forwards every edit, choice, click, drop and close
 // to the form, which runs the conversion with the window's event pump.
-// Dropping one local file anywhere on it, the boxes included, takes that
-// file as the input. The dialogs and the clock, which times the event pump
-// during a run, must outlive the window.
+// Dropping local files or folders anywhere on it, the boxes included, takes
+// them as the input (ConversionForm::TakeInputFiles). The dialogs and the clock, which times the
+// event pump during a run, must outlive the window.
 #pragma once
 
 #include <QTimer>
@@ -47,11 +47,16 @@ class TVastrelF : public QWidget, private FormView {
   QComboBox* cbDatum;  // JGD2011, JGD2000, 日本測地系 (Tokyo)
   QLabel* Label4;
   QComboBox* cbEncoding;  // 自動 (guessed), then Shift_JIS, UTF-8, EUC-JP
+  QPushButton* Button5;   // 中　止, enabled during a batch
 
   // Takes `full_name` (its bytes) as the input, as 参　照 does with a chosen
   // file: the output becomes the same name with the extension ".shp" and
   // follows the input again.
   void TakeInputFile(const std::string& full_name) { form_.TakeInputFile(full_name); }
+  // Several names at once, as a drop of them takes them.
+  void TakeInputFiles(const std::vector<std::string>& full_names) {
+    form_.TakeInputFiles(full_names);
+  }
 
  protected:
   bool event(QEvent* event) override;
@@ -69,6 +74,7 @@ class TVastrelF : public QWidget, private FormView {
   void ClearLog() override;
   void AppendLogLine(const std::string& line) override;
   void ShowBusy(bool busy) override;
+  void EnableStop(bool enabled) override;
   void CloseWindow() override;
 
   void CreateControls();
@@ -78,7 +84,7 @@ class TVastrelF : public QWidget, private FormView {
   template <typename Show>
   void AsShown(Show&& show);
   // Takes a drag or drop of URLs: accepted and, for a drop, acted on when
-  // it carries one local file; refused otherwise.
+  // it carries local files only; refused otherwise.
   void TakeUrlDrag(QDropEvent* event);
   // Under a window manager: once the frame is known, fits it to the outer size.
   void FitFrameToOuterSize();

@@ -49,6 +49,7 @@ ControlKind KindOf(const ControlLayout& layout) {
     case FormControl::kConvert:
     case FormControl::kExit:
     case FormControl::kBrowseOutput:
+    case FormControl::kStop:
       break;
   }
   return {WC_BUTTONW, BS_PUSHBUTTON, 0};
@@ -91,13 +92,17 @@ std::wstring ClipboardText(HWND owner) {
   return text;
 }
 
-// The full name of the file dropped, or nothing when several were.
-std::optional<std::wstring> DroppedFile(HDROP drop) {
+// The full names of the files and folders dropped, in the drop's order.
+std::vector<std::string> DroppedFiles(HDROP drop) {
   const AtScopeEnd finish([drop] { DragFinish(drop); });
-  if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) != 1) return std::nullopt;
-  std::wstring name(DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
-  name.resize(DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size())));
-  return name;
+  std::vector<std::string> names;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+    names.push_back(Utf8Text(name));
+  }
+  return names;
 }
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -353,6 +358,8 @@ void FormWindow::ShowBusy(bool busy) {
   }
 }
 
+void FormWindow::EnableStop(bool enabled) { EnableWindow(Control(FormControl::kStop), enabled); }
+
 void FormWindow::CloseWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
 }
@@ -391,6 +398,9 @@ void FormWindow::Command(FormControl control, WORD notification) {
       break;
     case FormControl::kExit:
       if (notification == BN_CLICKED) RequestClose();
+      break;
+    case FormControl::kStop:
+      if (notification == BN_CLICKED) form_.Stop();
       break;
     case FormControl::kInputLabel:
     case FormControl::kOutputLabel:
@@ -435,7 +445,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM word, LPARAM value) {
   switch (message) {
     case WM_COMMAND: {
       const int control = LOWORD(word) - kFirstControlId;
-      if (value != 0 && control >= 0 && control <= static_cast<int>(FormControl::kEncoding)) {
+      if (value != 0 && control >= 0 && control <= static_cast<int>(FormControl::kStop)) {
         Command(static_cast<FormControl>(control), HIWORD(word));
       }
       return 0;
@@ -455,11 +465,7 @@ LRESULT FormWindow::Handle(UINT message, WPARAM word, LPARAM value) {
       }
       break;
     case WM_DROPFILES:
-      if (const std::optional<std::wstring> file = DroppedFile(reinterpret_cast<HDROP>(word))) {
-        form_.TakeInputFile(Utf8Text(*file));
-      } else {
-        dialogs_.ShowNotice("ファイルは 1 つずつドロップしてください");
-      }
+      form_.TakeInputFiles(DroppedFiles(reinterpret_cast<HDROP>(word)));
       return 0;
     case WM_SIZE:
       UpdateScrollRange();

@@ -6,8 +6,8 @@
 // its dialogs (win32_dialogs.h).
 //
 // A paste into a name box leaves what CleanPastedName makes of the box's
-// text. A file dropped on the window is taken as the input; several at once
-// are refused with a notice. The pointer is the busy cursor while the form
+// text. Files and folders dropped on the window are taken as the input
+// (ConversionForm::TakeInputFiles). The pointer is the busy cursor while the form
 // says so. Smaller than the controls' extent, the window scrolls. A logoff
 // or shutdown during a run removes the run's temporaries and ends the
 // program, as an interruption does (interrupt_cleanup.h). The program's
@@ -55,6 +55,7 @@ class FormWindow final : public FormView {
   void ClearLog() override;
   void AppendLogLine(const std::string& line) override;
   void ShowBusy(bool busy) override;
+  void EnableStop(bool enabled) override;
   void CloseWindow() override;
 
  private:

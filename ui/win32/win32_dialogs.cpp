@@ -30,9 +30,29 @@ std::wstring StartName(const std::string& last_choice, const std::string& start_
   return name;
 }
 
-std::optional<std::string> ChooseFile(HWND owner, const wchar_t* filters, const std::string& title,
-                                      const std::string& last_choice,
-                                      const std::string& start_folder, bool save) {
+// The names the dialog chose, from its buffer: one full name, or with
+// several files (OFN_ALLOWMULTISELECT), their folder and then each file's
+// name, each ending in a null character, the last two.
+std::vector<std::string> ChosenNames(const std::wstring& buffer) {
+  std::vector<std::wstring> parts;
+  for (size_t start = 0; start < buffer.size() && buffer[start] != L'\0';) {
+    const size_t end = buffer.find(L'\0', start);
+    parts.push_back(buffer.substr(start, end - start));
+    start = end + 1;
+  }
+  if (parts.size() <= 1) {
+    return parts.empty() ? std::vector<std::string>() : std::vector{Utf8Text(parts.front())};
+  }
+  std::wstring folder = parts.front();
+  if (folder.back() != L'\\') folder += L'\\';
+  std::vector<std::string> names;
+  for (size_t i = 1; i < parts.size(); ++i) names.push_back(Utf8Text(folder + parts[i]));
+  return names;
+}
+
+std::vector<std::string> ChooseFiles(HWND owner, const wchar_t* filters, const std::string& title,
+                                     const std::string& last_choice,
+                                     const std::string& start_folder, bool save) {
   std::wstring name = StartName(last_choice, start_folder);
   name.resize(kNameCapacity, L'\0');
   const std::wstring folder = WideText(start_folder);
@@ -46,10 +66,10 @@ std::optional<std::string> ChooseFile(HWND owner, const wchar_t* filters, const 
   dialog.nMaxFile = static_cast<DWORD>(name.size());
   dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   dialog.lpstrTitle = caption.empty() ? nullptr : caption.c_str();
-  dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return std::nullopt;
-  name.resize(name.find(L'\0'));
-  return Utf8Text(name);
+  dialog.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                 (save ? 0 : OFN_ALLOWMULTISELECT);
+  if (!(save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog))) return {};
+  return ChosenNames(name);
 }
 
 int ShowBox(HWND owner, const std::string& text, UINT style) {
@@ -84,15 +104,18 @@ class EscapeAnswersNo {
 
 }  // namespace
 
-std::optional<std::string> Win32Dialogs::ChooseFileToOpen(const std::string& title,
-                                                          const std::string& last_choice,
-                                                          const std::string& start_folder) {
-  return ChooseFile(owner_, kSimaFilters, title, last_choice, start_folder, /*save=*/false);
+std::vector<std::string> Win32Dialogs::ChooseFilesToOpen(const std::string& title,
+                                                         const std::string& last_choice,
+                                                         const std::string& start_folder) {
+  return ChooseFiles(owner_, kSimaFilters, title, last_choice, start_folder, /*save=*/false);
 }
 
 std::optional<std::string> Win32Dialogs::ChooseFileToSave(const std::string& last_choice,
                                                           const std::string& start_folder) {
-  return ChooseFile(owner_, kShapefileFilters, "", last_choice, start_folder, /*save=*/true);
+  std::vector<std::string> chosen =
+      ChooseFiles(owner_, kShapefileFilters, "", last_choice, start_folder, /*save=*/true);
+  if (chosen.empty()) return std::nullopt;
+  return std::move(chosen.front());
 }
 
 void Win32Dialogs::ShowNotice(const std::string& text) { ShowBox(owner_, text, MB_OK); }

@@ -18,10 +18,11 @@ class Win32Dialogs final : public FormDialogs {
 
   // The open dialog's filters: SIMA files (*.sim;*.SIM), then all files; the
   // save dialog's: shapefiles (*.shp), then all files. Neither asks before
-  // choosing an existing file or checks that a chosen file exists.
-  std::optional<std::string> ChooseFileToOpen(const std::string& title,
-                                              const std::string& last_choice,
-                                              const std::string& start_folder) override;
+  // choosing an existing file or checks that a chosen file exists. The open
+  // dialog lets the user choose several files (OFN_ALLOWMULTISELECT).
+  std::vector<std::string> ChooseFilesToOpen(const std::string& title,
+                                             const std::string& last_choice,
+                                             const std::string& start_folder) override;
   std::optional<std::string> ChooseFileToSave(const std::string& last_choice,
                                               const std::string& start_folder) override;
   void ShowNotice(const std::string& text) override;
