@@ -69,16 +69,21 @@ class ShownWarnings final : public WarningLog {
   size_t count_ = 0;
 };
 
-// The busy cursor over the window for as long as it lives.
-class BusyView {
+// A state of the view, on for as long as it lives: the busy cursor
+// (FormView::ShowBusy), 中止 enabled (FormView::EnableStop).
+class ViewStateWhileAlive {
  public:
-  explicit BusyView(FormView& view) : view_(view) { view_.ShowBusy(true); }
-  ~BusyView() { view_.ShowBusy(false); }
-  BusyView(const BusyView&) = delete;
-  BusyView& operator=(const BusyView&) = delete;
+  using Show = void (FormView::*)(bool);
+  ViewStateWhileAlive(FormView& view, Show show) : view_(view), show_(show) {
+    (view_.*show_)(true);
+  }
+  ~ViewStateWhileAlive() { (view_.*show_)(false); }
+  ViewStateWhileAlive(const ViewStateWhileAlive&) = delete;
+  ViewStateWhileAlive& operator=(const ViewStateWhileAlive&) = delete;
 
  private:
   FormView& view_;
+  Show show_;
 };
 
 // Whether any of the files that hold the layers of `output` exists (a link
@@ -156,18 +161,6 @@ class FormBatchProgress final : public BatchProgress {
   ProgressLog& log_;
   size_t converted_ = 0;
   size_t failed_ = 0;
-};
-
-// 中止 enabled for as long as it lives.
-class StoppableView {
- public:
-  explicit StoppableView(FormView& view) : view_(view) { view_.EnableStop(true); }
-  ~StoppableView() { view_.EnableStop(false); }
-  StoppableView(const StoppableView&) = delete;
-  StoppableView& operator=(const StoppableView&) = delete;
-
- private:
-  FormView& view_;
 };
 
 bool IsLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
@@ -417,7 +410,7 @@ void ConversionForm::Convert() {
     ShownWarnings warnings(log);
     try {
       SaveSettings(settings_path_(), settings, env_);
-      const BusyView busy(view_);
+      const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
       RunConversion(settings.input, ShapefileOutput(settings.output, settings.epsg_code),
                     {log, warnings, pump_}, {.env = env_, .encoding = settings.encoding});
       // An interruption that came once the files were being put in place
@@ -459,8 +452,8 @@ void ConversionForm::ConvertBatch() {
     stop_requested_ = false;
     size_t reached = 0;
     {
-      const BusyView busy(view_);
-      const StoppableView stoppable(view_);
+      const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
+      const ViewStateWhileAlive stoppable(view_, &FormView::EnableStop);
       reached = ConvertEach(files, epsg_code, {log, warnings, pump_},
                             {.env = env_, .encoding = encoding}, progress);
     }
