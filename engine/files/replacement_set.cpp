@@ -194,6 +194,23 @@ void ReplacementSet::JoinSyncAhead() {
   if (sync_ahead_.joinable()) sync_ahead_.join();
 }
 
+uint64_t ReplacementSet::Absorb(ReplacementSet&& other) {
+  // The entries keep their places in memory, which the other set's sync
+  // thread uses: it ends first.
+  other.JoinSyncAhead();
+  uint64_t size = 0;
+  for (std::unique_ptr<Entry>& entry : other.entries_) {
+    FileStatus status;
+    const bool sync_failed = entry->synced_ahead && entry->sync_ahead_error != 0;
+    if (entry->file != nullptr && !sync_failed && entry->file->Status(&status) == 0) {
+      size += status.size;
+    }
+    entries_.push_back(std::move(entry));
+  }
+  other.entries_.clear();
+  return size;
+}
+
 void ReplacementSet::Commit() {
   if (entries_.empty()) return;
   // Until the commit record is written, an interrupting signal ends the run

@@ -70,6 +70,13 @@ class ReplacementSet {
   // at most, and write nothing more to those temporaries.
   void SyncAhead(const std::vector<std::string>& final_paths);
 
+  // Takes over every entry of `other`, whose writing is complete, so that
+  // this set's commit puts them in place with its own; `other` is left
+  // empty. No final name may be in both sets, and both sets' names must be
+  // in one folder. Gives the bytes written to the temporaries taken over
+  // (but for one whose sync ahead failed, which fails the commit).
+  uint64_t Absorb(ReplacementSet&& other);
+
   // Puts the set in place, all of it or, raising EInOutError, none of it.
   // Call it once, with every temporary written.
   void Commit();
