@@ -11,6 +11,7 @@
 #include "engine/files/change_extension.h"
 #include "engine/files/commit_record.h"
 #include "engine/files/env.h"
+#include "engine/files/interrupt_cleanup.h"
 #include "engine/files/output_lock.h"
 #include "engine/files/path_names.h"
 #include "engine/files/replacement_set.h"
@@ -119,9 +120,11 @@ class Batch {
         member.warnings.reset();
       }
       members_.push_back(std::move(member));
-      if (group_files_ >= kGroupFiles || group_bytes_ >= kGroupBytes) CommitGroup();
+      if (group_files_ >= kGroupFiles || group_bytes_ >= kGroupBytes) {
+        CommitGroup(index + 1 < files_.size());
+      }
     }
-    CommitGroup();
+    CommitGroup(false);
   }
 
  private:
@@ -135,7 +138,7 @@ class Batch {
     const std::string& first_file = output.files.front().name;
     const std::string folder = FolderOf(first_file);
     // A commit record names files of its own folder only.
-    if (folder != group_folder_) CommitGroup();
+    if (folder != group_folder_) CommitGroup(true);
     TakeFolder(folder, first_file, host.log);
     CheckNoLayerIsAFolder(env_, output.files);
     // The files are written under temporary names and put in place only
@@ -174,8 +177,9 @@ class Batch {
   }
 
   // Puts the group's sets in place, or fails every file of it, and tells
-  // each of its files.
-  void CommitGroup() {
+  // each of its files. An interruption that came during the commit ends
+  // the program then, when `batch_goes_on`; else the caller tells it.
+  void CommitGroup(bool batch_goes_on) {
     if (members_.empty()) return;
     std::exception_ptr group_failure;
     try {
@@ -198,6 +202,8 @@ class Batch {
       }
       done_(member.index, member.failure);
     }
+    if (!batch_goes_on) return;
+    if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
   }
 
   std::vector<BatchFile> files_;

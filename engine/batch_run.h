@@ -13,8 +13,9 @@
 //
 // An interruption removes the temporaries of the group under way, whose
 // files are then as they were; once its commit record is written, the
-// group is put in place first (replacement_set.h). The groups committed
-// before stay.
+// group is put in place first (replacement_set.h) and its files told, and
+// then the interruption ends the program, unless it was the last group.
+// The groups committed before stay.
 #pragma once
 
 #include <cstddef>
