@@ -35,7 +35,8 @@ constexpr char kBad[] = "A01,x,P,1,2,3\r\n";
 // What an earlier run left, which a file that fails must keep.
 constexpr char kEarlier[] = "A01,9,E,9,9,9\r\n";
 
-// Fails the sync of the temporaries whose names start with `prefix`.
+// Fails the group's sync of the whole file system, and then the sync of the
+// temporaries whose names start with `prefix`, which names the file.
 class FailingSyncEnv final : public EnvWrapper {
  public:
   explicit FailingSyncEnv(std::string prefix)
@@ -44,6 +45,10 @@ class FailingSyncEnv final : public EnvWrapper {
     std::unique_ptr<File> file = EnvWrapper::CreateNew(path);
     if (file == nullptr || !path.starts_with(prefix_)) return file;
     return std::make_unique<FailingSyncFile>(std::move(file));
+  }
+  int SyncFileSystem(const std::string&) override {
+    errno = EIO;
+    return -1;
   }
 
  private:

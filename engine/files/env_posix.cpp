@@ -169,6 +169,18 @@ class PosixEnv final : public Env {
     return ::close(fd);
   }
 
+  int SyncFileSystem(const std::string& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::syncfs(fd) != 0) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    return ::close(fd);
+  }
+
   // The lock lives on the folder itself and leaves no file behind.
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) override {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
