@@ -32,6 +32,10 @@ std::ostream& StandardError();
 // than end the program (Linux's SIGPIPE), so that the failure is reported.
 void SurviveBrokenOutput();
 
+// True when the standard error is a terminal (a console on Windows), which
+// shows a line rewritten in place.
+bool StandardErrorIsTerminal();
+
 // Writes out what waits for the standard output: 0, or the errno of the
 // write that failed (EIO when nothing tells).
 [[nodiscard]] int FlushStandardOutput();

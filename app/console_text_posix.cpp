@@ -29,6 +29,8 @@ std::ostream& StandardError() { return std::cerr; }
 
 void SurviveBrokenOutput() { signal(SIGPIPE, SIG_IGN); }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 int FlushStandardOutput() {
   // The write that fails sets errno.
   errno = 0;

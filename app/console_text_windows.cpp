@@ -200,6 +200,8 @@ std::ostream& StandardError() { return Error().stream; }
 // A write to a pipe whose reader is gone fails; no signal ends the program.
 void SurviveBrokenOutput() {}
 
+bool StandardErrorIsTerminal() { return Error().buffer.IsConsole(); }
+
 int FlushStandardOutput() {
   TextStream& output = Output();
   output.stream.flush();

@@ -1,11 +1,13 @@
 // vastrel-convert [OPTION]... INPUT OUTPUT: one conversion from the command
 // line, with the same engine and the same output files as the window. INPUT
-// "-" is the standard input. Interrupted, it leaves no temporary file behind.
+// "-" is the standard input. With -d FOLDER, any number of inputs into that
+// folder as one batch (convert_batch.h). Interrupted, it leaves no temporary file behind.
 // The log goes to standard output; warnings and errors go to standard error.
 // Exit status: 0 done (also when an interruption, a signal or Ctrl+C, came
 // once the output files were being put in place: the run then ends and
 // says so), 1 the conversion failed or its log could not be written, 2 a
-// wrong command line. Its text goes through console_text.h.
+// wrong command line (for a batch also two inputs whose outputs share a
+// name). Its text goes through console_text.h.
 #include <clocale>
 #include <exception>
 #include <ostream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/console_text.h"
+#include "app/convert_batch.h"
 #include "app/convert_manual.h"
 #include "app/convert_options.h"
 #include "engine/conversion_run.h"
@@ -49,6 +52,14 @@ class StderrWarnings final : public vastrel::WarningLog {
   std::string prefix_;
 };
 
+// Tells a command line that does not fit and how to learn the right one.
+int UsageFailure(std::ostream& err, const vastrel::UsageError& error) {
+  err << "vastrel-convert: " << error.what() << "\n"
+      << "Usage: vastrel-convert [OPTION]... INPUT OUTPUT\n"
+      << "Try 'vastrel-convert --help' for more information.\n";
+  return kUsageError;
+}
+
 // "site.sim: ", the input as the command line named it, before each of its
 // failures and warnings.
 std::string MessagePrefix(const std::string& input) {
@@ -71,10 +82,7 @@ int main(int argc, char** argv) {
   try {
     command = vastrel::ParseConvertArguments(arguments);
   } catch (const vastrel::UsageError& error) {
-    err << "vastrel-convert: " << error.what() << "\n"
-        << "Usage: vastrel-convert [OPTION]... INPUT OUTPUT\n"
-        << "Try 'vastrel-convert --help' for more information.\n";
-    return kUsageError;
+    return UsageFailure(err, error);
   } catch (const vastrel::Failure& failure) {
     // The coordinate system could not be looked up.
     err << "vastrel-convert: " << failure.what() << '\n';
@@ -101,6 +109,16 @@ int main(int argc, char** argv) {
   }
   if (command.wait_for_lock) {
     options.wait_for_lock = [&err](const std::string& line) { err << line << std::endl; };
+  }
+  if (command.output_folder) {
+    try {
+      return vastrel::RunConvertBatch(command, options);
+    } catch (const vastrel::UsageError& error) {
+      return UsageFailure(err, error);
+    } catch (const std::exception& failure) {
+      err << "vastrel-convert: " << failure.what() << '\n';
+      return kFailed;
+    }
   }
   const std::string prefix = MessagePrefix(command.input);
   StdoutLog log;

@@ -1,6 +1,7 @@
 #include "app/convert_manual.h"
 
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -9,7 +10,10 @@ namespace {
 
 constexpr std::string_view kProgram = "vastrel-convert";
 constexpr std::string_view kSummary = "convert a SIMA survey file into shapefile layers";
-constexpr std::string_view kSynopsis = "[OPTION]... INPUT OUTPUT";
+// The two forms: one input into the layers of an output name, and any
+// number of inputs into a folder.
+constexpr std::string_view kSynopses[] = {"[OPTION]... INPUT OUTPUT",
+                                          "[OPTION]... -d FOLDER INPUT..."};
 
 // A paragraph of a section; with a term, the paragraph describes the term.
 struct Entry {
@@ -39,6 +43,19 @@ constexpr Entry kDescription[] = {
     {"",
      "INPUT - reads the standard input. Options may stand before or after the two names; -- "
      "ends the options, so that a name beginning with - can follow it."},
+    {"",
+     "With -d FOLDER, each INPUT is converted into FOLDER, its layers named after it: "
+     "site.sim into FOLDER/site.shp, site_lin.shp and site_sym.shp. An INPUT that is a folder "
+     "stands for its *.sim and *.SIM files, in name order, not those of its folders. The "
+     "options hold for every file. Each file's outcome is a block on standard output, its name "
+     "and then its log, its warnings and its error on standard error after its name; a last "
+     "line sums up (30 件: 28 件変換、2 件エラー) and names every file that failed. Two INPUTs "
+     "whose layers would share a name, or names that differ only in case, are refused before "
+     "anything is written. The files are committed in groups of up to 64, or 256 MiB of "
+     "layers: a file that fails leaves its previous layers and the other files alone, and a "
+     "group that cannot reach the disk fails each of its files. On a terminal, standard error "
+     "shows how many files are done. An interruption keeps the groups already written, leaves "
+     "the files of the group under way as they were, and says which files were converted."},
     {"",
      "A run that fails changes no file: the layers are written under temporary names and "
      "replace the files of their names only when all of them are complete and on the disk. One "
@@ -86,6 +103,8 @@ constexpr Entry kOptions[] = {
     {"--encoding NAME",
      "the encoding of INPUT: auto (the default: UTF-8 or Shift_JIS, see above), shift_jis, "
      "utf-8 or euc-jp"},
+    {"-d, --output-folder FOLDER",
+     "convert every INPUT into FOLDER, each output named after its input (see above)"},
     {"--no-wait", "fail at once, rather than wait, when another run writes into the folder"},
     {"-h, --help", "print this help and exit"},
     {"--version", "print the version and exit"},
@@ -94,17 +113,20 @@ constexpr Entry kOptions[] = {
 
 constexpr Entry kExitStatus[] = {
     {"0",
-     "the layers are written (warnings, if any, on standard error); also when SIGINT, SIGTERM, "
+     "the layers are written (with -d, of every file) (warnings, if any, on standard error); also "
+     "when SIGINT, SIGTERM, "
      "SIGHUP or SIGQUIT came once the layers were being put in place, which standard error "
      "then tells"},
     {"1",
      "the conversion failed: the input cannot be read or holds a bad value, the coordinate "
      "system is unknown, an output file cannot be written, or the input changed during the "
      "run; the message on standard error says what and where. Also when the layers are "
-     "written but the log cannot be written to standard output"},
+     "written but the log cannot be written to standard output. With -d, when any file "
+     "failed; the others are converted"},
     {"2",
      "the command line is wrong: an unknown option, a missing or bad value, a coordinate system "
-     "that is not of plane coordinates, not two names, or OUTPUT -"},
+     "that is not of plane coordinates, not two names, or OUTPUT -; with -d, no INPUT, INPUT -, "
+     "or two INPUTs whose layers would share a name"},
     {"130, 143, 129, 131",
      "SIGINT, SIGTERM, SIGHUP or SIGQUIT came before the layers were being put in place: "
      "nothing changed and no temporary file is left"},
@@ -114,6 +136,8 @@ constexpr Entry kExamples[] = {
     {"vastrel-convert --zone 9 site.sim out/site.shp",
      "writes the layers of site.sim into out/ in zone IX of JGD2011 (EPSG:6677)"},
     {"vastrel-convert site.sim out/site.shp --srs EPSG:2451", "the same zone on JGD2000"},
+    {"vastrel-convert --zone 9 -d out delivery/",
+     "converts every .sim file of delivery/ into out/, one set of layers each"},
 };
 
 constexpr Section kSections[] = {
@@ -204,7 +228,11 @@ std::string UpperCase(std::string_view text) {
 }  // namespace
 
 std::string ConvertHelpText() {
-  std::string out = "Usage: " + std::string(kProgram) + " " + std::string(kSynopsis) + "\n";
+  std::string out;
+  for (const std::string_view synopsis : kSynopses) {
+    out += (out.empty() ? "Usage: " : "  or:  ") + std::string(kProgram) + " " +
+           std::string(synopsis) + "\n";
+  }
   out += "Convert a SIMA survey file into shapefile layers.\n";
   for (const Section& section : kSections) {
     out += "\n" + std::string(section.title) + ":\n";
@@ -232,7 +260,11 @@ std::string ConvertManPage() {
   std::string out =
       ".TH " + UpperCase(kProgram) + " 1 \"\" \"Vastrel " VASTREL_VERSION "\" \"User Commands\"\n";
   out += ".SH NAME\n" + Troff(kProgram) + " \\- " + Troff(kSummary) + "\n";
-  out += ".SH SYNOPSIS\n.B " + Troff(kProgram) + "\n" + Troff(kSynopsis) + "\n";
+  out += ".SH SYNOPSIS\n";
+  for (size_t i = 0; i < std::size(kSynopses); ++i) {
+    out += (i == 0 ? "" : ".br\n") + std::string(".B ") + Troff(kProgram) + "\n" +
+           Troff(kSynopses[i]) + "\n";
+  }
   for (const Section& section : kSections) {
     out += ".SH " + UpperCase(section.title) + "\n";
     for (const Entry& entry : section.entries) {

@@ -1,5 +1,6 @@
 #include "app/convert_options.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -80,7 +81,8 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
     // An option with a value: "--zone 9" or "--zone=9".
     const size_t equals = argument.find('=');
     const std::string_view option = argument.substr(0, equals);
-    if (option != "--zone" && option != "--datum" && option != "--srs" && option != "--encoding") {
+    if (option != "--zone" && option != "--datum" && option != "--srs" && option != "--encoding" &&
+        option != "--output-folder" && option != "-d") {
       throw UsageError(MessageText(Message::kUnknownOption, {argument}));
     }
     std::string_view value;
@@ -95,6 +97,8 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
       given.zone = ZoneValue(value);
     } else if (option == "--datum") {
       given.datum = DatumValue(value);
+    } else if (option == "--output-folder" || option == "-d") {
+      command.output_folder = value;
     } else if (option == "--encoding") {
       command.encoding = EncodingValue(value);
     } else {
@@ -109,12 +113,20 @@ ConvertCommand ParseConvertArguments(std::span<const std::string> arguments) {
       fault != SystemFault::kNone) {
     throw UsageError(FaultText(fault, {}));
   }
-  if (names.size() != 2) {
-    throw UsageError(MessageText(Message::kNameCount, {names.size()}));
+  if (command.output_folder) {
+    if (names.empty()) throw UsageError(MessageText(Message::kBatchWithoutInput));
+    if (std::ranges::find(names, "-") != names.end()) {
+      throw UsageError(MessageText(Message::kBatchStandardInput));
+    }
+    command.inputs = std::move(names);
+  } else {
+    if (names.size() != 2) {
+      throw UsageError(MessageText(Message::kNameCount, {names.size()}));
+    }
+    if (names[1] == "-") throw UsageError(MessageText(Message::kOutputIsStandardOutput));
+    command.input = std::move(names[0]);
+    command.output = std::move(names[1]);
   }
-  if (names[1] == "-") throw UsageError(MessageText(Message::kOutputIsStandardOutput));
-  command.input = std::move(names[0]);
-  command.output = std::move(names[1]);
   const ChosenSystem system = ResolveSystem(given);
   if (system.fault != SystemFault::kNone)
     throw UsageError(FaultText(system.fault, system.not_plane));

@@ -1,11 +1,13 @@
 // The command line of vastrel-convert: two names and the options, in any
-// order. See convert_manual.cpp for what each option means.
+// order, or with --output-folder (-d) an output folder and any number of
+// inputs. See convert_manual.cpp for what each option means.
 #pragma once
 
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/text/text_encoding.h"
 
@@ -16,6 +18,10 @@ struct ConvertCommand {
   Action action = Action::kConvert;
   std::string input;
   std::string output;
+  // With --output-folder, the folder, and the inputs in place of the two
+  // names.
+  std::optional<std::string> output_folder;
+  std::vector<std::string> inputs;
   std::optional<int> epsg_code;          // the layers' coordinate system, if any
   std::optional<TextEncoding> encoding;  // the input's; guessed without it
   bool wait_for_lock = true;             // false: fail when another run holds the folder

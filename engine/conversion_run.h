@@ -17,7 +17,7 @@ namespace vastrel {
 
 // Converts `input_name` into `output` (conversion_output.h; for
 // shapefiles, ShapefileOutput in shapefile_output.h) with the settings of
-// `options`. When it succeeds, it hands its warnings, if any, to the host's
+// `options`, as a batch of one (batch_run.h). When it succeeds, it hands its warnings, if any, to the host's
 // warnings and then appends the three counts ("画地面数:", "画地線数:",
 // "座標データ数:") and "終了" to its log; it lets the host's pump run after
 // every line. Every feature goes to the output's writer and then to each of

@@ -13,6 +13,19 @@
 
 namespace vastrel {
 
+// A run's features, by layer.
+struct FeatureCounts {
+  int64_t polygons = 0, polylines = 0, points = 0;
+
+  // Appends the three counts and "終了" to the log.
+  void ReportTo(ProgressLog& log) const {
+    log.Append(MessageText(Message::kPolygonCount, {polygons}));
+    log.Append(MessageText(Message::kPolylineCount, {polylines}));
+    log.Append(MessageText(Message::kPointCount, {points}));
+    log.Append(MessageText(Message::kFinished));
+  }
+};
+
 class CountingTee final : public LayerSink {
  public:
   CountingTee(LayerSink& writer, std::vector<LayerSink*> more_sinks)
@@ -20,12 +33,12 @@ class CountingTee final : public LayerSink {
 
   // Inline: they run for every feature, and most runs have no more sinks.
   void AddPoint(const PointFeature& point) override {
-    ++points_;
+    ++counts_.points;
     writer_.AddPoint(point);
     for (LayerSink* sink : more_sinks_) sink->AddPoint(point);
   }
   void AddLot(const LotFeature& lot) override {
-    ++(lot.shape == LotShape::kClosedRing ? polygons_ : polylines_);
+    ++(lot.shape == LotShape::kClosedRing ? counts_.polygons : counts_.polylines);
     writer_.AddLot(lot);
     for (LayerSink* sink : more_sinks_) sink->AddLot(lot);
   }
@@ -34,18 +47,13 @@ class CountingTee final : public LayerSink {
     for (LayerSink* sink : more_sinks_) sink->EndPoints();
   }
 
-  // Appends the three counts and "終了" to the log.
-  void ReportCounts(ProgressLog& log) const {
-    log.Append(MessageText(Message::kPolygonCount, {polygons_}));
-    log.Append(MessageText(Message::kPolylineCount, {polylines_}));
-    log.Append(MessageText(Message::kPointCount, {points_}));
-    log.Append(MessageText(Message::kFinished));
-  }
+  // The features counted so far, which outlive the tee.
+  FeatureCounts Counts() const { return counts_; }
 
  private:
   LayerSink& writer_;
   const std::vector<LayerSink*> more_sinks_;
-  int64_t polygons_ = 0, polylines_ = 0, points_ = 0;
+  FeatureCounts counts_;
 };
 
 }  // namespace vastrel

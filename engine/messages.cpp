@@ -278,6 +278,25 @@ std::string_view TextOf(Message message) {
       return "expected two names, INPUT and OUTPUT, not {}";
     case Message::kOutputIsStandardOutput:
       return "OUTPUT cannot be '-': the layers are files";
+    case Message::kBatchWithoutInput:
+      return "--output-folder needs at least one INPUT file";
+    case Message::kBatchStandardInput:
+      return "INPUT cannot be '-' with --output-folder: each output is named after its input";
+    case Message::kBatchOutputClash:
+      return "'{}' and '{}' would write the same layers in the output folder";
+
+    case Message::kBatchInputFolderUnread:
+      return "フォルダ {} の中を読めません: {}";
+    case Message::kBatchSummary:
+      return "{} 件: {} 件変換、{} 件エラー";
+    case Message::kBatchSummaryFailed:
+      return "{} 件: {} 件変換、{} 件エラー ({})";
+    case Message::kBatchInterrupted:
+      return "中断しました: {} 件中 {} 件変換 ({})";
+    case Message::kBatchNoneConverted:
+      return "なし";
+    case Message::kBatchProgress:
+      return "{} / {} 件";
 
     case Message::kZoneOption:
       return "ZONE は 1 から 19 の系の番号です: '{}' ではありません";

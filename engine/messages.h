@@ -164,6 +164,17 @@ enum class Message {
   kDatumWithoutZone,
   kNameCount,
   kOutputIsStandardOutput,
+  kBatchWithoutInput,
+  kBatchStandardInput,
+  kBatchOutputClash,
+
+  // vastrel-convert's batch.
+  kBatchInputFolderUnread,
+  kBatchSummary,
+  kBatchSummaryFailed,
+  kBatchInterrupted,
+  kBatchNoneConverted,
+  kBatchProgress,
 
   // The GDAL driver's.
   kZoneOption,

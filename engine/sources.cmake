@@ -3,6 +3,7 @@
 # files of the platform's own list include a system's headers; the rest is
 # the same on Linux and Windows.
 set(vastrel_engine_sources
+  batch_run.cpp
   conversion_run.cpp
   failures.cpp
   input_check.cpp

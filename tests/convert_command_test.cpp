@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -386,6 +387,129 @@ TEST(ConvertCommand, InterruptedRunLeavesTheFolderAsItWas) {
             std::string::npos)
       << limited.err;
   EXPECT_EQ(testing::ListFiles(folder.Root()), std::vector<std::string>{"in.sim"});
+}
+
+// -d FOLDER INPUT...: each input's block in order, the summary, the exit
+// status, and the files written.
+TEST(ConvertCommand, ConvertsABatchIntoAFolder) {
+  const std::string log = "画地面数:1\n画地線数:0\n座標データ数:3\n終了\n";
+  struct Case {
+    const char* label;
+    const char* arguments;
+    int exit_code;
+    std::string out;
+    std::string err;
+    std::vector<std::string> written;  // the base names in out/
+  };
+  const Case cases[] = {
+      {"all good",
+       "-d out in/a.sim in/b.SIM",
+       0,
+       "in/a.sim\n" + log + "in/b.SIM\n" + log + "2 件: 2 件変換、0 件エラー\n",
+       "",
+       {"a", "b"}},
+      {"one bad among good ones",
+       "--output-folder out in/a.sim in/bad.sim in/b.SIM",
+       1,
+       "in/a.sim\n" + log + "in/bad.sim\nin/b.SIM\n" + log +
+           "3 件: 2 件変換、1 件エラー (in/bad.sim)\n",
+       "in/bad.sim: 1 行目 A01 の点番号: 'x' は整数ではありません\n",
+       {"a", "b"}},
+      {"a folder as input",
+       "in -d=out",
+       1,
+       "in/a.sim\n" + log + "in/b.SIM\n" + log + "in/bad.sim\n" +
+           "3 件: 2 件変換、1 件エラー (in/bad.sim)\n",
+       "in/bad.sim: 1 行目 A01 の点番号: 'x' は整数ではありません\n",
+       {"a", "b"}},
+      {"a name clash",
+       "-d out in/a.sim in/b.SIM other/A.sim",
+       2,
+       "",
+       "vastrel-convert: 'in/a.sim' and 'other/A.sim' would write the same layers in the "
+       "output folder\n"
+       "Usage: vastrel-convert [OPTION]... INPUT OUTPUT\n"
+       "Try 'vastrel-convert --help' for more information.\n",
+       {}},
+      {"an output folder that is not there",
+       "-d gone in/a.sim in/b.SIM",
+       1,
+       "in/a.sim\nin/b.SIM\n2 件: 0 件変換、2 件エラー (in/a.sim, in/b.SIM)\n",
+       "in/a.sim: 出力先のフォルダ gone がありません\n"
+       "in/b.SIM: 出力先のフォルダ gone がありません\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    for (const char* name : {"in", "in/sub", "other", "out"}) {
+      std::filesystem::create_directory(folder.Path(name));
+    }
+    for (const char* name : {"in/a.sim", "in/b.SIM", "in/sub/c.sim", "other/A.sim"}) {
+      testing::WriteBytes(folder.Path(name), kSurvey);
+    }
+    testing::WriteBytes(folder.Path("in/bad.sim"), "A01,x,P,1,2,3\r\n");
+    testing::WriteBytes(folder.Path("in/notes.txt"), kSurvey);
+    const CommandResult result = RunConvert(folder, c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> expected;
+    for (const std::string& base : c.written) {
+      for (const std::string& name : testing::OutputFileNames(base)) expected.push_back(name);
+    }
+    std::ranges::sort(expected);
+    EXPECT_EQ(testing::ListFiles(folder.Path("out")), expected);
+  }
+}
+
+// An interruption during the second group keeps the first and tells which
+// files it holds.
+TEST(ConvertCommand, AnInterruptedBatchKeepsTheGroupsCommitted) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path("in"));
+  std::filesystem::create_directory(folder.Path("out"));
+  std::string converted;
+  for (int n = 0; n < 64; ++n) {
+    const std::string name = "in/a" + std::to_string(100 + n) + ".sim";
+    testing::WriteBytes(folder.Path(name), kSurvey);
+    converted += (n == 0 ? "" : ", ") + name;
+  }
+  // The 65th file, a pipe that no one writes to, holds the batch in its
+  // second group.
+  ASSERT_EQ(mkfifo(folder.Path("in/z.sim").c_str(), 0600), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, folder.Path("log").c_str(), O_WRONLY | O_CREAT,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, folder.Path("errors").c_str(), O_WRONLY | O_CREAT,
+                                   0600);
+  const std::string out = folder.Path("out");
+  const std::string in = folder.Path("in");
+  const char* argv[] = {VASTREL_CONVERT_BINARY, "-d", out.c_str(), in.c_str(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, VASTREL_CONVERT_BINARY, &actions, nullptr,
+                        const_cast<char* const*>(argv), environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string last_block = in + "/a163.sim\n画地面数:1\n画地線数:0\n座標データ数:3\n終了\n";
+  int status = 0;
+  while (testing::ReadBytes(folder.Path("log")).find(last_block) == std::string::npos &&
+         waitpid(child, &status, WNOHANG) == 0) {
+    usleep(1000);
+  }
+  kill(child, SIGINT);
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  std::string named = converted;
+  for (size_t at = 0; (at = named.find("in/", at)) != std::string::npos; at += in.size() + 1) {
+    named.replace(at, 3, in + "/");
+  }
+  EXPECT_EQ(testing::ReadBytes(folder.Path("errors")),
+            "中断しました: 65 件中 64 件変換 (" + named + ")\n");
+  const std::vector<std::string> files = testing::ListFiles(out);
+  EXPECT_EQ(files.size(), 64u * 12u) << ::testing::PrintToString(files);
+  for (const std::string& name : files) EXPECT_TRUE(name.starts_with("a")) << name;
 }
 
 // Standard input is read from its own descriptor: a socket works, and a file

@@ -4,6 +4,11 @@
 
 namespace vastrel {
 
+int Env::SyncFileSystem(const std::string&) {
+  errno = ENOTSUP;
+  return -1;
+}
+
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path, bool follow_links) {
   const std::unique_ptr<File> file = env.OpenToRead(path, follow_links);
   if (file == nullptr) return std::nullopt;

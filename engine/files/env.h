@@ -140,6 +140,12 @@ class Env {
                                        std::vector<std::string>* names) = 0;
   // Puts the names of `folder` on the disk, as they stand now.
   [[nodiscard]] virtual int SyncFolder(const std::string& folder) = 0;
+  // Writes everything of the file system that holds `folder` to the disk,
+  // files and names, in one go (syncfs on Linux): what a batch's group does
+  // in place of a sync of each file. -1 and ENOTSUP where there is none to
+  // be had (Windows, and any Env that does not pass it on): the caller
+  // then syncs each file.
+  [[nodiscard]] virtual int SyncFileSystem(const std::string& folder);
   // Locks `folder` against every other holder of its lock, in this program
   // or another, waiting while another holds it if `wait`; otherwise
   // EWOULDBLOCK then. ENOLCK when the folder's file system has no locks.

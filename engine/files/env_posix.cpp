@@ -16,6 +16,20 @@
 namespace vastrel {
 namespace {
 
+// Opens `folder` and calls `sync` (fsync, syncfs) on it: 0, or -1 with the
+// errno of the step that failed.
+int SyncThrough(const std::string& folder, int (*sync)(int fd)) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (sync(fd) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  return ::close(fd);
+}
+
 FileStatus StatusOf(const struct stat& status) {
   FileStatus result;
   switch (status.st_mode & S_IFMT) {
@@ -157,17 +171,9 @@ class PosixEnv final : public Env {
     return errno == 0 ? 0 : -1;
   }
 
-  int SyncFolder(const std::string& folder) override {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fsync(fd) != 0) {
-      const int error = errno;
-      ::close(fd);
-      errno = error;
-      return -1;
-    }
-    return ::close(fd);
-  }
+  int SyncFolder(const std::string& folder) override { return SyncThrough(folder, ::fsync); }
+
+  int SyncFileSystem(const std::string& folder) override { return SyncThrough(folder, ::syncfs); }
 
   // The lock lives on the folder itself and leaves no file behind.
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) override {

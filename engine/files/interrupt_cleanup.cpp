@@ -12,6 +12,11 @@ std::atomic<CleanupEntry*> listed{nullptr};
 // Set once a removal has begun; the program ends when it is done.
 std::atomic<bool> removing{false};
 
+// Two notes by turns: the handler reads the one in force while the next is
+// written.
+std::string notes[2];
+std::atomic<int> note_in_force{-1};
+
 static_assert(std::atomic<CleanupEntry*>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -41,6 +46,13 @@ void RemoveListedFiles() {
   for (CleanupEntry* entry = listed.load(); entry != nullptr; entry = entry->next_.load()) {
     CleanupEntry::RemoveFile(entry->path_);
   }
+  if (const int note = note_in_force.load(); note >= 0) WriteInterruptNote(notes[note]);
+}
+
+void SetInterruptNote(std::string note) {
+  const int next = note_in_force.load() == 0 ? 1 : 0;
+  notes[next] = std::move(note);
+  note_in_force.store(next);
 }
 
 }  // namespace vastrel

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 
 namespace vastrel {
 
@@ -56,6 +57,16 @@ void RemoveListedFiles();
 
 // Installs the handlers described above.
 void InstallInterruptCleanup();
+
+// The text an interruption writes to the standard error once it has removed
+// the listed files, before the program ends: what the program had done by
+// then (UTF-8, its line end included). Each call replaces the one before;
+// call it from the converting thread.
+void SetInterruptNote(std::string note);
+
+// Writes `text` to the standard error at once: async-signal-safe on Linux;
+// on Windows a console gets it as UTF-16, anything else its bytes.
+void WriteInterruptNote(std::string_view text);
 
 // The interruption that InterruptHold::Defer() took last, or 0; clears it:
 // a signal's number on Linux, a console event on Windows, which

@@ -36,6 +36,14 @@ void OnInterrupt(int signal_number) {
 
 void CleanupEntry::RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
+void WriteInterruptNote(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
 void InstallInterruptCleanup() {
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;

@@ -63,6 +63,21 @@ void CleanupEntry::RemoveFile(const std::string& path) {
   DeleteFileW(wide.c_str());
 }
 
+void WriteInterruptNote(std::string_view text) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(error, &mode) == 0) {
+    WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
 void InstallInterruptCleanup() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 InterruptHold::InterruptHold() {

@@ -194,6 +194,25 @@ void ReplacementSet::JoinSyncAhead() {
   if (sync_ahead_.joinable()) sync_ahead_.join();
 }
 
+uint64_t ReplacementSet::Absorb(ReplacementSet&& other) {
+  // The entries keep their places in memory, which the other set's sync
+  // thread uses: it ends first.
+  other.JoinSyncAhead();
+  // A set of one file's sets syncs as that file's would.
+  if (!entries_.empty()) absorbed_ = true;
+  uint64_t size = 0;
+  for (std::unique_ptr<Entry>& entry : other.entries_) {
+    FileStatus status;
+    const bool sync_failed = entry->synced_ahead && entry->sync_ahead_error != 0;
+    if (entry->file != nullptr && !sync_failed && entry->file->Status(&status) == 0) {
+      size += status.size;
+    }
+    entries_.push_back(std::move(entry));
+  }
+  other.entries_.clear();
+  return size;
+}
+
 void ReplacementSet::Commit() {
   if (entries_.empty()) return;
   // Until the commit record is written, an interrupting signal ends the run
@@ -202,8 +221,9 @@ void ReplacementSet::Commit() {
   // The new contents reach the disk before any name points at them.
   for (const std::unique_ptr<Entry>& entry : entries_) {
     entry->aside = TemporaryName(entry->final_path);
-    if (entry->wish == Entry::Wish::kReplace) Prepare(*entry);
+    if (entry->wish == Entry::Wish::kReplace) Prepare(*entry, !absorbed_);
   }
+  if (absorbed_) SyncAtOnce();
   // From the record on, the commit goes to its end: a signal that arrives
   // now is told once the set is in place, or, if the commit fails and is
   // undone, delivered then. One file needs no record: its one rename is
@@ -283,7 +303,7 @@ std::vector<CommitStep> ReplacementSet::Steps() const {
   return steps;
 }
 
-void ReplacementSet::Prepare(Entry& entry) {
+void ReplacementSet::Prepare(Entry& entry, bool sync) {
   if (entry.synced_ahead && entry.sync_ahead_error != 0) {
     throw FileError(entry.final_path, Message::kCannotWrite, entry.sync_ahead_error);
   }
@@ -297,12 +317,21 @@ void ReplacementSet::Prepare(Entry& entry) {
   } else if (old_file.IsRegular() && file.TakePermissionsOf(old_file) != 0) {
     throw FileError(entry.final_path, Message::kCannotReplace, errno);
   }
-  if (!entry.synced_ahead && file.Sync() != 0) {
+  if (sync && !entry.synced_ahead && file.Sync() != 0) {
     throw FileError(entry.final_path, Message::kCannotWrite, errno);
   }
   FileStatus status;
   if (file.Status(&status) != 0) throw FileError(entry.final_path, Message::kCannotWrite, errno);
   entry.size = status.size;
+}
+
+void ReplacementSet::SyncAtOnce() {
+  if (env_.SyncFileSystem(FolderOf(entries_.front()->final_path)) == 0) return;
+  // Each file then, which names the one that fails.
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->wish != Entry::Wish::kReplace || entry->synced_ahead) continue;
+    if (entry->file->Sync() != 0) throw FileError(entry->final_path, Message::kCannotWrite, errno);
+  }
 }
 
 void ReplacementSet::SyncFolders() const {

@@ -70,6 +70,15 @@ class ReplacementSet {
   // at most, and write nothing more to those temporaries.
   void SyncAhead(const std::vector<std::string>& final_paths);
 
+  // Takes over every entry of `other`, whose writing is complete, so that
+  // this set's commit puts them in place with its own; `other` is left
+  // empty. A set that holds the entries of several sets syncs its
+  // temporaries in one go where the Env can (Env::SyncFileSystem), else
+  // each as a set does. No final name may be in both
+  // sets, and both sets' names must be in one folder. Gives the bytes written to the temporaries
+  // taken over (but for one whose sync ahead failed, which fails the commit).
+  uint64_t Absorb(ReplacementSet&& other);
+
   // Puts the set in place, all of it or, raising EInOutError, none of it.
   // Call it once, with every temporary written.
   void Commit();
@@ -78,7 +87,8 @@ class ReplacementSet {
   struct Entry;
   void JoinSyncAhead();
   std::vector<CommitStep> Steps() const;
-  void Prepare(Entry& entry);
+  void Prepare(Entry& entry, bool sync);
+  void SyncAtOnce();
   void SyncFolders() const;
   void Apply(Entry& entry);
   bool HoldsTemporary(const Entry& entry) const;
@@ -90,6 +100,7 @@ class ReplacementSet {
   Env& env_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::thread sync_ahead_;
+  bool absorbed_ = false;
 };
 
 // Removes what runs that were killed (SIGKILL, a power cut) left in
