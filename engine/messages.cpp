@@ -287,8 +287,6 @@ std::string_view TextOf(Message message) {
 
     case Message::kBatchInputFolderUnread:
       return "フォルダ {} の中を読めません: {}";
-    case Message::kBatchSummary:
-      return "{} 件: {} 件変換、{} 件エラー";
     case Message::kBatchSummaryFailed:
       return "{} 件: {} 件変換、{} 件エラー ({})";
     case Message::kBatchInterrupted:

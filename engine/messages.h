@@ -170,7 +170,6 @@ enum class Message {
 
   // vastrel-convert's batch.
   kBatchInputFolderUnread,
-  kBatchSummary,
   kBatchSummaryFailed,
   kBatchInterrupted,
   kBatchNoneConverted,

@@ -137,8 +137,8 @@ std::vector<std::string> InputFilesOf(Env& env, const std::vector<std::string>& 
 // What the progress of a batch does in the form's log and settings.
 class FormBatchProgress final : public BatchProgress {
  public:
-  FormBatchProgress(const std::vector<BatchFile>& files, std::function<bool()> stop_requested,
-                    std::function<void(const BatchFile&)> starting, ProgressLog& log)
+  FormBatchProgress(const std::vector<FileToConvert>& files, std::function<bool()> stop_requested,
+                    std::function<void(const FileToConvert&)> starting, ProgressLog& log)
       : files_(files),
         stop_requested_(std::move(stop_requested)),
         starting_(std::move(starting)),
@@ -155,9 +155,9 @@ class FormBatchProgress final : public BatchProgress {
   size_t FailedCount() const { return failed_; }
 
  private:
-  const std::vector<BatchFile>& files_;
+  const std::vector<FileToConvert>& files_;
   std::function<bool()> stop_requested_;
-  std::function<void(const BatchFile&)> starting_;
+  std::function<void(const FileToConvert&)> starting_;
   ProgressLog& log_;
   size_t converted_ = 0;
   size_t failed_ = 0;
@@ -433,7 +433,7 @@ void ConversionForm::Convert() {
 void ConversionForm::ConvertBatch() {
   Handle([this] {
     if (output_.empty()) throw Failure(MessageText(Message::kEmptyOutputFolder));
-    std::vector<BatchFile> files;
+    std::vector<FileToConvert> files;
     for (const std::string& input : batch_inputs_) {
       files.push_back({input, InFolder(output_, FileNameOf(ChangeExtension(input, ".shp")))});
     }
@@ -444,7 +444,7 @@ void ConversionForm::ConvertBatch() {
     ShownWarnings warnings(log);
     FormBatchProgress progress(
         files, [this] { return stop_requested_ || close_requested_during_run_; },
-        [&](const BatchFile& file) {
+        [&](const FileToConvert& file) {
           LogRunStart(file.input, file.output);
           SaveSettings(settings_path_(), {file.input, file.output, epsg_code, encoding}, env_);
         },
@@ -518,10 +518,10 @@ bool ConversionForm::MayWriteOutput() const {
   return dialogs_.Ask(MessageText(Message::kAskOverwrite, {ReadableName(output_)}));
 }
 
-bool ConversionForm::MayWriteBatch(const std::vector<BatchFile>& files) const {
+bool ConversionForm::MayWriteBatch(const std::vector<FileToConvert>& files) const {
   const StoredSettings last = LoadSettings(settings_path_(), env_);
   std::vector<std::string> replaced;
-  for (const BatchFile& file : files) {
+  for (const FileToConvert& file : files) {
     const bool made_last = last.input == file.input && last.output == file.output;
     if (!made_last && AnyLayerExists(env_, file.output)) replaced.push_back(file.output);
   }

@@ -34,7 +34,7 @@
 #include "engine/files/env.h"
 #include "engine/progress.h"
 #include "engine/text/text_encoding.h"
-#include "ui/core/batch_run.h"
+#include "ui/core/convert_in_turn.h"
 
 namespace vastrel {
 
@@ -192,7 +192,7 @@ class ConversionForm {
   std::optional<int> ChosenCoordinateSystem() const;
   std::optional<TextEncoding> ChosenEncoding() const;
   bool MayWriteOutput() const;
-  bool MayWriteBatch(const std::vector<BatchFile>& files) const;
+  bool MayWriteBatch(const std::vector<FileToConvert>& files) const;
   void LogRunStart(const std::string& input, const std::string& output);
   void ConvertBatch();
 

@@ -23,7 +23,7 @@
 
 namespace vastrel {
 
-struct BatchFile {
+struct FileToConvert {
   std::string input;
   std::string output;  // the shapefile's name, "FOLDER/site.shp"
 };
@@ -42,7 +42,7 @@ class BatchProgress {
 // Converts `files` in turn as shapefiles in `epsg_code`'s system (none:
 // without .prj); returns how many files the batch reached before a stop
 // (all of them without one).
-size_t ConvertEach(const std::vector<BatchFile>& files, std::optional<int> epsg_code,
+size_t ConvertEach(const std::vector<FileToConvert>& files, std::optional<int> epsg_code,
                    const ConversionHost& host, const ConversionOptions& options,
                    BatchProgress& progress);
 

@@ -1,4 +1,4 @@
-#include "ui/core/batch_run.h"
+#include "ui/core/convert_in_turn.h"
 
 #include "engine/conversion_run.h"
 #include "engine/files/interrupt_cleanup.h"
@@ -6,7 +6,7 @@
 
 namespace vastrel {
 
-size_t ConvertEach(const std::vector<BatchFile>& files, std::optional<int> epsg_code,
+size_t ConvertEach(const std::vector<FileToConvert>& files, std::optional<int> epsg_code,
                    const ConversionHost& host, const ConversionOptions& options,
                    BatchProgress& progress) {
   for (size_t index = 0; index < files.size(); ++index) {
