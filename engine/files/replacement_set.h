@@ -74,9 +74,10 @@ class ReplacementSet {
   // this set's commit puts them in place with its own; `other` is left
   // empty. A set that holds the entries of several sets syncs its
   // temporaries in one go where the Env can (Env::SyncFileSystem), else
-  // each as a set does. No final name may be in both
-  // sets, and both sets' names must be in one folder. Gives the bytes written to the temporaries
-  // taken over (but for one whose sync ahead failed, which fails the commit).
+  // each as a set does. No final name may be in both sets, and both sets'
+  // names must be in one folder. Gives the bytes written to the temporaries
+  // taken over (but for one whose sync ahead failed, which fails the
+  // commit).
   uint64_t Absorb(ReplacementSet&& other);
 
   // Puts the set in place, all of it or, raising EInOutError, none of it.
