@@ -107,13 +107,21 @@ struct GroupMember {
 
 class Batch {
  public:
-  Batch(std::vector<BatchFile> files, const ConversionOptions& options, const BatchFileDone& done)
-      : files_(std::move(files)), options_(options), env_(options.env), done_(done) {}
+  Batch(std::vector<BatchFile> files, const ConversionOptions& options, const BatchFileDone& done,
+        const BatchFileStarting& starting, const BatchStopRequested& stop_requested)
+      : files_(std::move(files)),
+        options_(options),
+        env_(options.env),
+        done_(done),
+        starting_(starting),
+        stop_requested_(stop_requested) {}
 
   void Run() {
     for (size_t index = 0; index < files_.size(); ++index) {
+      if (stop_requested_ && stop_requested_()) break;
       GroupMember member{.index = index};
       try {
+        if (starting_) starting_(index);
         Convert(files_[index], member);
       } catch (const std::exception&) {
         member.failure = std::current_exception();
@@ -210,6 +218,8 @@ class Batch {
   const ConversionOptions& options_;
   Env& env_;
   const BatchFileDone& done_;
+  const BatchFileStarting& starting_;
+  const BatchStopRequested& stop_requested_;
   std::vector<std::pair<std::string, std::unique_ptr<OutputFolderLock>>> locks_;
   std::optional<ReplacementSet> group_;
   std::string group_folder_;
@@ -223,9 +233,10 @@ class Batch {
 bool ConversionRunning() { return program_wide_run_under_way; }
 
 void RunBatch(std::vector<BatchFile> files, const ConversionOptions& options,
-              const BatchFileDone& done) {
+              const BatchFileDone& done, const BatchFileStarting& starting,
+              const BatchStopRequested& stop_requested) {
   RunMark mark;
-  Batch(std::move(files), options, done).Run();
+  Batch(std::move(files), options, done, starting, stop_requested).Run();
 }
 
 void RunConversion(const std::string& input_name, ConversionOutput output,

@@ -45,14 +45,24 @@ struct BatchFile {
 // by then, as RunConversion puts them.
 using BatchFileDone = std::function<void(size_t index, std::exception_ptr failure)>;
 
+// Told as the file `index` starts, before its names are checked or its
+// input opened; a failure it raises fails that file.
+using BatchFileStarting = std::function<void(size_t index)>;
+
+// Asked before each file: true ends the batch before it. The group under
+// way is committed and its files told; the files not begun are never told.
+using BatchStopRequested = std::function<bool()>;
+
 inline constexpr size_t kGroupFiles = 64;
 inline constexpr uint64_t kGroupBytes = uint64_t{256} << 20;
 
 // Converts every file of `files` with the settings of `options` (the
-// standard input only for a batch of one). Raises a Failure only when
-// another run is under way; every other failure is a file's, told through
-// `done`.
+// standard input only for a batch of one), telling `starting` (when given)
+// of each file and asking `stop_requested` (when given) before it. Raises
+// a Failure only when another run is under way; every other failure is a
+// file's, told through `done`. The callbacks must outlive the call.
 void RunBatch(std::vector<BatchFile> files, const ConversionOptions& options,
-              const BatchFileDone& done);
+              const BatchFileDone& done, const BatchFileStarting& starting = {},
+              const BatchStopRequested& stop_requested = {});
 
 }  // namespace vastrel

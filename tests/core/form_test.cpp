@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -854,9 +855,10 @@ TEST_F(FormTest, CloseDuringARunThatFailsShowsTheErrorFirst) {
   EXPECT_EQ(started.view.closes, 1);
 }
 
-// Three chosen files, one of which fails: each is converted into the
-// folder in turn, its lines in the log; the failure stops only its own file
-// and one box sums up.
+// Three chosen files, one of which fails: they are converted into the
+// folder as one batch, each file's start lines as it starts and its block
+// (its name, then its counts or its error) once the group is committed; the
+// failure stops only its own file and one box sums up.
 TEST_F(FormTest, BatchConvertsEachFileIntoTheFolderAndSumsUp) {
   const std::string a = "/data/a.sim", b = "/data/b.sim", c = "/data/c.sim";
   Write(a, kOnePoint);
@@ -878,15 +880,23 @@ TEST_F(FormTest, BatchConvertsEachFileIntoTheFolderAndSumsUp) {
 
   EXPECT_EQ(stop_enabled_during_run, true);
   EXPECT_FALSE(started.view.stop_enabled);
+  const Lines counts_of_a = {"画地面数:0", "画地線数:0", "座標データ数:1", "終了"};
   const Lines& log = started.view.log;
-  ASSERT_GE(log.size(), 10u);
-  EXPECT_EQ(Lines(log.begin(), log.begin() + 9),
-            Joined(Joined(Joined({"開始"}, RunStart(a, "/delivered/a.shp")),
-                          {"画地面数:0", "画地線数:0", "座標データ数:1", "終了"}),
-                   {"開始: " + b}));
-  EXPECT_NE(std::ranges::find(log, "エラー: 1 行目 A01 の点番号: 'x' は整数ではありません."),
-            log.end());
-  EXPECT_NE(std::ranges::find(log, "開始: " + c), log.end());
+  const Lines starts = Joined(
+      Joined(Joined({"開始"}, RunStart(a, "/delivered/a.shp")), RunStart(b, "/delivered/b.shp")),
+      RunStart(c, "/delivered/c.shp"));
+  const Lines blocks_of_a_and_b = Joined(
+      Joined({a}, counts_of_a), {b, "エラー: 1 行目 A01 の点番号: 'x' は整数ではありません."});
+  ASSERT_GE(log.size(), starts.size() + blocks_of_a_and_b.size() + 3);
+  EXPECT_EQ(Lines(log.begin(), log.begin() + starts.size()), starts);
+  EXPECT_EQ(
+      Lines(log.begin() + starts.size(), log.begin() + starts.size() + blocks_of_a_and_b.size()),
+      blocks_of_a_and_b);
+  // c's block: its name, its warning, its counts.
+  const Lines block_of_c(log.begin() + starts.size() + blocks_of_a_and_b.size(), log.end() - 1);
+  ASSERT_EQ(block_of_c.size(), 6u);
+  EXPECT_EQ(block_of_c.front(), c);
+  EXPECT_EQ(block_of_c.back(), "終了");
   EXPECT_EQ(log.back(), "3 件: 2 件変換、1 件エラー");
   EXPECT_EQ(dialogs_.errors, Lines({"3 件: 2 件変換、1 件エラー\n警告 1 件 (ログを参照)"}));
   EXPECT_TRUE(dialogs_.notices.empty());
@@ -903,7 +913,36 @@ TEST_F(FormTest, BatchConvertsEachFileIntoTheFolderAndSumsUp) {
   EXPECT_EQ(saved.output, "/delivered/c.shp");
 }
 
-// 中止, or a close, during the first file: the batch ends after it.
+// The files' memory, counting the commit records written in each folder.
+class CountingCommitRecords final : public EnvWrapper {
+ public:
+  explicit CountingCommitRecords(Env& target) : EnvWrapper(target) {}
+  std::unique_ptr<File> CreateOrEmpty(const std::string& path) override {
+    const size_t slash = path.rfind('/');
+    if (path.compare(slash + 1, std::string::npos, ".vastrel-commit") == 0) {
+      ++records[path.substr(0, slash)];
+    }
+    return EnvWrapper::CreateOrEmpty(path);
+  }
+  std::map<std::string, int> records;
+};
+
+// A batch pays for its durable commit once a group: three files into one
+// folder, one commit record for them all.
+TEST_F(FormTest, ABatchCommitsItsFilesTogether) {
+  const Lines inputs = {"/data/a.sim", "/data/b.sim", "/data/c.sim"};
+  for (const std::string& input : inputs) Write(input, kOnePoint);
+  CountingCommitRecords env(files_);
+  Window window(dialogs_, pump_, env, busy_);
+  window.form.TakeInputFiles(inputs);
+  window.form.Convert();
+  EXPECT_EQ(dialogs_.notices, Lines({"3 件: 3 件変換、0 件エラー"}));
+  EXPECT_EQ(OutputFiles(), Joined(Joined(LayerFiles("a"), LayerFiles("b")), LayerFiles("c")));
+  EXPECT_EQ(env.records, (std::map<std::string, int>{{"/data", 1}}));
+}
+
+// 中止, or a close, during the first file: the batch ends after it, whose
+// block follows its start lines.
 TEST_F(FormTest, StopAndCloseDuringABatchEndItAfterTheFileUnderWay) {
   struct Case {
     bool close;
@@ -934,7 +973,11 @@ TEST_F(FormTest, StopAndCloseDuringABatchEndItAfterTheFileUnderWay) {
     started.form.Convert();
     EXPECT_EQ(dialogs_.notices, c.notices);
     EXPECT_EQ(started.view.closes, c.closes);
-    EXPECT_EQ(started.view.log.back(), "3 件: 1 件変換、0 件エラー、2 件中止");
+    Lines log = Joined({"開始"}, RunStart("/data/a.sim", "/data/a.shp"));
+    if (c.close) log.push_back("変換の終了を待っています…");
+    log = Joined(log, {"/data/a.sim", "画地面数:0", "画地線数:0", "座標データ数:1", "終了",
+                       "3 件: 1 件変換、0 件エラー、2 件中止"});
+    EXPECT_EQ(started.view.log, log);
     EXPECT_EQ(OutputFiles(), LayerFiles("a"));
   }
   EXPECT_TRUE(dialogs_.questions.empty());

@@ -134,28 +134,67 @@ std::vector<std::string> InputFilesOf(Env& env, const std::vector<std::string>& 
   return files;
 }
 
-// What the progress of a batch does in the form's log and settings.
+// A batch file's log and warnings, held until its group is done.
+struct HeldFileLog {
+  class Lines final : public ProgressLog {
+   public:
+    void Append(const std::string& line) override { held.push_back(line); }
+    std::vector<std::string> held;
+  };
+  HeldFileLog() = default;
+  HeldFileLog(const HeldFileLog&) = delete;
+  HeldFileLog& operator=(const HeldFileLog&) = delete;
+
+  Lines log;
+  ShownWarnings warnings{log};
+};
+
+// What the progress of a batch does in the form's log and settings: each
+// file's start lines as it starts; once its group is done, its block (its
+// name, then its held lines, and "エラー: " when it failed).
 class FormBatchProgress final : public BatchProgress {
  public:
   FormBatchProgress(const std::vector<FileToConvert>& files, std::function<bool()> stop_requested,
                     std::function<void(const FileToConvert&)> starting, ProgressLog& log)
       : files_(files),
+        held_(files.size()),
         stop_requested_(std::move(stop_requested)),
         starting_(std::move(starting)),
         log_(log) {}
 
+  // One host a file, which holds its lines until its block is told.
+  std::vector<ConversionHost> Hosts(EventPump& pump) {
+    std::vector<ConversionHost> hosts;
+    for (HeldFileLog& held : held_) hosts.push_back({held.log, held.warnings, pump});
+    return hosts;
+  }
   bool StopRequested() override { return stop_requested_(); }
   void Starting(size_t index) override { starting_(files_[index]); }
-  void Converted(size_t) override { ++converted_; }
-  void Failed(size_t, const std::exception& error) override {
+  void Converted(size_t index) override {
+    ++converted_;
+    TellBlock(index);
+  }
+  void Failed(size_t index, const std::exception& error) override {
     ++failed_;
+    TellBlock(index);
     log_.Append(MessageText(Message::kLogError, {ErrorBoxText(error.what())}));
   }
   size_t ConvertedCount() const { return converted_; }
   size_t FailedCount() const { return failed_; }
+  size_t WarningCount() const {
+    size_t count = 0;
+    for (const HeldFileLog& held : held_) count += held.warnings.Count();
+    return count;
+  }
 
  private:
+  void TellBlock(size_t index) {
+    log_.Append(ReadableName(files_[index].input));
+    for (const std::string& line : held_[index].log.held) log_.Append(line);
+  }
+
   const std::vector<FileToConvert>& files_;
+  std::vector<HeldFileLog> held_;
   std::function<bool()> stop_requested_;
   std::function<void(const FileToConvert&)> starting_;
   ProgressLog& log_;
@@ -441,7 +480,6 @@ void ConversionForm::ConvertBatch() {
     const std::optional<int> epsg_code = ChosenCoordinateSystem();
     const std::optional<TextEncoding> encoding = ChosenEncoding();
     ViewLog log(view_);
-    ShownWarnings warnings(log);
     FormBatchProgress progress(
         files, [this] { return stop_requested_ || close_requested_during_run_; },
         [&](const FileToConvert& file) {
@@ -454,7 +492,7 @@ void ConversionForm::ConvertBatch() {
     {
       const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
       const ViewStateWhileAlive stoppable(view_, &FormView::EnableStop);
-      reached = ConvertEach(files, epsg_code, {log, warnings, pump_},
+      reached = ConvertEach(files, epsg_code, progress.Hosts(pump_),
                             {.env = env_, .encoding = encoding}, progress);
     }
     std::string summary = MessageText(
@@ -463,7 +501,9 @@ void ConversionForm::ConvertBatch() {
       summary += MessageText(Message::kBatchStopped, {files.size() - reached});
     }
     log.Append(summary);
-    if (warnings.Count() > 0) summary += MessageText(Message::kBatchWarnings, {warnings.Count()});
+    if (const size_t warnings = progress.WarningCount(); warnings > 0) {
+      summary += MessageText(Message::kBatchWarnings, {warnings});
+    }
     if (progress.FailedCount() > 0) {
       dialogs_.ShowError(summary);
     } else if (!close_requested_during_run_) {

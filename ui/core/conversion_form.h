@@ -161,11 +161,13 @@ class ConversionForm {
   //
   // A batch asks once before replacing layers that the last conversion did
   // not make (naming the first, "ほか N 件" for the others), then converts
-  // each file as a run above converts it, its lines in the log, its
-  // settings saved before it (so the settings file keeps the last file
-  // begun and its output), a failure in the log alone; 中止 is enabled
-  // meanwhile. One box sums up at the end: "N 件: M 件変換、K 件エラー",
-  // "、S 件中止" after a stop, "\n警告 W 件 (ログを参照)" after warnings; an
+  // the files as one batch (convert_in_turn.h), its settings saved as each
+  // file starts (so the settings file keeps the last file begun and its
+  // output); 中止 is enabled meanwhile. Each file's start lines go to the
+  // log as it starts; once its group is committed, its block: its name,
+  // then its warnings and counts as a run above logs them, or what it
+  // logged and "エラー: " (a failure in the log alone). One box sums up at the end: "N 件: M
+  // 件変換、K 件エラー", "、S 件中止" after a stop, "\n警告 W 件 (ログを参照)" after warnings; an
   // error box when a file failed, else a notice, the log's last line too.
   void Convert();
   // 中止: the batch under way stops before its next file.

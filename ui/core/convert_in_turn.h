@@ -1,15 +1,19 @@
 // The window's run of several files: each input converted into its own
-// output, in turn, with the same coordinate system and options. The one
-// place where the window hands a batch to the engine, so that the batch's
-// way through the engine can change here alone.
+// output, with the same coordinate system and options, through the
+// engine's batch (batch_run.h), whose durable commit is paid once a group
+// of files. The one place where the window hands a batch to the engine, so
+// that the batch's way through the engine can change here alone.
 //
 // Before each file, the progress may stop the batch; then it is told the
-// file's start, and its end: converted, or failed with the error the run
-// (or the start) raised. A failure fails that file only; the batch goes on
-// with the next. An interruption that a run deferred while its files were
-// put in place ends the program once that file is over
-// (RaiseDeferredInterrupt). The host, the options' Env and the progress
-// must outlive the call.
+// file's start, before the file is read. A file's end (converted, or
+// failed with the error its run or its start raised) is told once its
+// group is committed, in the files' order, its warnings and counts in its
+// host by then. A failure fails that file only; the batch goes on with the
+// next, and a failed commit of a group fails each file of it. A stop
+// commits the group under way first. An interruption that the batch
+// deferred while the last group was put in place ends the program once the
+// batch is over (RaiseDeferredInterrupt). The hosts (one a file), the
+// options' Env and the progress must outlive the call.
 #pragma once
 
 #include <cstddef>
@@ -39,11 +43,11 @@ class BatchProgress {
   virtual void Failed(size_t index, const std::exception& error) = 0;
 };
 
-// Converts `files` in turn as shapefiles in `epsg_code`'s system (none:
-// without .prj); returns how many files the batch reached before a stop
-// (all of them without one).
+// Converts `files` as shapefiles in `epsg_code`'s system (none: without
+// .prj), the file `i`'s log and warnings going to `hosts[i]`; returns how
+// many files the batch reached before a stop (all of them without one).
 size_t ConvertEach(const std::vector<FileToConvert>& files, std::optional<int> epsg_code,
-                   const ConversionHost& host, const ConversionOptions& options,
+                   const std::vector<ConversionHost>& hosts, const ConversionOptions& options,
                    BatchProgress& progress);
 
 }  // namespace vastrel
