@@ -907,10 +907,10 @@ TEST_F(FormTest, BatchConvertsEachFileIntoTheFolderAndSumsUp) {
     }
   }
   EXPECT_EQ(delivered, Joined(LayerFiles("a"), LayerFiles("c")));
-  // The settings keep the last file begun, with its output.
+  // The settings keep the batch's first file, with its output.
   const StoredSettings saved = LoadSettings(kSettings, files_);
-  EXPECT_EQ(saved.input, c);
-  EXPECT_EQ(saved.output, "/delivered/c.shp");
+  EXPECT_EQ(saved.input, a);
+  EXPECT_EQ(saved.output, "/delivered/a.shp");
 }
 
 // The files' memory, counting the commit records written in each folder.

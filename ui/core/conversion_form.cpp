@@ -479,14 +479,14 @@ void ConversionForm::ConvertBatch() {
     if (!MayWriteBatch(files)) return;
     const std::optional<int> epsg_code = ChosenCoordinateSystem();
     const std::optional<TextEncoding> encoding = ChosenEncoding();
+    // Saved once for the batch, as its first file's conversion: each save
+    // is a durable commit of its own, which a batch pays once.
+    SaveSettings(settings_path_(), {files.front().input, files.front().output, epsg_code, encoding},
+                 env_);
     ViewLog log(view_);
     FormBatchProgress progress(
         files, [this] { return stop_requested_ || close_requested_during_run_; },
-        [&](const FileToConvert& file) {
-          LogRunStart(file.input, file.output);
-          SaveSettings(settings_path_(), {file.input, file.output, epsg_code, encoding}, env_);
-        },
-        log);
+        [&](const FileToConvert& file) { LogRunStart(file.input, file.output); }, log);
     stop_requested_ = false;
     size_t reached = 0;
     {
