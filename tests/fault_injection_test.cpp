@@ -49,7 +49,8 @@ enum class Call {
   kPwrite,     // File::WriteAt
   kClose,      // File::Close, or the file's destruction without one
   kRename,     // every rename and exchange from or to the fault's file
-  kExchange,   // every exchange of two names, as on a file system without it
+  kExchange,   // every exchange of two names and rename that does not replace,
+               // as on a file system without either
   kFdatasync,  // File::Sync
   kFsync,      // Env::SyncFolder
 };
@@ -330,7 +331,7 @@ class FaultInjector final : public EnvWrapper {
   }
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (RenameFails(from, to, false)) return -1;
+    if (RenameFails(from, to, true)) return -1;
     return EnvWrapper::RenameNoReplace(from, to);
   }
 
@@ -342,9 +343,10 @@ class FaultInjector final : public EnvWrapper {
     return EnvWrapper::Remove(path);
   }
 
-  // Checks a rename or an exchange of `from` and `to`; true, with errno
-  // set, when it is the one that fails.
-  bool RenameFails(const std::string& from, const std::string& to, bool exchange) {
+  // Checks a rename of `from` and `to`, `flagged` for an exchange or one
+  // that does not replace; true, with errno set, when it is the one that
+  // fails.
+  bool RenameFails(const std::string& from, const std::string& to, bool flagged) {
     const std::lock_guard<std::mutex> lock(mutex_);
     // No temporary takes a final name before every one is on the disk.
     if (FileOf(from) != from) {
@@ -352,7 +354,7 @@ class FaultInjector final : public EnvWrapper {
         dead_handle_calls_.push_back("rename of " + from + " before the sync of " + path);
       }
     }
-    if ((fault_.call == Call::kExchange && exchange) ||
+    if ((fault_.call == Call::kExchange && flagged) ||
         (fault_.call == Call::kRename &&
          (FileOf(from) == fault_.file || FileOf(to) == fault_.file) &&
          ++renames_ == fault_.on_call)) {
@@ -866,6 +868,56 @@ TEST(FaultInjection, ACommitRecordNamingFilesElsewhereIsDropped) {
     EXPECT_EQ(testing::ReadBytes(folder.Path("victim")), "keep");
     EXPECT_FALSE(std::filesystem::exists(folder.Path("out/.vastrel-commit")));
     EXPECT_EQ(log.lines.size(), 4u);
+  }
+}
+
+// A file that takes a final name between the commit's look at it and the
+// rename is replaced as an old file would be, and given back when a later
+// name fails.
+TEST(FaultInjection, AFileThatTakesAFreeNameLateIsReplacedOrGivenBack) {
+  struct Case {
+    const char* label;
+    const char* failing;  // the final name whose rename fails, or none
+  };
+  const Case cases[] = {{"commit succeeds", ""}, {"a later name fails", "out_sym.dbf"}};
+  struct NewcomerOnRename final : EnvWrapper {
+    NewcomerOnRename(std::string newcomer, std::string failing)
+        : EnvWrapper(Env::Default()), newcomer(std::move(newcomer)), failing(std::move(failing)) {}
+    int RenameNoReplace(const std::string& from, const std::string& to) override {
+      if (to == newcomer) testing::WriteBytes(newcomer, "newcomer");
+      if (to == failing) {
+        errno = EIO;
+        return -1;
+      }
+      return EnvWrapper::RenameNoReplace(from, to);
+    }
+    const std::string newcomer;
+    const std::string failing;
+  };
+  const std::string survey = "A01,1,P,0,0,3\r\n";
+  TempFolder reference;
+  ConvertUndisturbed(reference, survey);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    testing::WriteBytes(folder.Path("in.sim"), survey);
+    NewcomerOnRename env(folder.Path("out.shp"), *c.failing ? folder.Path(c.failing) : "");
+    RecordingLog log;
+    RecordingWarnings warnings;
+    NoEventPump pump;
+    const bool failed = [&] {
+      try {
+        RunConversion(folder.Path("in.sim"), ShapefileOutput(folder.Path("out.shp")),
+                      {log, warnings, pump}, {.env = env});
+        return false;
+      } catch (const Failure&) {
+        return true;
+      }
+    }();
+    EXPECT_EQ(failed, *c.failing != '\0');
+    std::map<std::string, std::string> expected = testing::FolderContent(reference.Root());
+    if (failed) expected = {{"in.sim", survey}, {"out.shp", "newcomer"}};
+    EXPECT_EQ(testing::FolderContent(folder.Root()), expected);
   }
 }
 

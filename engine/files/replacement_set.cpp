@@ -368,9 +368,25 @@ void ReplacementSet::Apply(Entry& entry) {
   }
   // The undo knows the old file by this status: one that cannot be looked
   // at stops the commit here, before its name changes.
-  if (env_.Status(final_path, &entry.old_file, false) != 0) {
+  const auto name_is_free = [&] {
+    if (env_.Status(final_path, &entry.old_file, false) == 0) return false;
     if (errno != ENOENT) throw FileError(final_path, Message::kCannotReplace, errno);
     entry.old_file = {};  // no old file
+    return true;
+  };
+  if (name_is_free()) {
+    // A rename that does not replace puts the temporary there. A name taken
+    // since, or a file system without such a rename, takes the way of a
+    // name that holds a file.
+    if (env_.RenameNoReplace(temporary, final_path) == 0) {
+      entry.step = Entry::Step::kCreated;
+      return;
+    }
+    if (errno == EEXIST) {
+      (void)name_is_free();
+    } else if (errno != EINVAL) {
+      throw FileError(final_path, Message::kCannotReplace, errno);
+    }
   }
   if (env_.Exchange(temporary, final_path) == 0) {
     entry.step = Entry::Step::kExchanged;
