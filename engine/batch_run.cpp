@@ -89,13 +89,6 @@ void CheckNoLayerIsAFolder(Env& env, const std::vector<OutputFile>& output_files
   }
 }
 
-// Both passes over `input_name`, or over `caller_input` when there is one:
-// every point and lot goes to `sink`, and the warnings to `warnings`.
-// `output_files` are the files that the input must not be.
-
-// The standard input, when the options choose it: the run owns it from the
-// start, also when it fails.
-
 // A file of the group under way: converted and waiting for the commit,
 // or failed.
 struct GroupMember {
