@@ -57,8 +57,10 @@ struct LotFeature {
   std::string_view number_text, type_text;
   // The byte offsets (line_place.h) of its first line, the "D00" (for a lot
   // before any "D00", the input's first line), and of the "D99" that ends
-  // it; the lines between hold its vertices.
+  // it; the lines between hold its vertices. `end_line_number` is the
+  // number of the "D99" line.
   int64_t first_line_start, end_line_start;
+  int64_t end_line_number;
 };
 
 class LayerSink {

@@ -101,7 +101,8 @@ void LotAssembly::EndLot(const LinePlace& place) {
                           .number_text = header_.LotNumberField,
                           .type_text = header_.LotTypeField,
                           .first_line_start = header_.LineStart,
-                          .end_line_start = place.start};
+                          .end_line_start = place.start,
+                          .end_line_number = place.number};
   sink_.AddLot(lot);
 }
 
