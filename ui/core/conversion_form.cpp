@@ -53,10 +53,10 @@ class ShownWarnings final : public WarningLog {
  public:
   static constexpr size_t kShownWarnings = 20;
   explicit ShownWarnings(ProgressLog& log) : log_(log) {}
-  void Report(const std::vector<std::string>& warnings, int64_t count) override {
+  void Report(const std::vector<ReportedWarning>& warnings, int64_t count) override {
     count_ += static_cast<size_t>(count);
     const size_t shown = std::min(warnings.size(), kShownWarnings);
-    for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i]);
+    for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i].text);
     if (static_cast<size_t>(count) > shown) {
       log_.Append(MessageText(Message::kWarningsNotShown, {static_cast<size_t>(count) - shown}));
     }
