@@ -296,6 +296,11 @@ std::string_view TextOf(Message message) {
     case Message::kBatchProgress:
       return "{} / {} 件";
 
+    case Message::kTableDamaged:
+      return "{} は dBASE の表として壊れています";
+    case Message::kNoTableRecord:
+      return "{} に {} 番目の行がありません";
+
     case Message::kZoneOption:
       return "ZONE は 1 から 19 の系の番号です: '{}' ではありません";
     case Message::kDatumOption:

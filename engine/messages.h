@@ -175,6 +175,10 @@ enum class Message {
   kBatchNoneConverted,
   kBatchProgress,
 
+  // The window's map: a written layer's table read back.
+  kTableDamaged,
+  kNoTableRecord,
+
   // The GDAL driver's.
   kZoneOption,
   kDatumOption,

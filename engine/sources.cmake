@@ -29,6 +29,7 @@ set(vastrel_engine_sources
   shapefile/layer_files.cpp
   shapefile/layer_names.cpp
   shapefile/output_layers.cpp
+  shapefile/table_reader.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp
