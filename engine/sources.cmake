@@ -15,6 +15,7 @@ set(vastrel_engine_sources
   shapefile_output.cpp
   crs/coordinate_system.cpp
   crs/esri_wkt.cpp
+  crs/japan_extent.cpp
   crs/plane_to_geographic.cpp
   crs/system_options.cpp
   files/change_extension.cpp
