@@ -474,7 +474,8 @@ void ConversionForm::ConvertBatch() {
     if (output_.empty()) throw Failure(MessageText(Message::kEmptyOutputFolder));
     std::vector<FileToConvert> files;
     for (const std::string& input : batch_inputs_) {
-      files.push_back({input, InFolder(output_, FileNameOf(ChangeExtension(input, ".shp")))});
+      files.push_back(
+          {input, InFolder(output_, FileNameOf(ChangeExtension(input, ".shp"))), nullptr});
     }
     if (!MayWriteBatch(files)) return;
     const std::optional<int> epsg_code = ChosenCoordinateSystem();
