@@ -69,6 +69,59 @@ TEST(TableReader, ReadsEachLayersRowsAsShapelibDoes) {
   EXPECT_THROW((void)lots.Record(-1), Failure);
 }
 
+// Counts the bytes read through the files it opens.
+class CountingEnv final : public EnvWrapper {
+ public:
+  CountingEnv() : EnvWrapper(Env::Default()) {}
+  std::unique_ptr<File> OpenToRead(const std::string& path, bool follow_links) override {
+    std::unique_ptr<File> file = EnvWrapper::OpenToRead(path, follow_links);
+    if (file == nullptr) return file;
+    return std::make_unique<CountingFile>(std::move(file), bytes_read);
+  }
+  int64_t bytes_read = 0;
+
+ private:
+  class CountingFile final : public FileWrapper {
+   public:
+    CountingFile(std::unique_ptr<File> file, int64_t& bytes_read)
+        : FileWrapper(std::move(file)), bytes_read_(bytes_read) {}
+    int64_t Read(void* data, size_t size) override {
+      const int64_t got = FileWrapper::Read(data, size);
+      if (got > 0) bytes_read_ += got;
+      return got;
+    }
+
+   private:
+    int64_t& bytes_read_;
+  };
+};
+
+// Opening reads the header and the fields' descriptors alone, and a row its
+// own record alone, however large the table.
+TEST(TableReader, ReadsARowsRecordAlone) {
+  TempFolder folder;
+  std::string survey;
+  for (int number = 1; number <= 2000; ++number) {
+    survey += "A01," + std::to_string(number) + ",P" + std::to_string(number) + ",1,2,3\r\n";
+  }
+  testing::WriteBytes(folder.Path("many.sim"), survey);
+  testing::RecordingLog log;
+  testing::RecordingWarnings warnings;
+  NoEventPump pump;
+  RunConversion(folder.Path("many.sim"), ShapefileOutput(folder.Path("many.shp")),
+                {log, warnings, pump});
+  const std::string table = testing::ReadBytes(folder.Path("many_sym.dbf"));
+  const auto header_field = [&](size_t at) {
+    return static_cast<int64_t>(static_cast<unsigned char>(table[at]) |
+                                static_cast<unsigned char>(table[at + 1]) << 8);
+  };
+  CountingEnv env;
+  TableReader reader(env, folder.Path("many_sym.dbf"));
+  EXPECT_EQ(env.bytes_read, header_field(8));
+  EXPECT_EQ(reader.Record(1234)[1].value, "P1235");
+  EXPECT_EQ(env.bytes_read, header_field(8) + header_field(10));
+}
+
 // A table whose bytes were cut or changed is refused when it is opened,
 // and one that is gone fails as a file that cannot be opened.
 TEST(TableReader, RefusesTablesThatDoNotHoldTogether) {
