@@ -8,7 +8,6 @@
 // says so), 1 the conversion failed or its log could not be written, 2 a
 // wrong command line (for a batch also two inputs whose outputs share a
 // name). Its text goes through console_text.h.
-#include <clocale>
 #include <exception>
 #include <ostream>
 #include <string>
@@ -74,10 +73,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = vastrel::StartCommandLine(argc, argv);
   std::ostream& out = vastrel::StandardOutput();
   std::ostream& err = vastrel::StandardError();
-  std::setlocale(LC_ALL, "");
-  // The engine reads and writes numbers alike in every locale; the numeric
-  // locale stays "C" so that nothing else the program calls meets a decimal comma.
-  std::setlocale(LC_NUMERIC, "C");
+  // The program stays in the "C" locale it starts in, whatever the user's:
+  // nothing it calls speaks the user's language, the engine reads and writes
+  // numbers alike in every locale, and so no locale files are read at start.
   vastrel::ConvertCommand command;
   try {
     command = vastrel::ParseConvertArguments(arguments);

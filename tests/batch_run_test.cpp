@@ -36,11 +36,28 @@ constexpr char kBad[] = "A01,x,P,1,2,3\r\n";
 constexpr char kEarlier[] = "A01,9,E,9,9,9\r\n";
 
 // Fails the group's sync of the whole file system, and then the sync of the
-// temporaries whose names start with `prefix`, which names the file.
+// temporaries whose names start with `prefix`, which names the file; counts
+// the renames in the folder of those temporaries.
 class FailingSyncEnv final : public EnvWrapper {
  public:
   explicit FailingSyncEnv(std::string prefix)
-      : EnvWrapper(Env::Default()), prefix_(std::move(prefix)) {}
+      : EnvWrapper(Env::Default()),
+        prefix_(std::move(prefix)),
+        folder_(prefix_.substr(0, prefix_.rfind('/') + 1)) {}
+  int RenamesInFolder() const { return renames_in_folder_; }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    Count(to);
+    return EnvWrapper::Rename(from, to);
+  }
+  int Exchange(const std::string& from, const std::string& to) override {
+    Count(to);
+    return EnvWrapper::Exchange(from, to);
+  }
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    Count(to);
+    return EnvWrapper::RenameNoReplace(from, to);
+  }
   std::unique_ptr<File> CreateNew(const std::string& path) override {
     std::unique_ptr<File> file = EnvWrapper::CreateNew(path);
     if (file == nullptr || !path.starts_with(prefix_)) return file;
@@ -60,7 +77,13 @@ class FailingSyncEnv final : public EnvWrapper {
       return -1;
     }
   };
+  void Count(const std::string& to) {
+    if (to.starts_with(folder_)) ++renames_in_folder_;
+  }
+
   std::string prefix_;
+  std::string folder_;
+  int renames_in_folder_ = 0;
 };
 
 // The files of `root` and of its folders, as "folder/name".
@@ -200,6 +223,8 @@ TEST(BatchRun, EachFileIsConvertedOrLeftAsItWas) {
     std::optional<FailingSyncEnv> failing;
     if (c.failing_sync != nullptr) failing.emplace(folder.Path(c.failing_sync));
     CheckBatch(folder, c.files, failing ? static_cast<Env&>(*failing) : Env::Default());
+    // The group whose sync failed never came to its renames.
+    if (failing) EXPECT_EQ(failing->RenamesInFolder(), 0);
   }
 }
 

@@ -218,7 +218,13 @@ void ReplacementSet::Commit() {
   // Until the commit record is written, an interrupting signal ends the run
   // as it would at any moment before: no name has changed.
   JoinSyncAhead();
-  // The new contents reach the disk before any name points at them.
+  // The new contents reach the disk before any name points at them. Their
+  // writing starts for every file before the first sync waits, so that the
+  // file system puts them on the disk together and the syncs after the
+  // first find little left.
+  for (const std::unique_ptr<Entry>& entry : entries_) {
+    if (entry->wish == Entry::Wish::kReplace) StartWriting(*entry, !absorbed_);
+  }
   for (const std::unique_ptr<Entry>& entry : entries_) {
     entry->aside = TemporaryName(entry->final_path);
     if (entry->wish == Entry::Wish::kReplace) Prepare(*entry, !absorbed_);
@@ -274,13 +280,12 @@ void ReplacementSet::Commit() {
                                 (entry->wish == Entry::Wish::kRemove && entry->temporary);
     if (temporary_left) (void)env_.Remove(entry->temporary->Path());
   }
+  // These removals need no sync of their own: the set is in place whether
+  // or not they reach the disk. A power cut that brings the record back
+  // finds every new file in place, and the next run into the folder
+  // removes what the record names; the old contents that come back are
+  // stale temporaries, which it removes too.
   if (recorded) (void)env_.Remove(CommitRecordPath(folder));
-  // So that a power cut does not bring the old contents back as debris; the
-  // set is in place whether or not this reaches the disk.
-  try {
-    SyncFolders();
-  } catch (const EInOutError&) {
-  }
   entries_.clear();
   hold.Defer();
 }
@@ -303,10 +308,19 @@ std::vector<CommitStep> ReplacementSet::Steps() const {
   return steps;
 }
 
-void ReplacementSet::Prepare(Entry& entry, bool sync) {
+void ReplacementSet::StartWriting(Entry& entry, bool sync) {
   if (entry.synced_ahead && entry.sync_ahead_error != 0) {
     throw FileError(entry.final_path, Message::kCannotWrite, entry.sync_ahead_error);
   }
+  FileStatus status;
+  if (entry.file->Status(&status) != 0) {
+    throw FileError(entry.final_path, Message::kCannotWrite, errno);
+  }
+  entry.size = status.size;
+  if (sync && !entry.synced_ahead) entry.file->StartSync(0, entry.size);
+}
+
+void ReplacementSet::Prepare(Entry& entry, bool sync) {
   File& file = *entry.file;
   // A replaced file keeps its owner, group and mode: private data stays
   // private. Only a privileged run may give a file away; a mode of our own
@@ -320,9 +334,6 @@ void ReplacementSet::Prepare(Entry& entry, bool sync) {
   if (sync && !entry.synced_ahead && file.Sync() != 0) {
     throw FileError(entry.final_path, Message::kCannotWrite, errno);
   }
-  FileStatus status;
-  if (file.Status(&status) != 0) throw FileError(entry.final_path, Message::kCannotWrite, errno);
-  entry.size = status.size;
 }
 
 void ReplacementSet::SyncAtOnce() {

@@ -88,6 +88,7 @@ class ReplacementSet {
   struct Entry;
   void JoinSyncAhead();
   std::vector<CommitStep> Steps() const;
+  void StartWriting(Entry& entry, bool sync);
   void Prepare(Entry& entry, bool sync);
   void SyncAtOnce();
   void SyncFolders() const;

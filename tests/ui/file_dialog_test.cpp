@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QListView>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -65,6 +67,32 @@ TEST(FileDialogTest, DialogsOfferTheirFilesFirstAndStartWhereAsked) {
   EXPECT_EQ(save.chosen_filter, save.filters.front());
   EXPECT_EQ(save.folder.toStdString(), folder.Root().string());
   EXPECT_EQ(chosen, std::nullopt);
+}
+
+TEST(FileDialogTest, TheOpenDialogGivesEveryFileChosen) {
+  const TemporaryQtSettings qt_settings;
+  testing::TempFolder folder;
+  testing::WriteBytes(folder.Path("a.sim"), "");
+  testing::WriteBytes(folder.Path("b.sim"), "");
+  std::vector<std::string> chosen;
+  // The user selects every file of the list (Ctrl+A), once the dialog has
+  // listed them, and opens them.
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    while (list->model()->rowCount(list->rootIndex()) < 2 && waited.elapsed() < 10000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    list->selectAll();
+    QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible()) dialog->reject();  // it took no file
+  });
+  chosen = QtFormDialogs().ChooseFilesToOpen("SIMA File", "", folder.Root().string());
+  EXPECT_EQ(chosen, std::vector<std::string>({folder.Path("a.sim"), folder.Path("b.sim")}));
 }
 
 TEST(FileDialogTest, QtKeepsItsDialogSettingsOutOfTheUsersFolder) {

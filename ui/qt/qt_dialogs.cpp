@@ -31,6 +31,24 @@ QString DialogText(const std::string& name) {
   return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
+// Qt's dialog for several existing files, which lets one typed name through
+// that does not exist, as the form tells the user of it itself.
+class ExistingFilesOrOneNameDialog final : public QFileDialog {
+ public:
+  ExistingFilesOrOneNameDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+    setFileMode(QFileDialog::ExistingFiles);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() == 1 && !QFileInfo::exists(files.front())) {
+      QDialog::accept();
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
 std::vector<std::string> ChosenNames(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   std::vector<std::string> names;
@@ -97,8 +115,7 @@ void StartIn(QFileDialog& dialog, const std::string& start_folder, const std::st
 std::vector<std::string> QtFormDialogs::ChooseFilesToOpen(const std::string& title,
                                                           const std::string& last_choice,
                                                           const std::string& start_folder) {
-  QFileDialog dialog(parent_, Utf8(title));
-  dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist is accepted
+  ExistingFilesOrOneNameDialog dialog(parent_, Utf8(title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOption(QFileDialog::ReadOnly, false);
   dialog.setNameFilters({QStringLiteral("SIMA ファイル (*.sim *.SIM)"), kAllFiles});

@@ -23,6 +23,7 @@ class QtFormDialogs final : public FormDialogs {
   // dialogs do.
   void SetParent(QWidget* window) { parent_ = window; }
 
+  // Several existing files, or one name that need not exist.
   std::vector<std::string> ChooseFilesToOpen(const std::string& title,
                                              const std::string& last_choice,
                                              const std::string& start_folder) override;
