@@ -97,6 +97,7 @@ class LotAssembly {
       warnings_.UndefinedPoint(line_number, number);
       return;
     }
+    points_.Prefetch(number);
     vertices_.AppendPoint(number);
   }
   void EndLot(const LinePlace& place);  // "D99"

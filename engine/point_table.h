@@ -36,6 +36,8 @@ class PointTable {
     stored_[index / 64] |= uint64_t{1} << (index % 64);
   }
   const PointEntry& Lookup(int32_t number) const { return entries_[IndexOf(number)]; }
+  // Starts fetching the entry of a checked `number` into the cache.
+  void Prefetch(int32_t number) const { __builtin_prefetch(&entries_[IndexOf(number)]); }
   // True when a record stored the point.
   bool Holds(int32_t number) const {
     const size_t index = IndexOf(number);
