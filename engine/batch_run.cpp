@@ -142,6 +142,7 @@ class Batch {
     if (folder != group_folder_) CommitGroup(true);
     TakeFolder(folder, first_file, host.log);
     CheckNoLayerIsAFolder(env_, output.files);
+    if (!group_) StartGroup(folder);
     // The files are written under temporary names and put in place only
     // once all of them are complete and the input has proved unchanged;
     // the warnings are told only then.
@@ -154,10 +155,17 @@ class Batch {
               *member.warnings, host.pump);
     writer->Close();
     member.counts = tee.Counts();
-    if (!group_) group_.emplace(env_);
-    group_folder_ = folder;
     group_bytes_ += group_->Absorb(std::move(files));
     ++group_files_;
+  }
+
+  // A group's sync of its file system tells the write-back failures met
+  // since its handle was opened: it is opened before the group's first
+  // temporary is.
+  void StartGroup(const std::string& folder) {
+    group_.emplace(env_);
+    group_->SyncTogetherThrough(env_.OpenFileSystemSync(folder));
+    group_folder_ = folder;
   }
 
   // Locks `folder` for the rest of the batch when the batch first writes

@@ -11,6 +11,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/failures.h"
+#include "engine/files/path_names.h"
 #include "engine/shapefile_output.h"
 #include "testing/test_support.h"
 
@@ -63,12 +64,18 @@ class FailingSyncEnv final : public EnvWrapper {
     if (file == nullptr || !path.starts_with(prefix_)) return file;
     return std::make_unique<FailingSyncFile>(std::move(file));
   }
-  int SyncFileSystem(const std::string&) override {
-    errno = EIO;
-    return -1;
+  std::unique_ptr<FileSystemSync> OpenFileSystemSync(const std::string&) override {
+    return std::make_unique<FailingFileSystemSync>();
   }
 
  private:
+  class FailingFileSystemSync final : public FileSystemSync {
+   public:
+    int Sync() override {
+      errno = EIO;
+      return -1;
+    }
+  };
   class FailingSyncFile final : public FileWrapper {
    public:
     using FileWrapper::FileWrapper;
@@ -226,6 +233,68 @@ TEST(BatchRun, EachFileIsConvertedOrLeftAsItWas) {
     // The group whose sync failed never came to its renames.
     if (failing) EXPECT_EQ(failing->RenamesInFolder(), 0);
   }
+}
+
+// Tells, for each folder, how many files had been created in it when the
+// handle of its group's shared sync was opened, and how often each handle
+// synced; the handles sync through the Env's own.
+class SyncOrderEnv final : public EnvWrapper {
+ public:
+  SyncOrderEnv() : EnvWrapper(Env::Default()) {}
+  std::map<std::string, std::vector<int>> created_at_open;
+  std::vector<int> syncs;
+
+  std::unique_ptr<File> CreateNew(const std::string& path) override {
+    ++created_[FolderOf(path)];
+    return EnvWrapper::CreateNew(path);
+  }
+  std::unique_ptr<FileSystemSync> OpenFileSystemSync(const std::string& folder) override {
+    created_at_open[folder].push_back(created_[folder]);
+    syncs.push_back(0);
+    return std::make_unique<CountedSync>(Env::Default().OpenFileSystemSync(folder), syncs.back());
+  }
+
+ private:
+  class CountedSync final : public FileSystemSync {
+   public:
+    CountedSync(std::unique_ptr<FileSystemSync> target, int& count)
+        : target_(std::move(target)), count_(count) {}
+    int Sync() override {
+      ++count_;
+      return target_ != nullptr ? target_->Sync() : -1;
+    }
+
+   private:
+    std::unique_ptr<FileSystemSync> target_;
+    int& count_;
+  };
+  std::map<std::string, int> created_;
+};
+
+// The shared sync tells the write-back failures met since its handle was
+// opened: a group opens it before it creates any file of its own.
+TEST(BatchRun, AGroupOpensItsSharedSyncBeforeItsFiles) {
+  TempFolder folder;
+  for (const char* name : {"one", "two"}) std::filesystem::create_directories(folder.Path(name));
+  NoEventPump pump;
+  RecordingLog log;
+  RecordingWarnings warnings;
+  std::vector<BatchFile> files;
+  for (const char* name : {"one/a", "one/b", "two/c", "two/d"}) {
+    const std::string input = folder.Path(std::string(name) + ".sim");
+    testing::WriteBytes(input, kGood);
+    files.push_back(
+        {input, ShapefileOutput(folder.Path(std::string(name) + ".shp")), {log, warnings, pump}});
+  }
+  SyncOrderEnv env;
+  RunBatch(std::move(files), ConversionOptions{.env = env},
+           [](size_t index, std::exception_ptr failure) {
+             EXPECT_EQ(failure, nullptr) << "file " << index;
+           });
+  const std::map<std::string, std::vector<int>> expected = {
+      {FolderOf(folder.Path("one/a.shp")), {0}}, {FolderOf(folder.Path("two/c.shp")), {0}}};
+  EXPECT_EQ(env.created_at_open, expected);
+  EXPECT_EQ(env.syncs, (std::vector<int>{1, 1}));
 }
 
 #ifndef _WIN32

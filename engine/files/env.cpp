@@ -4,9 +4,9 @@
 
 namespace vastrel {
 
-int Env::SyncFileSystem(const std::string&) {
+std::unique_ptr<FileSystemSync> Env::OpenFileSystemSync(const std::string&) {
   errno = ENOTSUP;
-  return -1;
+  return nullptr;
 }
 
 std::optional<std::string> ReadWholeFile(Env& env, const std::string& path, bool follow_links) {

@@ -83,6 +83,20 @@ class File {
   [[nodiscard]] virtual int Close() = 0;
 };
 
+// A handle on one file system, opened before a batch's group writes its
+// files, through which the group syncs them all at once. Sync() writes
+// everything of the file system to the disk, files and names (syncfs on
+// Linux), and tells a failure to write back anything of it since the handle
+// was opened, also one the kernel met before the call.
+class FileSystemSync {
+ public:
+  FileSystemSync() = default;
+  virtual ~FileSystemSync() = default;
+  FileSystemSync(const FileSystemSync&) = delete;
+  FileSystemSync& operator=(const FileSystemSync&) = delete;
+  [[nodiscard]] virtual int Sync() = 0;
+};
+
 // A lock held for its lifetime.
 class FolderLock {
  public:
@@ -140,12 +154,12 @@ class Env {
                                        std::vector<std::string>* names) = 0;
   // Puts the names of `folder` on the disk, as they stand now.
   [[nodiscard]] virtual int SyncFolder(const std::string& folder) = 0;
-  // Writes everything of the file system that holds `folder` to the disk,
-  // files and names, in one go (syncfs on Linux): what a batch's group does
-  // in place of a sync of each file. -1 and ENOTSUP where there is none to
-  // be had (Windows, and any Env that does not pass it on): the caller
-  // then syncs each file.
-  [[nodiscard]] virtual int SyncFileSystem(const std::string& folder);
+  // The sync of the file system that holds `folder` in one go: what a
+  // batch's group does in place of a sync of each file. Null and ENOTSUP
+  // where there is none to be had (Windows, and any Env that does not pass
+  // it on): the caller then syncs each file.
+  [[nodiscard]] virtual std::unique_ptr<FileSystemSync> OpenFileSystemSync(
+      const std::string& folder);
   // Locks `folder` against every other holder of its lock, in this program
   // or another, waiting while another holds it if `wait`; otherwise
   // EWOULDBLOCK then. ENOLCK when the folder's file system has no locks.

@@ -114,6 +114,16 @@ class PosixFolderLock final : public FolderLock {
   int fd_;
 };
 
+class PosixFileSystemSync final : public FileSystemSync {
+ public:
+  explicit PosixFileSystemSync(int fd) : fd_(fd) {}
+  ~PosixFileSystemSync() override { ::close(fd_); }
+  int Sync() override { return ::syncfs(fd_); }
+
+ private:
+  int fd_;
+};
+
 int FlockRetried(int fd, int operation) {
   int result;
   do {
@@ -173,7 +183,13 @@ class PosixEnv final : public Env {
 
   int SyncFolder(const std::string& folder) override { return SyncThrough(folder, ::fsync); }
 
-  int SyncFileSystem(const std::string& folder) override { return SyncThrough(folder, ::syncfs); }
+  // syncfs tells the write-back failures met since its descriptor was
+  // opened: the descriptor is opened now, before the group's files exist.
+  std::unique_ptr<FileSystemSync> OpenFileSystemSync(const std::string& folder) override {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFileSystemSync>(fd);
+  }
 
   // The lock lives on the folder itself and leaves no file behind.
   std::unique_ptr<FolderLock> LockFolder(const std::string& folder, bool wait) override {

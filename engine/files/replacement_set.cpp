@@ -337,7 +337,7 @@ void ReplacementSet::Prepare(Entry& entry, bool sync) {
 }
 
 void ReplacementSet::SyncAtOnce() {
-  if (env_.SyncFileSystem(FolderOf(entries_.front()->final_path)) == 0) return;
+  if (file_system_sync_ != nullptr && file_system_sync_->Sync() == 0) return;
   // Each file then, which names the one that fails.
   for (const std::unique_ptr<Entry>& entry : entries_) {
     if (entry->wish != Entry::Wish::kReplace || entry->synced_ahead) continue;

@@ -73,12 +73,17 @@ class ReplacementSet {
   // Takes over every entry of `other`, whose writing is complete, so that
   // this set's commit puts them in place with its own; `other` is left
   // empty. A set that holds the entries of several sets syncs its
-  // temporaries in one go where the Env can (Env::SyncFileSystem), else
-  // each as a set does. No final name may be in both sets, and both sets'
-  // names must be in one folder. Gives the bytes written to the temporaries
-  // taken over (but for one whose sync ahead failed, which fails the
-  // commit).
+  // temporaries in one go through `file_system_sync` when it was given
+  // one (SyncTogetherThrough), else each as a set does. No final name may be in both sets, and both
+  // sets' names must be in one folder. Gives the bytes written to the temporaries taken over (but
+  // for one whose sync ahead failed, which fails the commit).
   uint64_t Absorb(ReplacementSet&& other);
+  // The handle (Env::OpenFileSystemSync) of the file system of the sets
+  // this set will absorb, opened before the first of their temporaries was
+  // created; null: none.
+  void SyncTogetherThrough(std::unique_ptr<FileSystemSync> file_system_sync) {
+    file_system_sync_ = std::move(file_system_sync);
+  }
 
   // Puts the set in place, all of it or, raising EInOutError, none of it.
   // Call it once, with every temporary written.
@@ -103,6 +108,7 @@ class ReplacementSet {
   std::vector<std::unique_ptr<Entry>> entries_;
   std::thread sync_ahead_;
   bool absorbed_ = false;
+  std::unique_ptr<FileSystemSync> file_system_sync_;
 };
 
 // Removes what runs that were killed (SIGKILL, a power cut) left in
