@@ -82,6 +82,22 @@ void MapLayersSink::AddLot(const LotFeature& lot) {
 }
 
 MapLayers MapLayersSink::Finish() {
+  // The room the vectors grew into goes back, one vector at a time.
+  for (auto* coordinates :
+       {&layers_.point_x, &layers_.point_y, &layers_.vertex_x, &layers_.vertex_y}) {
+    coordinates->shrink_to_fit();
+  }
+  for (auto* ends : {&layers_.point_name_end, &layers_.lot_vertex_end, &layers_.lot_record,
+                     &layers_.lot_name_end}) {
+    ends->shrink_to_fit();
+  }
+  for (auto* lines : {&layers_.point_line, &layers_.lot_first_line, &layers_.lot_end_line}) {
+    lines->shrink_to_fit();
+  }
+  layers_.point_names.shrink_to_fit();
+  layers_.lot_names.shrink_to_fit();
+  layers_.lot_shape.shrink_to_fit();
+  layers_.lot_box.shrink_to_fit();
   layers_.point_grid.Build(layers_.point_x, layers_.point_y);
   MapLayers finished = std::move(layers_);
   layers_ = MapLayers();

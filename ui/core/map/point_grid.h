@@ -16,6 +16,7 @@ class PointGrid {
   void Build(std::span<const float> x, std::span<const float> y);
   // Calls `visit(index)` for every point in a cell that meets the rectangle
   // (a superset of the points within it).
+  size_t Bytes() const { return (cell_begin_.capacity() + points_.capacity()) * sizeof(uint32_t); }
   template <typename Visit>
   void ForEachNear(float min_x, float min_y, float max_x, float max_y, Visit visit) const {
     if (columns_ == 0 || max_x < min_x_ || max_y < min_y_) return;
