@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/conversion_run.h"
+#include "fuzz/memory_files.h"
+#include "testing/recording.h"
 #include "ui/core/map/map_hit.h"
 #include "ui/core/map/map_layers.h"
 #include "ui/core/map/map_painter.h"
@@ -492,6 +495,53 @@ TEST(MapLayersTest, FinishHandsOverAndStartsAfresh) {
   EXPECT_EQ(bounds.min_x, 20);  // the file's Y is east
   EXPECT_EQ(bounds.min_y, 10);
   EXPECT_EQ(sink.Finish().PointCount(), 0u);
+}
+
+// A run's features, as its second sink sees them: the file's X is north,
+// lots of each kind count their records apart, a vertex left out is warned
+// on its own line, which lies within its lot's lines.
+TEST(MapLayersTest, CollectsARunsFeatures) {
+  fuzz::MemoryFiles files;
+  files.Reset({{"/data/site.sim",
+                "A00,\r\n"                                           // 1
+                "A01,1,P1,0.0,0.0,0.0,\r\n"                          // 2
+                "A01,2,P2,0.0,100.0,0.0,\r\n"                        // 3: 100 m east
+                "A01,3,P3,100.0,100.0,0.0,\r\n"                      // 4
+                "A01,4,P4,100.0,0.0,0.0,\r\n"                        // 5: 100 m north
+                "A99,\r\n"                                           // 6
+                "D00,1,L1,1,\r\nB01,1,P1,\r\n"                       // 7-8
+                "B01,9,P9,\r\n"                                      // 9: no such point
+                "B01,2,P2,\r\nB01,3,P3,\r\nD99,\r\n"                 // 10-12
+                "D00,2,L2,2,\r\nB01,1,P1,\r\nB01,4,P4,\r\nD99,\r\n"  // 13-16
+                "D00,3,L3,1,\r\nB01,2,P2,\r\nB01,3,P3,\r\nB01,4,P4,\r\nD99,\r\n"}});  // 17-21
+  MapLayersSink sink;
+  testing::RecordingWarnings warnings;
+  ReadIntoSink("/data/site.sim", sink, warnings, {.env = files});
+  ASSERT_EQ(warnings.counted, 1);
+  EXPECT_NE(warnings.lines[0].find(" 9 行目"), std::string::npos) << warnings.lines[0];
+  const MapLayers layers = sink.Finish();
+  const MapBounds bounds = layers.Bounds();
+  EXPECT_EQ(bounds.min_x, 0);
+  EXPECT_EQ(bounds.max_x, 100);
+  EXPECT_EQ(bounds.max_y, 100);
+
+  const std::vector<int64_t> warning_lines{9};
+  EXPECT_EQ(MarkWarnings(layers, warning_lines).lots, (std::vector<uint32_t>{0}));
+  MapView view(400, 300);
+  view.Fit(bounds);
+  struct Case {
+    MapPoint at;
+    MapHit hit;
+  };
+  const Case cases[] = {
+      {{100, 100}, {MapLayer::kPoints, 2}},
+      {{0, 50}, {MapLayer::kLines, 0}},      // L2, from P1 north to P4
+      {{80, 10}, {MapLayer::kPolygons, 0}},  // in L1, P1-P2-P3
+      {{60, 70}, {MapLayer::kPolygons, 1}},  // in L3, P2-P3-P4
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HitTest(layers, view, view.ToPixel(c.at)), c.hit) << c.at.x << " " << c.at.y;
+  }
 }
 
 TEST(PointerTextTest, SurveyOrderAndDegrees) {
