@@ -263,6 +263,9 @@ TEST(MapHitTest, PointsWinOverEdgesOverInsides) {
       {"inside the outer lot", {20, 20}, MapHit{MapLayer::kPolygons, 1}},
       {"inside the inner lot, held by the outer too", {50, 50}, MapHit{MapLayer::kPolygons, 2}},
       {"the inner lot's edge, inside the outer", {40, 50}, MapHit{MapLayer::kPolygons, 2}},
+      {"just outside the inner lot's edge, inside the outer",
+       {37, 50},
+       MapHit{MapLayer::kPolygons, 2}},
       {"between the lines of an open lot and the outer", {50, 125}, std::nullopt},
       {"nothing", {-100, -100}, std::nullopt},
   };
