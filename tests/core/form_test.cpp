@@ -19,6 +19,7 @@
 #include "fuzz/memory_files.h"
 #include "testing/recording.h"
 #include "ui/core/conversion_form.h"
+#include "ui/core/form_layout.h"
 #include "ui/core/settings_file.h"
 
 namespace vastrel {
@@ -1044,6 +1045,26 @@ TEST(CleanPastedNameTest, LineEndsGoAndFileUrlsBecomeNames) {
 #endif
   };
   for (const auto& [pasted, name] : cases) EXPECT_EQ(CleanPastedName(pasted), name) << pasted;
+}
+
+TEST(FormLayoutTest, WindowOpensWholeOnTheScreenAndNoLargerThanIt) {
+  struct Case {
+    const char* screen;
+    FormRect available, frame;
+  } const cases[] = {
+      {"room to spare", {0, 0, 1920, 1080}, {198, 139, 800, 480}},
+      {"too narrow and short at its place", {0, 0, 800, 600}, {0, 120, 800, 480}},
+      {"a panel above it, a little larger than the window",
+       {0, 40, 1024, 560},
+       {198, 120, 800, 480}},
+      {"smaller than the window", {0, 24, 640, 456}, {0, 24, 640, 456}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const FormRect frame = WindowFrameOn(c.available);
+    EXPECT_EQ((std::vector{frame.left, frame.top, frame.width, frame.height}),
+              (std::vector{c.frame.left, c.frame.top, c.frame.width, c.frame.height}));
+  }
 }
 
 }  // namespace

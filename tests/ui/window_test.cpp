@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -131,10 +132,12 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   TVastrelF window(Settings(), dialogs_);
-  EXPECT_EQ(window.pos(), QPoint(198, 139));
-  // The rows of the coordinate system and the encoding below the log make the
-  // window 28 pixels taller each.
-  EXPECT_EQ(window.size(), QSize(449, 370));
+  // The window opens 800 x 480 with its map; the offscreen platform's screen,
+  // 800 x 800, is too narrow for it at (198, 139): it moves left as far as it
+  // must.
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window.pos(), QPoint(0, 139));
+  EXPECT_EQ(window.size(), QSize(800, 480));
   struct Place {
     QWidget* control;
     QRect geometry;
@@ -171,16 +174,28 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   }
   EXPECT_EQ(window.Label4->alignment(), Qt::AlignRight | Qt::AlignVCenter);
   EXPECT_EQ(window.Label3->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-  // Made smaller than its controls, the window scrolls; they keep their places.
+  // The map takes the room right of the controls, its status line below it,
+  // and grows with the window. Shown, the window fits its frame (the
+  // offscreen platform's is 2 pixels wide) to the outer size: 796 x 476 inside.
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.size(), QSize(796, 476));
+  EXPECT_EQ(window.mapView->geometry(), QRect(433, 8, 355, 436));
+  EXPECT_EQ(window.mapStatus->geometry(), QRect(433, 452, 355, 16));
+  window.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(window.mapView->geometry(), QRect(433, 8, 559, 660));
+  // Made smaller than its controls and the map's least room, the window
+  // scrolls; they keep their places, the map its 300 x 300.
   auto* scroller = window.findChild<QScrollArea*>();
   ASSERT_NE(scroller, nullptr);
-  window.show();
   window.resize(300, 200);
   QApplication::processEvents();
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
-  window.resize(449, 370);
+  EXPECT_EQ(window.mapView->size(), QSize(300, 300));
+  window.resize(800, 480);
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());

@@ -449,14 +449,22 @@ void ConversionForm::Convert() {
     ShownWarnings warnings(log);
     try {
       SaveSettings(settings_path_(), settings, env_);
-      const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
-      RunConversion(settings.input, ShapefileOutput(settings.output, settings.epsg_code),
-                    {log, warnings, pump_}, {.env = env_, .encoding = settings.encoding});
+      MapLayersSink map;
+      {
+        const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
+        ConversionOutput output = ShapefileOutput(settings.output, settings.epsg_code);
+        output.more_sinks.push_back(&map);
+        RunConversion(settings.input, std::move(output), {log, warnings, pump_},
+                      {.env = env_, .encoding = settings.encoding});
+      }
       // An interruption that came once the files were being put in place
       // let the run end; it ends the program now.
       if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
+      view_.ShowMap(map.Finish(), {});
+      map_shown_ = true;
     } catch (const std::exception& error) {
       log.Append(MessageText(Message::kLogError, {ErrorBoxText(error.what())}));
+      if (map_shown_) log.Append(MessageText(Message::kMapKept));
       throw;
     }
     // Asked to close during the run: no notice, the window closes at once.

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "engine/progress.h"
 #include "engine/text/text_encoding.h"
 #include "ui/core/convert_in_turn.h"
+#include "ui/core/map/map_layers.h"
 
 namespace vastrel {
 
@@ -97,6 +99,10 @@ class FormView {
   // Closes the window now, the run being over: a CloseRequested() that
   // the view's closing asks says yes.
   virtual void CloseWindow() = 0;
+  // The layers a run wrote, in place of those shown, with the input lines
+  // of its warnings (their features are marked). Only after a run that
+  // succeeded. A view without a map ignores them.
+  virtual void ShowMap(MapLayers /*layers*/, std::span<const int64_t> /*warning_lines*/) {}
 };
 
 class ConversionForm {
@@ -153,8 +159,10 @@ class ConversionForm {
   // runs the conversion with the busy cursor and the log in the view (the
   // first 20 warnings, then "警告はほかに N 件あります", the counts, "終了")
   // and tells its end: "変換終了", with "\n警告 N 件 (ログを参照)" after a run
-  // that had warnings. A failure, the settings file's included, goes to the
-  // log ("エラー: " and the error box's text) and to the error box. A click
+  // that had warnings; the layers it wrote go to the view's map. A failure,
+  // the settings file's included, goes to the log ("エラー: " and the error
+  // box's text, then "地図は前回の結果のままです" when a map is shown) and to
+  // the error box; the map stays as it was. A click
   // during a run is ignored. An interruption that the run deferred while
   // its files were put in place ends the program once it is over
   // (RaiseDeferredInterrupt).
@@ -214,6 +222,8 @@ class ConversionForm {
   // (unless the box is emptied).
   bool output_chosen_ = false;
   bool close_requested_during_run_ = false;
+  // A run's layers went to the view's map.
+  bool map_shown_ = false;
   // A batch's inputs (two or more), or none; `input_` is its first.
   std::vector<std::string> batch_inputs_;
   bool stop_requested_ = false;

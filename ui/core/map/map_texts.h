@@ -1,5 +1,5 @@
-// The texts the map shows, said once: the legend's captions and the labels of
-// the pointer's coordinates.
+// The texts the map shows, said once: the legend's captions, the labels of
+// the pointer's coordinates and the fit button's caption.
 #pragma once
 
 #include <string_view>
@@ -12,5 +12,7 @@ inline constexpr std::string_view kPoints = "点";
 inline constexpr std::string_view kWarnings = "警告のある地物";
 inline constexpr std::string_view kLatitude = "緯度";
 inline constexpr std::string_view kLongitude = "経度";
+// The map's button that fits the view to the layers.
+inline constexpr std::string_view kFit = "全体表示";
 
 }  // namespace vastrel::map_texts
