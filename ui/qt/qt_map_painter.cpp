@@ -12,6 +12,7 @@ QPen PenOf(Rgba colour, float width) {
   if (colour.a == 0) return Qt::NoPen;
   QPen pen(ColourOf(colour), width);
   pen.setJoinStyle(Qt::MiterJoin);
+  pen.setCosmetic(true);
   return pen;
 }
 
