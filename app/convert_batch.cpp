@@ -27,8 +27,8 @@ class HeldLog final : public ProgressLog {
 // A file's warnings, held until its block is printed.
 class HeldWarnings final : public WarningLog {
  public:
-  void Report(const std::vector<std::string>& warnings, int64_t) override {
-    lines.insert(lines.end(), warnings.begin(), warnings.end());
+  void Report(const std::vector<ReportedWarning>& warnings, int64_t) override {
+    for (const ReportedWarning& warning : warnings) lines.push_back(warning.text);
   }
   std::vector<std::string> lines;
 };

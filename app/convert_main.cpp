@@ -42,9 +42,9 @@ class StdoutLog final : public vastrel::ProgressLog {
 class StderrWarnings final : public vastrel::WarningLog {
  public:
   explicit StderrWarnings(std::string prefix) : prefix_(std::move(prefix)) {}
-  void Report(const std::vector<std::string>& warnings, int64_t) override {
-    for (const std::string& warning : warnings) {
-      vastrel::StandardError() << prefix_ << warning << '\n';
+  void Report(const std::vector<vastrel::ReportedWarning>& warnings, int64_t) override {
+    for (const vastrel::ReportedWarning& warning : warnings) {
+      vastrel::StandardError() << prefix_ << warning.text << '\n';
     }
   }
 

@@ -48,7 +48,7 @@ class CountingPainter final : public vastrel::MapPainter {
 
 class IgnoredWarnings final : public vastrel::WarningLog {
  public:
-  void Report(const std::vector<std::string>&, int64_t) override {}
+  void Report(const std::vector<vastrel::ReportedWarning>&, int64_t) override {}
 };
 
 template <typename T>

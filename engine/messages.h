@@ -176,6 +176,12 @@ enum class Message {
   kBatchNoneConverted,
   kBatchProgress,
 
+  // The window's map: a written layer's table read back, and a site that
+  // the chosen zone puts outside Japan.
+  kTableDamaged,
+  kNoTableRecord,
+  kOutsideJapan,
+
   // The GDAL driver's.
   kZoneOption,
   kDatumOption,

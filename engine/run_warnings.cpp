@@ -101,12 +101,12 @@ void RunWarnings::ReportTo(WarningLog& log) const {
   for (const Warning& warning : warnings_) ordered.push_back(&warning);
   std::sort(ordered.begin(), ordered.end(),
             [](const Warning* a, const Warning* b) { return Earlier(*a, *b); });
-  std::vector<std::string> lines;
-  lines.reserve(ordered.size() + 1);
-  for (const Warning* warning : ordered) lines.push_back(warning->text);
+  std::vector<ReportedWarning> reported;
+  reported.reserve(ordered.size() + 1);
+  for (const Warning* warning : ordered) reported.push_back({warning->line_number, warning->text});
   const int64_t rest = count_ - static_cast<int64_t>(warnings_.size());
-  if (rest > 0) lines.push_back(MessageText(Message::kMoreWarnings, {rest}));
-  log.Report(lines, count_);
+  if (rest > 0) reported.push_back({0, MessageText(Message::kMoreWarnings, {rest})});
+  log.Report(reported, count_);
 }
 
 }  // namespace vastrel

@@ -15,6 +15,8 @@ set(vastrel_engine_sources
   shapefile_output.cpp
   crs/coordinate_system.cpp
   crs/esri_wkt.cpp
+  crs/japan_extent.cpp
+  crs/plane_to_geographic.cpp
   crs/system_options.cpp
   files/change_extension.cpp
   files/commit_record.cpp
@@ -28,6 +30,7 @@ set(vastrel_engine_sources
   shapefile/layer_files.cpp
   shapefile/layer_names.cpp
   shapefile/output_layers.cpp
+  shapefile/table_reader.cpp
   shapefile/table_row.cpp
   sima/numbers.cpp
   sima/point_number.cpp

@@ -106,8 +106,8 @@ class Summary final : public LayerSink, public WarningLog {
     }
   }
   void EndPoints() override {}
-  void Report(const std::vector<std::string>& lines, int64_t count) override {
-    warnings = lines;
+  void Report(const std::vector<ReportedWarning>& reported, int64_t count) override {
+    for (const ReportedWarning& warning : reported) warnings.push_back(warning.text);
     warning_count = count;
   }
 

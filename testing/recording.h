@@ -18,12 +18,16 @@ class RecordingLog final : public ProgressLog {
 
 class RecordingWarnings final : public WarningLog {
  public:
-  void Report(const std::vector<std::string>& warnings, int64_t count) override {
-    lines.insert(lines.end(), warnings.begin(), warnings.end());
+  void Report(const std::vector<ReportedWarning>& warnings, int64_t count) override {
+    for (const ReportedWarning& warning : warnings) {
+      lines.push_back(warning.text);
+      line_numbers.push_back(warning.line_number);
+    }
     counted += count;
     ++reports;
   }
   std::vector<std::string> lines;
+  std::vector<int64_t> line_numbers;  // of `lines`, one each
   int64_t counted = 0;
   int reports = 0;
 };

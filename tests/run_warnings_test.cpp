@@ -46,7 +46,24 @@ TEST(RunWarnings, KeepsTheFirstByLineAndCountsTheRest) {
     } else {
       EXPECT_EQ(log.lines.back(), "ほか " + std::to_string(rest) + " 件の警告");
     }
+    // Each warning carries its line; the count of the rest names none.
+    std::vector<int64_t> numbers = told;
+    if (rest > 0) numbers.push_back(0);
+    EXPECT_EQ(log.line_numbers, numbers);
   }
+}
+
+// A warning of the input as a whole carries line 0 and comes first; the
+// others carry the line they were told on, in line order.
+TEST(RunWarnings, EachCarriesTheLineItNames) {
+  RunWarnings warnings;
+  warnings.LotNotEnded(12, 3, "L", true);
+  warnings.ValueCut(7, "点名称", 30, "P");
+  warnings.NoPointsNorLots();
+  warnings.OddRecordCodes(4, "小文字があります", "a01", 2);
+  testing::RecordingWarnings log;
+  warnings.ReportTo(log);
+  EXPECT_EQ(log.line_numbers, (std::vector<int64_t>{0, 4, 7, 12}));
 }
 
 }  // namespace

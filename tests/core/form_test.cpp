@@ -737,8 +737,10 @@ TEST_F(FormTest, ErrorsAreShownAndTheEarlierOutputStays) {
     window.form.Convert();
     EXPECT_EQ(dialogs_.errors, Lines({c.shown}));
     EXPECT_EQ(dialogs_.questions.size(), c.asked ? 1u : 0u);
-    // The failure follows its run's first lines, as the box shows it.
-    log = Joined(Joined(log, RunStart(c.input, c.output)), {"エラー: " + c.shown});
+    // The failure follows its run's first lines, as the box shows it; the
+    // map of the first run stays, and the log says so.
+    log = Joined(Joined(log, RunStart(c.input, c.output)),
+                 {"エラー: " + c.shown, "地図は前回の結果のままです"});
     std::map<std::string, std::string> files = files_.Content();
     files.erase(other);
     files.erase(kSettings);

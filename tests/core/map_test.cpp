@@ -549,7 +549,7 @@ TEST(MapLayersTest, CollectsARunsFeatures) {
 
 TEST(PointerTextTest, SurveyOrderAndDegrees) {
   EXPECT_EQ(PointerText({-1234.5, 35000.0625}, std::nullopt), "X 35000.062  Y -1234.500");
-  EXPECT_EQ(PointerText({1, 2}, LatitudeLongitude{35.6812344, 139.7671234}),
+  EXPECT_EQ(PointerText({1, 2}, Geographic{35.6812344, 139.7671234}),
             "X 2.000  Y 1.000  緯度 35.681234°  経度 139.767123°");
 }
 

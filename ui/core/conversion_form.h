@@ -26,6 +26,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,9 +37,13 @@
 #include "engine/progress.h"
 #include "engine/text/text_encoding.h"
 #include "ui/core/convert_in_turn.h"
+#include "ui/core/map/map_hit.h"
 #include "ui/core/map/map_layers.h"
+#include "ui/core/map_status.h"
 
 namespace vastrel {
+
+struct StoredSettings;
 
 // What the form asks of the user. The open dialog offers SIMA files first,
 // the save dialog shapefiles, each with all files as the second choice;
@@ -100,9 +105,11 @@ class FormView {
   // the view's closing asks says yes.
   virtual void CloseWindow() = 0;
   // The layers a run wrote, in place of those shown, with the input lines
-  // of its warnings (their features are marked). Only after a run that
+  // of its warnings (their features are marked) and the text for the map's
+  // corner (the site's centre in degrees, or empty). Only after a run that
   // succeeded. A view without a map ignores them.
-  virtual void ShowMap(MapLayers /*layers*/, std::span<const int64_t> /*warning_lines*/) {}
+  virtual void ShowMap(MapLayers /*layers*/, std::span<const int64_t> /*warning_lines*/,
+                       const std::string& /*corner_text*/) {}
 };
 
 class ConversionForm {
@@ -189,6 +196,13 @@ class ConversionForm {
 
   // The input's name; the first of a batch's.
   const std::string& InputName() const { return input_; }
+
+  // The map's status line for the pointer over map point `map` and the
+  // feature there (map_status.h), of the last run's layers shown.
+  std::string MapPointerLine(MapPoint map, std::optional<MapHit> feature);
+  // The input line that a line of the log names when it is one of the
+  // warnings the last run shown on the map logged; none otherwise.
+  std::optional<int64_t> WarningLineOf(std::string_view log_line) const;
   const std::string& OutputName() const { return output_; }
 
  private:
@@ -205,6 +219,10 @@ class ConversionForm {
   bool MayWriteBatch(const std::vector<FileToConvert>& files) const;
   void LogRunStart(const std::string& input, const std::string& output);
   void ConvertBatch();
+  // The run's layers to the view's map, with its status; the log warns when
+  // they fall outside Japan in the zone chosen.
+  void ShowRunMap(MapLayers layers, const StoredSettings& settings, ProgressLog& log,
+                  const std::vector<int64_t>& warning_lines);
 
   FormView& view_;
   FormDialogs& dialogs_;
@@ -222,8 +240,10 @@ class ConversionForm {
   // (unless the box is emptied).
   bool output_chosen_ = false;
   bool close_requested_during_run_ = false;
-  // A run's layers went to the view's map.
-  bool map_shown_ = false;
+  // A run's layers went to the view's map: their status, and the warnings
+  // that run logged.
+  std::unique_ptr<MapStatus> map_status_;
+  std::vector<ReportedWarning> map_warnings_;
   // A batch's inputs (two or more), or none; `input_` is its first.
   std::vector<std::string> batch_inputs_;
   bool stop_requested_ = false;

@@ -13,8 +13,9 @@ size_t ConvertEach(const std::vector<FileToConvert>& files, std::optional<int> e
                    BatchProgress& progress) {
   std::vector<BatchFile> batch;
   for (size_t index = 0; index < files.size(); ++index) {
-    batch.push_back(
-        {files[index].input, ShapefileOutput(files[index].output, epsg_code), hosts[index]});
+    ConversionOutput output = ShapefileOutput(files[index].output, epsg_code);
+    if (files[index].more_sink != nullptr) output.more_sinks.push_back(files[index].more_sink);
+    batch.push_back({files[index].input, std::move(output), hosts[index]});
   }
   size_t reached = 0;
   RunBatch(

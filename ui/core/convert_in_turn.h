@@ -14,6 +14,12 @@
 // deferred while the last group was put in place ends the program once the
 // batch is over (RaiseDeferredInterrupt). The hosts (one a file), the
 // options' Env and the progress must outlive the call.
+//
+// A file may name one more sink (the window's map), which sees that file's
+// features alone, after its shapefile writer. What it was handed stands
+// only once the file is told converted: a file that fails, also after all
+// its features went by (a failed commit of its group), leaves in it what
+// is not so, and the caller drops what it collected.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +29,15 @@
 #include <vector>
 
 #include "engine/conversion_options.h"
+#include "engine/layer_sink.h"
 #include "engine/progress.h"
 
 namespace vastrel {
 
 struct FileToConvert {
   std::string input;
-  std::string output;  // the shapefile's name, "FOLDER/site.shp"
+  std::string output;              // the shapefile's name, "FOLDER/site.shp"
+  LayerSink* more_sink = nullptr;  // none, or one that outlives the call
 };
 
 class BatchProgress {

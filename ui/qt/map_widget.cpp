@@ -1,6 +1,7 @@
 #include "ui/qt/map_widget.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -42,7 +43,8 @@ MapWidget::MapWidget(QWidget* parent)
     : QWidget(parent),
       fit_button_(new QPushButton(
           QString::fromUtf8(map_texts::kFit.data(), static_cast<qsizetype>(map_texts::kFit.size())),
-          this)) {
+          this)),
+      corner_(new QLabel(this)) {
   setFocusPolicy(Qt::ClickFocus);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);  // the picture covers every pixel
@@ -50,9 +52,17 @@ MapWidget::MapWidget(QWidget* parent)
   fit_button_->setAutoDefault(false);
   fit_button_->adjustSize();
   connect(fit_button_, &QPushButton::clicked, this, [this] { Fit(); });
+  corner_->setAutoFillBackground(true);
+  corner_->setContentsMargins(3, 1, 3, 1);
+  corner_->hide();
 }
 
-void MapWidget::ShowLayers(MapLayers layers, std::span<const int64_t> warning_lines) {
+void MapWidget::ShowLayers(MapLayers layers, std::span<const int64_t> warning_lines,
+                           const QString& corner_text) {
+  corner_->setText(corner_text);
+  corner_->adjustSize();
+  corner_->setVisible(!corner_text.isEmpty());
+  PlaceCorner();
   layers_ = std::move(layers);
   marks_ = MarkWarnings(layers_, warning_lines);
   Fit();
@@ -81,6 +91,11 @@ void MapWidget::paintEvent(QPaintEvent*) {
 void MapWidget::resizeEvent(QResizeEvent*) {
   view_.Resize(width(), height());
   fit_button_->move(width() - fit_button_->width() - kButtonMargin, kButtonMargin);
+  PlaceCorner();
+}
+
+void MapWidget::PlaceCorner() {
+  corner_->move(kButtonMargin, height() - corner_->height() - kButtonMargin);
 }
 
 void MapWidget::wheelEvent(QWheelEvent* event) {

@@ -21,6 +21,7 @@
 #include "ui/core/map/map_view.h"
 #include "ui/core/map/map_warnings.h"
 
+class QLabel;
 class QPushButton;
 
 namespace vastrel {
@@ -32,8 +33,10 @@ class MapWidget final : public QWidget {
   explicit MapWidget(QWidget* parent = nullptr);
 
   // Shows `layers` in place of those shown, the lots and points of
-  // `warning_lines` marked, fitted.
-  void ShowLayers(MapLayers layers, std::span<const int64_t> warning_lines);
+  // `warning_lines` marked, fitted, with `corner_text` in the bottom left
+  // corner (none when empty).
+  void ShowLayers(MapLayers layers, std::span<const int64_t> warning_lines,
+                  const QString& corner_text);
   void Fit();
   // Centres the view on the feature of a warning's line; false, and the view
   // as it was, when no feature holds the line.
@@ -43,6 +46,7 @@ class MapWidget final : public QWidget {
   const MapLayers& Layers() const { return layers_; }
   const MapView& View() const { return view_; }
   QPushButton* FitButton() const { return fit_button_; }
+  QLabel* CornerLabel() const { return corner_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,12 +60,14 @@ class MapWidget final : public QWidget {
 
  private:
   void Hover(QPointF pixel);
+  void PlaceCorner();
 
   MapLayers layers_;
   MapMarks marks_;
   MapView view_{1, 1};
   MapPicture picture_;
   QPushButton* fit_button_;
+  QLabel* corner_;
   std::optional<QPointF> drag_from_;
   HoverHandler hover_;
 };

@@ -6,17 +6,18 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "engine/crs/coordinate_system.h"
 #include "ui/core/form_layout.h"
-#include "ui/core/map/pointer_text.h"
 #include "ui/qt/x11_window_name.h"
 
 namespace vastrel {
@@ -100,7 +101,8 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, FormDialogs& di
   // A file dropped anywhere, the text boxes included, is the window's; text
   // dragged into a box stays the box's.
   setAcceptDrops(true);
-  for (QWidget* box : std::initializer_list<QWidget*>{eInName, eOutName, Memo1->viewport()}) {
+  log_viewport_ = Memo1->viewport();
+  for (QWidget* box : std::initializer_list<QWidget*>{eInName, eOutName, log_viewport_}) {
     box->installEventFilter(this);
   }
 
@@ -199,12 +201,13 @@ void TVastrelF::PlaceMap(QSize client) {
   mapStatus->setGeometry(RectOf(places.status));
 }
 
-void TVastrelF::ShowHover(MapPoint map, std::optional<MapHit>) {
-  mapStatus->setText(Utf8(PointerText(map, std::nullopt)));
+void TVastrelF::ShowHover(MapPoint map, std::optional<MapHit> feature) {
+  mapStatus->setText(Utf8(form_.MapPointerLine(map, feature)));
 }
 
-void TVastrelF::ShowMap(MapLayers layers, std::span<const int64_t> warning_lines) {
-  mapView->ShowLayers(std::move(layers), warning_lines);
+void TVastrelF::ShowMap(MapLayers layers, std::span<const int64_t> warning_lines,
+                        const std::string& corner_text) {
+  mapView->ShowLayers(std::move(layers), warning_lines, Utf8(corner_text));
 }
 
 void TVastrelF::ForwardEvents() {
@@ -316,6 +319,14 @@ bool TVastrelF::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == canvas_ && type == QEvent::Resize) {
     PlaceMap(static_cast<QResizeEvent*>(event)->size());
+  }
+  // A click on a warning's line in the log centres the map on its feature.
+  if (watched == log_viewport_ && type == QEvent::MouseButtonRelease) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QString line = Memo1->cursorForPosition(at).block().text();
+    if (const std::optional<int64_t> input_line = form_.WarningLineOf(line.toStdString())) {
+      mapView->CentreOnLine(*input_line);
+    }
   }
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
     auto* drag = static_cast<QDropEvent*>(event);

@@ -81,7 +81,8 @@ class TVastrelF : public QWidget, private FormView {
   void ShowBusy(bool busy) override;
   void EnableStop(bool enabled) override;
   void CloseWindow() override;
-  void ShowMap(MapLayers layers, std::span<const int64_t> warning_lines) override;
+  void ShowMap(MapLayers layers, std::span<const int64_t> warning_lines,
+               const std::string& corner_text) override;
 
   void CreateControls();
   void PlaceMap(QSize client);
@@ -102,7 +103,8 @@ class TVastrelF : public QWidget, private FormView {
   // Scrolls the log to its end once the events already posted are handled,
   // when the box has laid out its text anew.
   QTimer log_scroll_;
-  QWidget* canvas_ = nullptr;  // the controls and the map, within the scroll area
+  QWidget* canvas_ = nullptr;        // the controls and the map, within the scroll area
+  QWidget* log_viewport_ = nullptr;  // Memo1's, whose clicks on a warning move the map
   bool showing_ = false;
   bool frame_fitted_ = false;
 };

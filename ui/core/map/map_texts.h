@@ -12,6 +12,8 @@ inline constexpr std::string_view kPoints = "点";
 inline constexpr std::string_view kWarnings = "警告のある地物";
 inline constexpr std::string_view kLatitude = "緯度";
 inline constexpr std::string_view kLongitude = "経度";
+// Before the site's centre in degrees, in the map's corner.
+inline constexpr std::string_view kCentre = "中心";
 // The map's button that fits the view to the layers.
 inline constexpr std::string_view kFit = "全体表示";
 

@@ -16,7 +16,7 @@ void AppendFixed(std::string& text, double value, int decimals) {
 
 }  // namespace
 
-std::string PointerText(MapPoint map, std::optional<LatitudeLongitude> degrees) {
+std::string PointerText(MapPoint map, std::optional<Geographic> degrees) {
   std::string text = "X ";
   AppendFixed(text, map.y, 3);
   text += "  Y ";

@@ -7,14 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "engine/crs/plane_to_geographic.h"
 #include "ui/core/map/map_view.h"
 
 namespace vastrel {
 
-struct LatitudeLongitude {
-  double latitude, longitude;  // degrees, north and east positive
-};
-
-std::string PointerText(MapPoint map, std::optional<LatitudeLongitude> degrees);
+std::string PointerText(MapPoint map, std::optional<Geographic> degrees);
 
 }  // namespace vastrel
