@@ -6,6 +6,7 @@
 
 #include "engine/text/shift_jis.h"
 #include "ui/core/map/map_texts.h"
+#include "ui/core/map/pixel_clip.h"
 
 namespace vastrel {
 
@@ -47,6 +48,8 @@ constexpr float kOutlineWidth = 1;
 constexpr float kWarningWidth = 2.5;
 constexpr float kLeastWarningBox = 7;
 constexpr float kLabelGap = 3;
+// How far beyond the widget a shape's pixels may reach before it is cut.
+constexpr double kGuardPixels = 4096;
 
 // Darker for more points: one point a pixel shows faintly, 2^8 fully.
 uint32_t DensityColour(uint32_t count) {
@@ -81,17 +84,73 @@ bool MapPicture::SetImagePixel(const Frame& frame, double px, double py, uint32_
   return true;
 }
 
-void MapPicture::LotPixels(const Frame& frame, size_t lot) {
-  pixels_.clear();
+void MapPicture::DrawLot(const Frame& frame, size_t lot, Rgba fill, Rgba outline, float width,
+                         MapPainter& painter) {
   const MapLayers& layers = frame.layers;
-  for (uint32_t i = layers.LotVertexBegin(lot); i < layers.lot_vertex_end[lot]; ++i) {
-    pixels_.push_back({static_cast<float>(frame.PixelX(layers.vertex_x[i])),
-                       static_cast<float>(frame.PixelY(layers.vertex_y[i]))});
+  const bool closed = layers.lot_shape[lot] == LotShape::kClosedRing;
+  const Frame::PixelBox box = frame.LotBox(lot);
+  const GuardRect guard{-kGuardPixels, -kGuardPixels, frame.width + kGuardPixels,
+                        frame.height + kGuardPixels};
+  const uint32_t begin = layers.LotVertexBegin(lot), end = layers.lot_vertex_end[lot];
+  if (box.left >= guard.left && box.top >= guard.top && box.right <= guard.right &&
+      box.bottom <= guard.bottom) {
+    pixels_.clear();
+    for (uint32_t i = begin; i < end; ++i) {
+      pixels_.push_back({static_cast<float>(frame.PixelX(layers.vertex_x[i])),
+                         static_cast<float>(frame.PixelY(layers.vertex_y[i]))});
+    }
+    if (closed) {
+      painter.Polygon(pixels_, fill, outline, width);
+    } else {
+      painter.Polyline(pixels_, outline, width);
+    }
+    return;
   }
+  // Zoomed in far: the shape cut to the guard, in double precision.
+  far_pixels_.clear();
+  for (uint32_t i = begin; i < end; ++i) {
+    far_pixels_.push_back({frame.PixelX(layers.vertex_x[i]), frame.PixelY(layers.vertex_y[i])});
+  }
+  if (closed) {
+    ClipRing(far_pixels_, guard, pixels_);
+    if (!pixels_.empty()) painter.Polygon(pixels_, fill, outline, width);
+  } else {
+    ClipLine(far_pixels_, guard, pixels_,
+             [&](std::span<const PixelPoint> piece) { painter.Polyline(piece, outline, width); });
+  }
+}
+
+bool MapPicture::LotsTooLarge(const Frame& frame) const {
+  const MapLayers& layers = frame.layers;
+  const double budget = kMaxLotAreas * static_cast<double>(frame.width) * frame.height;
+  double area = 0;
+  for (size_t lot = 0; lot < layers.LotCount(); ++lot) {
+    const Frame::PixelBox box = frame.LotBox(lot);
+    if (frame.Outside(box, kOutlineWidth) || Frame::Tiny(box)) continue;
+    const double width = std::min<double>(box.right, frame.width) - std::max(box.left, 0.0);
+    const double height = std::min<double>(box.bottom, frame.height) - std::max(box.top, 0.0);
+    area += std::max(width, 1.0) * std::max(height, 1.0);
+    if (area > budget) return true;
+  }
+  return false;
 }
 
 void MapPicture::PaintLots(const Frame& frame, MapPainter& painter) {
   const MapLayers& layers = frame.layers;
+  if (LotsTooLarge(frame)) {
+    // Their vertices as pixels of the density image, no shapes and no names.
+    for (size_t lot = 0; lot < layers.LotCount(); ++lot) {
+      if (frame.Outside(frame.LotBox(lot), kOutlineWidth)) continue;
+      const uint32_t colour = layers.lot_shape[lot] == LotShape::kClosedRing
+                                  ? MapColours::kPolygonOutline.Argb()
+                                  : MapColours::kLine.Argb();
+      for (uint32_t i = layers.LotVertexBegin(lot); i < layers.lot_vertex_end[lot]; ++i) {
+        SetImagePixel(frame, frame.PixelX(layers.vertex_x[i]), frame.PixelY(layers.vertex_y[i]),
+                      colour);
+      }
+    }
+    return;
+  }
   for (size_t lot = 0; lot < layers.LotCount(); ++lot) {
     const Frame::PixelBox box = frame.LotBox(lot);
     if (frame.Outside(box, kOutlineWidth)) continue;
@@ -101,13 +160,8 @@ void MapPicture::PaintLots(const Frame& frame, MapPainter& painter) {
       SetImagePixel(frame, box.left, box.top, colour.Argb());
       continue;
     }
-    LotPixels(frame, lot);
-    if (closed) {
-      painter.Polygon(pixels_, MapColours::kPolygonFill, MapColours::kPolygonOutline,
-                      kOutlineWidth);
-    } else {
-      painter.Polyline(pixels_, MapColours::kLine, kOutlineWidth);
-    }
+    DrawLot(frame, lot, MapColours::kPolygonFill,
+            closed ? MapColours::kPolygonOutline : MapColours::kLine, kOutlineWidth, painter);
     if (!layers.LotName(lot).empty() && named_lots_.size() <= kMaxLabelCandidates) {
       named_lots_.push_back(static_cast<uint32_t>(lot));
     }
@@ -164,12 +218,7 @@ void MapPicture::PaintMarks(const Frame& frame, const MapMarks& marks, MapPainte
                         kLeastWarningBox, MapColours::kNone, MapColours::kWarning);
       continue;
     }
-    LotPixels(frame, lot);
-    if (layers.lot_shape[lot] == LotShape::kClosedRing) {
-      painter.Polygon(pixels_, MapColours::kNone, MapColours::kWarning, kWarningWidth);
-    } else {
-      painter.Polyline(pixels_, MapColours::kWarning, kWarningWidth);
-    }
+    DrawLot(frame, lot, MapColours::kNone, MapColours::kWarning, kWarningWidth, painter);
   }
   pixels_.clear();
   for (const uint32_t point : marks.points) {

@@ -2,8 +2,10 @@
 // lightly with their outlines, open lots as lines, points as dots, lots
 // marked by a warning outlined on top, the names where they fit, and a
 // legend. Points denser than the pixels become one image of their density;
-// a lot smaller than a pixel becomes a pixel of that image; lots and points
-// out of view are skipped. The picture keeps its buffers from one repaint to
+// a lot smaller than a pixel becomes a pixel of that image, and so do the
+// vertices of lots too large together to draw in time (kMaxLotAreas); lots
+// and points out of view are skipped, and shapes reaching far beyond the
+// widget are cut (pixel_clip.h). The picture keeps its buffers from one repaint to
 // the next (one object per widget); the layers, marks and painter are only
 // used during Paint().
 #pragma once
@@ -16,6 +18,7 @@
 #include "ui/core/map/map_painter.h"
 #include "ui/core/map/map_view.h"
 #include "ui/core/map/map_warnings.h"
+#include "ui/core/map/pixel_clip.h"
 
 namespace vastrel {
 
@@ -26,6 +29,11 @@ class MapPicture {
   // More names than this in view, and none is drawn.
   static constexpr size_t kMaxLabelCandidates = 3000;
   static constexpr float kDotDiameter = 4;
+  // Lots whose boxes in view (each cut to the widget) cover more than this
+  // many widgets' area are drawn as their vertices' pixels of the density
+  // image: a toolkit's painter fills and strokes such a picture in seconds
+  // (thousands of lots across the whole view, each overlapping the others).
+  static constexpr double kMaxLotAreas = 64;
 
   void Paint(const MapLayers& layers, const MapMarks& marks, const MapView& view,
              MapPainter& painter);
@@ -37,10 +45,15 @@ class MapPicture {
   void PaintMarks(const Frame& frame, const MapMarks& marks, MapPainter& painter);
   void PaintLabels(const Frame& frame, MapPainter& painter);
   void PaintLegend(bool with_warnings, MapPainter& painter);
-  void LotPixels(const Frame& frame, size_t lot);
+  // The lot's shape, cut to a guard about the widget when it reaches far
+  // beyond it; an open lot is drawn in the outline's colour.
+  void DrawLot(const Frame& frame, size_t lot, Rgba fill, Rgba outline, float width,
+               MapPainter& painter);
+  bool LotsTooLarge(const Frame& frame) const;
   bool SetImagePixel(const Frame& frame, double px, double py, uint32_t argb);
 
   std::vector<PixelPoint> pixels_;
+  std::vector<DoublePixel> far_pixels_;
   std::vector<uint32_t> counts_, image_;
   bool image_used_ = false;
   std::vector<uint32_t> named_lots_, named_points_;  // in view, for labels
