@@ -42,7 +42,9 @@ struct MapLayers {
   // The points, in the order of the file; point k is record k of the points'
   // layer.
   std::vector<float> point_x, point_y;
-  std::vector<int64_t> point_line;
+  // Each point's input line, 32 bits (4 MiB for a million points): a line
+  // beyond them is held as the largest, which no warning finds.
+  std::vector<uint32_t> point_line;
   std::vector<uint32_t> point_name_end;  // name k: point_names[end(k-1), end(k))
   std::string point_names;
   PointGrid point_grid;
