@@ -78,6 +78,18 @@ class RecordingPainter final : public MapPainter {
   std::vector<Call> calls;
 };
 
+// The points' names as the written table would give them, by record.
+class ListedNames final : public PointNames {
+ public:
+  explicit ListedNames(std::vector<std::string> names = {}) : names_(std::move(names)) {}
+  std::string Name(uint32_t point) override {
+    return point < names_.size() ? names_[point] : std::string();
+  }
+
+ private:
+  std::vector<std::string> names_;
+};
+
 // Features as a run hands them over, coordinates as map x (east), y (north).
 class LayersBuilder {
  public:
@@ -300,7 +312,8 @@ TEST(MapHitTest, FindsAPointAmongManyThroughTheGrid) {
 TEST(MapPictureTest, DrawsEachKindInItsColourWithALegend) {
   const MapLayers layers = HitLayers();
   RecordingPainter painter;
-  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter);
+  ListedNames unnamed;
+  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter, unnamed);
   const auto polygons = painter.Of(Call::kPolygon);
   ASSERT_EQ(polygons.size(), 2u);
   EXPECT_EQ(polygons[0]->colour, MapColours::kPolygonFill);
@@ -333,7 +346,8 @@ TEST(MapPictureTest, SkipsLotsOutOfViewAndDrawsSubPixelLotsAsPixels) {
           .Lot(LotShape::kPolyline, "", {{kEast + 20, kNorth}, {kEast + 20.5, kNorth}}, 13, 16)
           .Finish();
   RecordingPainter painter;
-  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter);
+  ListedNames unnamed;
+  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter, unnamed);
   EXPECT_EQ(painter.Of(Call::kPolygon).size(), 1u);  // the one at 900 m is out of view
   EXPECT_TRUE(painter.Of(Call::kPolyline).empty());
   const auto images = painter.Of(Call::kImage);
@@ -355,7 +369,8 @@ TEST(MapPictureTest, PointsDenserThanThePixelsBecomeADensityImage) {
     MapView view = ViewAtOneMetre();
     if (zoomed_in) view.ZoomAbout(200, 150, 20);  // 20 pixels a metre: 200 points in view
     RecordingPainter painter;
-    picture.Paint(layers, {}, view, painter);
+    ListedNames unnamed;
+    picture.Paint(layers, {}, view, painter, unnamed);
     const auto images = painter.Of(Call::kImage);
     const auto dots = painter.Of(Call::kDots);
     if (zoomed_in) {
@@ -385,7 +400,8 @@ TEST(MapPictureTest, LabelsThatWouldOverlapAreDropped) {
                11, 16)
           .Finish();
   RecordingPainter painter;
-  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter);
+  ListedNames names({"A1", "A2", "\x93\x8c", "   "});
+  MapPicture().Paint(layers, {}, ViewAtOneMetre(), painter, names);
   EXPECT_EQ(painter.Labels(), (std::vector<std::string>{"LOT", "A1", "東"}));
 }
 
@@ -400,7 +416,8 @@ TEST(MapPictureTest, NoLabelsWhenTooManyWouldBeCandidates) {
   view.Fit(layers.Bounds());
   view.ZoomAbout(0, 0, 1);
   RecordingPainter painter;
-  MapPicture().Paint(layers, {}, view, painter);
+  ListedNames names(std::vector<std::string>(count, "N"));
+  MapPicture().Paint(layers, {}, view, painter, names);
   ASSERT_EQ(painter.Of(Call::kDots).size(), 1u);
   EXPECT_TRUE(painter.Labels().empty());
 }
@@ -441,7 +458,8 @@ TEST(MapWarningsTest, MarkedFeaturesAreOutlinedOnTop) {
   const MapLayers layers = WarningLayers();
   const std::vector<int64_t> warnings{6, 2};
   RecordingPainter painter;
-  MapPicture().Paint(layers, MarkWarnings(layers, warnings), ViewAtOneMetre(), painter);
+  ListedNames names({"P1", "P2", "P3"});
+  MapPicture().Paint(layers, MarkWarnings(layers, warnings), ViewAtOneMetre(), painter, names);
   size_t last_plain_shape = 0, warning_outline = 0, warning_dots = 0;
   for (size_t i = 0; i < painter.calls.size(); ++i) {
     const Call& call = painter.calls[i];

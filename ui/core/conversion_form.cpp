@@ -513,6 +513,10 @@ std::string ConversionForm::MapPointerLine(MapPoint map, std::optional<MapHit> f
   return map_status_->PointerLine(map, feature);
 }
 
+std::string ConversionForm::MapPointName(uint32_t point) {
+  return map_status_ ? map_status_->PointName(point) : std::string();
+}
+
 std::optional<int64_t> ConversionForm::WarningLineOf(std::string_view log_line) const {
   for (const ReportedWarning& warning : map_warnings_) {
     if (warning.text == log_line && warning.line_number > 0) return warning.line_number;

@@ -203,6 +203,8 @@ class ConversionForm {
   // The input line that a line of the log names when it is one of the
   // warnings the last run shown on the map logged; none otherwise.
   std::optional<int64_t> WarningLineOf(std::string_view log_line) const;
+  // A point's name of the map shown, read from its table (map_status.h).
+  std::string MapPointName(uint32_t point);
   const std::string& OutputName() const { return output_; }
 
  private:

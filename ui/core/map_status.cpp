@@ -30,12 +30,27 @@ std::string MapStatus::PointerLine(MapPoint map, std::optional<MapHit> feature) 
   return line;
 }
 
+TableReader* MapStatus::Reader(MapLayer layer) {
+  const auto index = static_cast<size_t>(layer);
+  if (!readers_[index]) readers_[index] = std::make_unique<TableReader>(env_, tables_[index]);
+  return readers_[index].get();
+}
+
+std::string MapStatus::PointName(uint32_t point) {
+  try {
+    const std::vector<TableField> row = Reader(MapLayer::kPoints)->Record(point);
+    return row.size() > 1 ? row[1].value : std::string();  // 点番号, 点名称, X, Y, Z
+  } catch (const std::exception&) {
+    readers_[static_cast<size_t>(MapLayer::kPoints)].reset();
+    return {};
+  }
+}
+
 std::string MapStatus::RowText(const MapHit& feature) {
   const auto layer = static_cast<size_t>(feature.layer);
   try {
-    if (!readers_[layer]) readers_[layer] = std::make_unique<TableReader>(env_, tables_[layer]);
     std::string text;
-    for (const TableField& field : readers_[layer]->Record(feature.record)) {
+    for (const TableField& field : Reader(feature.layer)->Record(feature.record)) {
       if (!text.empty()) text += "  ";
       text += DecodeShiftJis(field.name) + ' ' + DecodeShiftJis(field.value);
     }

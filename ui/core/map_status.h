@@ -32,11 +32,16 @@ class MapStatus {
   // "中心 緯度 …°  経度 …°" of the layers' bounds; empty without a zone or
   // without features.
   std::string CentreText(const MapLayers& layers) const;
+  // The name of point `point` (its record) as its table holds it; empty
+  // when the table cannot be read.
+  std::string PointName(uint32_t point);
   // The zone's conversion of a map point (x east, y north), if the run had one.
   std::optional<Geographic> Degrees(MapPoint map) const;
 
  private:
   std::string RowText(const MapHit& feature);
+  // The table of `layer`, opened at its first use; null when it cannot be.
+  TableReader* Reader(MapLayer layer);
 
   Env& env_;
   std::array<std::string, 3> tables_;  // by MapLayer

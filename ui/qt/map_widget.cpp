@@ -39,8 +39,9 @@ std::optional<MapKey> KeyOf(int key) {
 
 }  // namespace
 
-MapWidget::MapWidget(QWidget* parent)
+MapWidget::MapWidget(PointNames& point_names, QWidget* parent)
     : QWidget(parent),
+      point_names_(point_names),
       fit_button_(new QPushButton(
           QString::fromUtf8(map_texts::kFit.data(), static_cast<qsizetype>(map_texts::kFit.size())),
           this)),
@@ -85,7 +86,7 @@ void MapWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setFont(font());
   QtMapPainter map_painter(painter);
-  picture_.Paint(layers_, marks_, view_, map_painter);
+  picture_.Paint(layers_, marks_, view_, map_painter, point_names_);
 }
 
 void MapWidget::resizeEvent(QResizeEvent*) {

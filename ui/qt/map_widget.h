@@ -30,7 +30,9 @@ class MapWidget final : public QWidget {
  public:
   using HoverHandler = std::function<void(MapPoint map, std::optional<MapHit> feature)>;
 
-  explicit MapWidget(QWidget* parent = nullptr);
+  // The points' names for the labels come from `point_names`, which must
+  // outlive the widget.
+  MapWidget(PointNames& point_names, QWidget* parent = nullptr);
 
   // Shows `layers` in place of those shown, the lots and points of
   // `warning_lines` marked, fitted, with `corner_text` in the bottom left
@@ -66,6 +68,7 @@ class MapWidget final : public QWidget {
   MapMarks marks_;
   MapView view_{1, 1};
   MapPicture picture_;
+  PointNames& point_names_;
   QPushButton* fit_button_;
   QLabel* corner_;
   std::optional<QPointF> drag_from_;

@@ -187,7 +187,7 @@ void TVastrelF::CreateControls() {
     if (previous_stop != nullptr) QWidget::setTabOrder(previous_stop, widget);
     previous_stop = widget;
   }
-  mapView = new MapWidget(canvas);
+  mapView = new MapWidget(point_names_, canvas);
   mapView->SetHoverHandler(
       [this](MapPoint map, std::optional<MapHit> feature) { ShowHover(map, feature); });
   mapStatus = new QLabel(canvas);

@@ -98,8 +98,19 @@ class TVastrelF : public QWidget, private FormView {
   // Under a window manager: once the frame is known, fits it to the outer size.
   void FitFrameToOuterSize();
 
+  // The map's point names, from the form's map.
+  class FormPointNames final : public PointNames {
+   public:
+    explicit FormPointNames(ConversionForm& form) : form_(form) {}
+    std::string Name(uint32_t point) override { return form_.MapPointName(point); }
+
+   private:
+    ConversionForm& form_;
+  };
+
   QtEventPump pump_;
   ConversionForm form_;
+  FormPointNames point_names_{form_};
   // Scrolls the log to its end once the events already posted are handled,
   // when the box has laid out its text anew.
   QTimer log_scroll_;

@@ -55,7 +55,6 @@ void MapLayersSink::AddPoint(const PointFeature& point) {
   layers_.point_y.push_back(static_cast<float>(point.x - layers_.origin_y));
   layers_.point_line.push_back(static_cast<uint32_t>(
       std::min<int64_t>(point.line_number, std::numeric_limits<uint32_t>::max())));
-  AddName(layers_.point_names, layers_.point_name_end, point.name);
 }
 
 void MapLayersSink::AddLot(const LotFeature& lot) {
@@ -88,14 +87,13 @@ MapLayers MapLayersSink::Finish() {
        {&layers_.point_x, &layers_.point_y, &layers_.vertex_x, &layers_.vertex_y}) {
     coordinates->shrink_to_fit();
   }
-  for (auto* ends : {&layers_.point_line, &layers_.point_name_end, &layers_.lot_vertex_end,
-                     &layers_.lot_record, &layers_.lot_name_end}) {
+  for (auto* ends :
+       {&layers_.point_line, &layers_.lot_vertex_end, &layers_.lot_record, &layers_.lot_name_end}) {
     ends->shrink_to_fit();
   }
   for (auto* lines : {&layers_.lot_first_line, &layers_.lot_end_line}) {
     lines->shrink_to_fit();
   }
-  layers_.point_names.shrink_to_fit();
   layers_.lot_names.shrink_to_fit();
   layers_.lot_shape.shrink_to_fit();
   layers_.lot_box.shrink_to_fit();

@@ -2,7 +2,10 @@
 // tests. Coordinates are floats relative to `origin` (the first coordinate
 // the run gave), x east and y north, in metres: a float keeps a centimetre
 // over hundreds of kilometres from the origin, plenty for pixels. Names are
-// the file's code page 932 bytes without their blanks, in one pool per kind.
+// the file's code page 932 bytes without their blanks, in a pool, for lots
+// only: a point's name, wanted only for the labels of a view zoomed in, is
+// read back from the written table then (map_picture.h's PointNames), which
+// spares the map 16 MiB for a million points.
 // Lots without a vertex are not held: nothing of them can be drawn. Each
 // point and lot keeps its record number in its layer (the .dbf record), so
 // that the window can read its row from the written table.
@@ -45,8 +48,6 @@ struct MapLayers {
   // Each point's input line, 32 bits (4 MiB for a million points): a line
   // beyond them is held as the largest, which no warning finds.
   std::vector<uint32_t> point_line;
-  std::vector<uint32_t> point_name_end;  // name k: point_names[end(k-1), end(k))
-  std::string point_names;
   PointGrid point_grid;
 
   // The lots with a vertex, in the order of the file, closed and open ones
@@ -62,7 +63,6 @@ struct MapLayers {
 
   size_t PointCount() const { return point_x.size(); }
   size_t LotCount() const { return lot_shape.size(); }
-  std::string_view PointName(size_t k) const { return Slice(point_names, point_name_end, k); }
   std::string_view LotName(size_t k) const { return Slice(lot_names, lot_name_end, k); }
   uint32_t LotVertexBegin(size_t k) const { return k == 0 ? 0 : lot_vertex_end[k - 1]; }
   MapLayer LotLayer(size_t k) const {

@@ -62,7 +62,7 @@ uint32_t DensityColour(uint32_t count) {
 }  // namespace
 
 void MapPicture::Paint(const MapLayers& layers, const MapMarks& marks, const MapView& view,
-                       MapPainter& painter) {
+                       MapPainter& painter, PointNames& point_names) {
   const Frame frame(layers, view);
   const size_t pixel_count = static_cast<size_t>(frame.width) * frame.height;
   image_.assign(pixel_count, 0);
@@ -73,7 +73,7 @@ void MapPicture::Paint(const MapLayers& layers, const MapMarks& marks, const Map
   PaintLots(frame, painter);
   PaintPoints(frame, painter);
   PaintMarks(frame, marks, painter);
-  PaintLabels(frame, painter);
+  PaintLabels(frame, painter, point_names);
   PaintLegend(!marks.lots.empty() || !marks.points.empty(), painter);
 }
 
@@ -187,7 +187,7 @@ void MapPicture::PaintPoints(const Frame& frame, MapPainter& painter) {
     }
     if (in_view <= max_dots) {
       pixels_.push_back({static_cast<float>(px), static_cast<float>(py)});
-      if (!layers.PointName(i).empty() && named_points_.size() <= kMaxLabelCandidates) {
+      if (named_points_.size() <= kMaxLabelCandidates) {
         named_points_.push_back(static_cast<uint32_t>(i));
       }
     }
@@ -233,7 +233,7 @@ void MapPicture::PaintMarks(const Frame& frame, const MapMarks& marks, MapPainte
   if (!pixels_.empty()) painter.Dots(pixels_, 2 * kDotDiameter, MapColours::kWarning);
 }
 
-void MapPicture::PaintLabels(const Frame& frame, MapPainter& painter) {
+void MapPicture::PaintLabels(const Frame& frame, MapPainter& painter, PointNames& point_names) {
   if (named_lots_.size() + named_points_.size() > kMaxLabelCandidates) return;
   const MapLayers& layers = frame.layers;
   labels_.Begin(frame.width, frame.height);
@@ -250,7 +250,12 @@ void MapPicture::PaintLabels(const Frame& frame, MapPainter& painter) {
     }
   }
   for (const uint32_t point : named_points_) {
-    const std::string text = DecodeShiftJis(layers.PointName(point));
+    const std::string name = point_names.Name(point);
+    // 0x20 is never the second byte of a double-byte character.
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const std::string text = DecodeShiftJis(
+        std::string_view(name).substr(first, name.find_last_not_of(' ') - first + 1));
     const TextSize size = painter.MeasureText(text);
     const auto x = static_cast<float>(frame.PixelX(layers.point_x[point]) + kLabelGap);
     const auto y = static_cast<float>(frame.PixelY(layers.point_y[point]) - size.height / 2);

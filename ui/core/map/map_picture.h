@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/core/map/label_placement.h"
@@ -21,6 +22,15 @@
 #include "ui/core/map/pixel_clip.h"
 
 namespace vastrel {
+
+// The points' names for their labels, asked for only for the few points a
+// picture may label: code page 932 bytes, blanks and all (the window reads
+// them from the written table by record number).
+class PointNames {
+ public:
+  virtual ~PointNames() = default;
+  virtual std::string Name(uint32_t point) = 0;
+};
 
 class MapPicture {
  public:
@@ -36,14 +46,14 @@ class MapPicture {
   static constexpr double kMaxLotAreas = 64;
 
   void Paint(const MapLayers& layers, const MapMarks& marks, const MapView& view,
-             MapPainter& painter);
+             MapPainter& painter, PointNames& point_names);
 
  private:
   struct Frame;
   void PaintLots(const Frame& frame, MapPainter& painter);
   void PaintPoints(const Frame& frame, MapPainter& painter);
   void PaintMarks(const Frame& frame, const MapMarks& marks, MapPainter& painter);
-  void PaintLabels(const Frame& frame, MapPainter& painter);
+  void PaintLabels(const Frame& frame, MapPainter& painter, PointNames& point_names);
   void PaintLegend(bool with_warnings, MapPainter& painter);
   // The lot's shape, cut to a guard about the widget when it reaches far
   // beyond it; an open lot is drawn in the outline's colour.
@@ -56,7 +66,7 @@ class MapPicture {
   std::vector<DoublePixel> far_pixels_;
   std::vector<uint32_t> counts_, image_;
   bool image_used_ = false;
-  std::vector<uint32_t> named_lots_, named_points_;  // in view, for labels
+  std::vector<uint32_t> named_lots_, named_points_;  // in view, for labels (points named or not)
   LabelPlacement labels_;
 };
 
