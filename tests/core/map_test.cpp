@@ -19,6 +19,7 @@
 #include "ui/core/map/map_texts.h"
 #include "ui/core/map/map_view.h"
 #include "ui/core/map/map_warnings.h"
+#include "ui/core/map/pixel_clip.h"
 #include "ui/core/map/pointer_text.h"
 
 namespace vastrel {
@@ -569,6 +570,43 @@ TEST(PointerTextTest, SurveyOrderAndDegrees) {
   EXPECT_EQ(PointerText({-1234.5, 35000.0625}, std::nullopt), "X 35000.062  Y -1234.500");
   EXPECT_EQ(PointerText({1, 2}, Geographic{35.6812344, 139.7671234}),
             "X 2.000  Y 1.000  緯度 35.681234°  経度 139.767123°");
+}
+
+// Zoomed in far, a lot's pixels reach millions of pixels off the widget:
+// the painter gets them cut to the guard, the part within it unchanged.
+TEST(PixelClipTest, ShapesAreCutToTheGuardAndKeptWithinIt) {
+  const GuardRect guard{-10, -10, 110, 110};
+  std::vector<PixelPoint> out;
+  const auto points = [](std::initializer_list<std::pair<float, float>> at) {
+    std::vector<std::pair<float, float>> list(at);
+    return list;
+  };
+  const auto as_pairs = [](const std::vector<PixelPoint>& pixels) {
+    std::vector<std::pair<float, float>> pairs;
+    for (const PixelPoint& p : pixels) pairs.emplace_back(p.x, p.y);
+    return pairs;
+  };
+  // A ring about the whole guard becomes the guard (from another corner);
+  // one within it stays.
+  ClipRing(std::vector<DoublePixel>{{-5e6, -5e6}, {5e6, -5e6}, {5e6, 5e6}, {-5e6, 5e6}}, guard,
+           out);
+  EXPECT_EQ(as_pairs(out), points({{110, -10}, {110, 110}, {-10, 110}, {-10, -10}}));
+  ClipRing(std::vector<DoublePixel>{{0, 0}, {50, 0}, {50, 50}}, guard, out);
+  EXPECT_EQ(as_pairs(out), points({{0, 0}, {50, 0}, {50, 50}}));
+  ClipRing(std::vector<DoublePixel>{{200, 200}, {300, 200}, {300, 300}}, guard, out);
+  EXPECT_TRUE(out.empty());
+
+  // A line in and out of the guard twice gives two pieces, their inner
+  // vertices as they were.
+  std::vector<std::vector<std::pair<float, float>>> pieces;
+  std::vector<PixelPoint> buffer;
+  ClipLine(
+      std::vector<DoublePixel>{{-1e7, 50}, {50, 50}, {50, 1e7}, {60, 1e7}, {60, 60}, {1e7, 60}},
+      guard, buffer, [&](std::span<const PixelPoint> piece) {
+        pieces.push_back(as_pairs({piece.begin(), piece.end()}));
+      });
+  EXPECT_EQ(pieces, (std::vector{points({{-10, 50}, {50, 50}, {50, 110}}),
+                                 points({{60, 110}, {60, 60}, {110, 60}})}));
 }
 
 }  // namespace
