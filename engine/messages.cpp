@@ -220,6 +220,8 @@ std::string_view TextOf(Message message) {
       return "文字コード: {}";
     case Message::kLogError:
       return "エラー: {}";
+    case Message::kMapKept:
+      return "地図は前回の結果のままです";
     case Message::kWarningsNotShown:
       return "警告はほかに {} 件あります";
     case Message::kWaitingForRun:

@@ -130,6 +130,7 @@ enum class Message {
   kLogNoSystem,
   kLogEncoding,
   kLogError,
+  kMapKept,
   kWarningsNotShown,
   kWaitingForRun,
   kConverted,

@@ -19,6 +19,7 @@
 #include "fuzz/memory_files.h"
 #include "testing/recording.h"
 #include "ui/core/conversion_form.h"
+#include "ui/core/form_layout.h"
 #include "ui/core/settings_file.h"
 
 namespace vastrel {
@@ -736,8 +737,10 @@ TEST_F(FormTest, ErrorsAreShownAndTheEarlierOutputStays) {
     window.form.Convert();
     EXPECT_EQ(dialogs_.errors, Lines({c.shown}));
     EXPECT_EQ(dialogs_.questions.size(), c.asked ? 1u : 0u);
-    // The failure follows its run's first lines, as the box shows it.
-    log = Joined(Joined(log, RunStart(c.input, c.output)), {"エラー: " + c.shown});
+    // The failure follows its run's first lines, as the box shows it; the
+    // map of the first run stays, and the log says so.
+    log = Joined(Joined(log, RunStart(c.input, c.output)),
+                 {"エラー: " + c.shown, "地図は前回の結果のままです"});
     std::map<std::string, std::string> files = files_.Content();
     files.erase(other);
     files.erase(kSettings);
@@ -1044,6 +1047,26 @@ TEST(CleanPastedNameTest, LineEndsGoAndFileUrlsBecomeNames) {
 #endif
   };
   for (const auto& [pasted, name] : cases) EXPECT_EQ(CleanPastedName(pasted), name) << pasted;
+}
+
+TEST(FormLayoutTest, WindowOpensWholeOnTheScreenAndNoLargerThanIt) {
+  struct Case {
+    const char* screen;
+    FormRect available, frame;
+  } const cases[] = {
+      {"room to spare", {0, 0, 1920, 1080}, {198, 139, 800, 480}},
+      {"too narrow and short at its place", {0, 0, 800, 600}, {0, 120, 800, 480}},
+      {"a panel above it, a little larger than the window",
+       {0, 40, 1024, 560},
+       {198, 120, 800, 480}},
+      {"smaller than the window", {0, 24, 640, 456}, {0, 24, 640, 456}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const FormRect frame = WindowFrameOn(c.available);
+    EXPECT_EQ((std::vector{frame.left, frame.top, frame.width, frame.height}),
+              (std::vector{c.frame.left, c.frame.top, c.frame.width, c.frame.height}));
+  }
 }
 
 }  // namespace

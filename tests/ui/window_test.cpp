@@ -16,12 +16,15 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTranslator>
 #include <QUrl>
+#include <QWheelEvent>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -131,10 +134,12 @@ TEST_F(WindowTest, FirstStartShowsEmptyNamesAndTheStartLine) {
 
 TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   TVastrelF window(Settings(), dialogs_);
-  EXPECT_EQ(window.pos(), QPoint(198, 139));
-  // The rows of the coordinate system and the encoding below the log make the
-  // window 28 pixels taller each.
-  EXPECT_EQ(window.size(), QSize(449, 370));
+  // The window opens 800 x 480 with its map; the offscreen platform's screen,
+  // 800 x 800, is too narrow for it at (198, 139): it moves left as far as it
+  // must.
+  ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+  EXPECT_EQ(window.pos(), QPoint(0, 139));
+  EXPECT_EQ(window.size(), QSize(800, 480));
   struct Place {
     QWidget* control;
     QRect geometry;
@@ -171,16 +176,28 @@ TEST_F(WindowTest, ControlsSitWhereTheyBelong) {
   }
   EXPECT_EQ(window.Label4->alignment(), Qt::AlignRight | Qt::AlignVCenter);
   EXPECT_EQ(window.Label3->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
-  // Made smaller than its controls, the window scrolls; they keep their places.
+  // The map takes the room right of the controls, its status line below it,
+  // and grows with the window. Shown, the window fits its frame (the
+  // offscreen platform's is 2 pixels wide) to the outer size: 796 x 476 inside.
+  window.show();
+  QApplication::processEvents();
+  ASSERT_EQ(window.size(), QSize(796, 476));
+  EXPECT_EQ(window.mapView->geometry(), QRect(433, 8, 355, 436));
+  EXPECT_EQ(window.mapStatus->geometry(), QRect(433, 452, 355, 16));
+  window.resize(1000, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(window.mapView->geometry(), QRect(433, 8, 559, 660));
+  // Made smaller than its controls and the map's least room, the window
+  // scrolls; they keep their places, the map its 300 x 300.
   auto* scroller = window.findChild<QScrollArea*>();
   ASSERT_NE(scroller, nullptr);
-  window.show();
   window.resize(300, 200);
   QApplication::processEvents();
   EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
   EXPECT_EQ(window.Memo1->geometry(), QRect(16, 120, 409, 145));
-  window.resize(449, 370);
+  EXPECT_EQ(window.mapView->size(), QSize(300, 300));
+  window.resize(800, 480);
   QApplication::processEvents();
   EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible());
   EXPECT_FALSE(scroller->verticalScrollBar()->isVisible());
@@ -787,6 +804,194 @@ TEST(QtJapaneseTest, FileDialogsSpeakJapanese) {
     EXPECT_EQ(look_in(), QStringLiteral("アドレス:"));
   }
   EXPECT_EQ(look_in(), QStringLiteral("Look in:"));
+}
+
+// A site of two closed lots and an open one: the far lot names a vertex
+// that no A01 defines (line 16), a warning that marks it.
+constexpr std::string_view kMapSite =
+    "A01,1,P1,0.000,0.000,1.0\r\n"
+    "A01,2,P2,0.000,10.000,1.0\r\n"
+    "A01,3,P3,10.000,10.000,1.0\r\n"
+    "A01,4,P4,10.000,0.000,1.0\r\n"
+    "A01,5,P5,100.000,100.000,2.0\r\n"
+    "A01,6,P6,100.000,110.000,2.0\r\n"
+    "A01,7,P7,110.000,110.000,2.0\r\n"
+    "D00,1,Lot1,1\r\n"
+    "B01,1,P1\r\nB01,2,P2\r\nB01,3,P3\r\nB01,4,P4\r\n"
+    "D99\r\n"
+    "D00,2,Far,1\r\n"
+    "B01,5,P5\r\nB01,99,P99\r\nB01,6,P6\r\nB01,7,P7\r\n"
+    "D99\r\n"
+    "D00,3,Road,2\r\n"
+    "B01,1,P1\r\nB01,4,P4\r\n"
+    "D99\r\n";
+
+// The pixel of the map's widget where a survey point (X north, Y east) is.
+QPointF PixelOf(const TVastrelF& window, double north, double east) {
+  const MapPoint pixel = window.mapView->View().ToPixel({east, north});
+  return {pixel.x, pixel.y};
+}
+
+int PixelsOfColour(const QImage& image, Rgba colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (std::abs(pixel.red() - colour.r) <= 2 && std::abs(pixel.green() - colour.g) <= 2 &&
+          std::abs(pixel.blue() - colour.b) <= 2) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// A mouse event at `at`, with `button` pressed (or none) while it happens.
+void Mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::NoButton) {
+  const Qt::MouseButtons held =
+      type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void MoveMouse(QWidget* widget, QPointF at) { Mouse(widget, QEvent::MouseMove, at); }
+
+void Key(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+TEST_F(WindowTest, MapShowsTheRunsLayersFittedAndKeepsThemAfterAFailedRun) {
+  TVastrelF window(Settings(), dialogs_);
+  window.show();
+  QApplication::processEvents();
+  window.eInName->setText(QString::fromStdString(WriteInput(kMapSite)));
+  window.Button3->click();
+  ASSERT_TRUE(dialogs_.errors.isEmpty());
+  const MapLayers& layers = window.mapView->Layers();
+  EXPECT_EQ(layers.PointCount(), 7u);
+  EXPECT_EQ(layers.LotCount(), 3u);
+  // The fit shows every feature.
+  for (const auto& [north, east] : {std::pair{0.0, 0.0}, {110.0, 110.0}}) {
+    const QPointF pixel = PixelOf(window, north, east);
+    EXPECT_TRUE(QRectF(window.mapView->rect()).contains(pixel)) << north << ' ' << east;
+  }
+  // Painted: the points' dots, the lots' light fill over white, the far
+  // lot outlined in the warning colour.
+  const QImage picture = window.mapView->grab().toImage();
+  const Rgba fill_on_white{218, 237, 218, 255};
+  for (const Rgba colour : {MapColours::kPoint, fill_on_white, MapColours::kWarning}) {
+    EXPECT_GT(PixelsOfColour(picture, colour), 20) << int{colour.r} << ',' << int{colour.g};
+  }
+  const QColor at_p2 = picture.pixelColor(PixelOf(window, 0, 10).toPoint());
+  EXPECT_EQ(at_p2, QColor(MapColours::kPoint.r, MapColours::kPoint.g, MapColours::kPoint.b));
+
+  // A run that fails leaves the map as it was, and the log says so.
+  WriteInput("A01,1,P,x,2,3\r\n");
+  window.Button3->click();
+  ASSERT_EQ(dialogs_.errors.size(), 1);
+  EXPECT_EQ(window.mapView->Layers().PointCount(), 7u);
+  EXPECT_EQ(LogLines(window).back(), QStringLiteral("地図は前回の結果のままです"));
+}
+
+TEST_F(WindowTest, HoverShowsTheFeaturesRowFromTheTableAndTheZonesDegrees) {
+  TVastrelF window(Settings(), dialogs_);
+  window.show();
+  QApplication::processEvents();
+  window.cbZone->setCurrentIndex(9);  // 第 IX 系, whose origin is 36° N, 139° 50' E
+  window.eInName->setText(QString::fromStdString(WriteInput(kMapSite)));
+  window.Button3->click();
+  ASSERT_TRUE(dialogs_.errors.isEmpty());
+  EXPECT_FALSE(window.Memo1->toPlainText().contains(QStringLiteral("日本の範囲の外")));
+  EXPECT_TRUE(window.mapView->CornerLabel()->isVisible());
+  EXPECT_TRUE(window.mapView->CornerLabel()->text().startsWith(QStringLiteral("中心 緯度 36.000")))
+      << window.mapView->CornerLabel()->text().toStdString();
+  struct Case {
+    const char* where;
+    double north, east;
+    QString row;  // empty: no feature there
+  } const cases[] = {
+      {"a point", 0, 10, QStringLiteral("点番号 2  点名称 P2  X 0.000  Y 10.000  Z 1.00")},
+      {"inside a closed lot", 3, 7, QStringLiteral("画地番号 1  画地名 Lot1  画地タイプ 1")},
+      {"the open lot's edge", 5, 0, QStringLiteral("画地番号 3  画地名 Road  画地タイプ 2")},
+      {"nothing", 60, 30, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    MoveMouse(window.mapView, PixelOf(window, c.north, c.east));
+    const QString status = window.mapStatus->text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("X "))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("緯度 36.00"))) << status.toStdString();
+    if (c.row.isEmpty()) {
+      EXPECT_FALSE(status.contains(QStringLiteral("番号"))) << status.toStdString();
+    } else {
+      EXPECT_TRUE(status.endsWith(c.row)) << status.toStdString();
+    }
+  }
+
+  // A site 1,500 km north of the zone's origin lies outside Japan: the log warns.
+  WriteInput("A01,1,P,1500000.000,0.000,1.0\r\n");
+  window.Button3->click();
+  EXPECT_TRUE(window.Memo1->toPlainText().contains(QStringLiteral("日本の範囲の外")));
+}
+
+TEST_F(WindowTest, MapMovesWithTheWheelDragKeysAndFitAndAWarningsLineCentresIt) {
+  TVastrelF window(Settings(), dialogs_);
+  window.show();
+  QApplication::processEvents();
+  window.eInName->setText(QString::fromStdString(WriteInput(kMapSite)));
+  window.Button3->click();
+  MapWidget* map = window.mapView;
+  const MapView fitted = map->View();
+  // The wheel zooms in about the pointer: the map point under it stays.
+  const QPointF at(40, 50);
+  const MapPoint under = fitted.ToMap({at.x(), at.y()});
+  QWheelEvent wheel(at, map->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(map, &wheel);
+  EXPECT_NEAR(map->View().Scale(), fitted.Scale() * 1.25 * 1.25, 1e-9);
+  const MapPoint still = map->View().ToPixel(under);
+  EXPECT_NEAR(still.x, at.x(), 1e-6);
+  EXPECT_NEAR(still.y, at.y(), 1e-6);
+  // A drag moves the map with the pointer.
+  Mouse(map, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+  {
+    QMouseEvent drag(QEvent::MouseMove, QPointF(130, 90), map->mapToGlobal(QPointF(130, 90)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(map, &drag);
+  }
+  Mouse(map, QEvent::MouseButtonRelease, {130, 90}, Qt::LeftButton);
+  const MapPoint dragged = map->View().ToPixel(under);
+  EXPECT_NEAR(dragged.x, at.x() + 30, 1e-6);
+  EXPECT_NEAR(dragged.y, at.y() - 10, 1e-6);
+  // Home, a double-click and the button fit again; + zooms in.
+  const auto fit_again = [&](const std::function<void()>& press) {
+    Key(map, Qt::Key_Plus);
+    EXPECT_GT(map->View().Scale(), fitted.Scale());
+    press();
+    EXPECT_EQ(map->View().Scale(), fitted.Scale());
+    EXPECT_EQ(map->View().Centre().x, fitted.Centre().x);
+    EXPECT_EQ(map->View().Centre().y, fitted.Centre().y);
+  };
+  map->setFocus();
+  fit_again([&] { Key(map, Qt::Key_Home); });
+  fit_again([&] { Mouse(map, QEvent::MouseButtonDblClick, {50, 50}, Qt::LeftButton); });
+  fit_again([&] { map->FitButton()->click(); });
+
+  // A click on the warning's line in the log centres the map on its lot.
+  Key(map, Qt::Key_Left);
+  QTextBlock warning = window.Memo1->document()->begin();
+  while (warning.isValid() && !warning.text().startsWith(QStringLiteral("警告: 16 行目"))) {
+    warning = warning.next();
+  }
+  ASSERT_TRUE(warning.isValid()) << window.Memo1->toPlainText().toStdString();
+  QTextCursor cursor(warning);
+  const QPoint line = window.Memo1->cursorRect(cursor).center() + QPoint(20, 0);
+  Mouse(window.Memo1->viewport(), QEvent::MouseButtonPress, line, Qt::LeftButton);
+  Mouse(window.Memo1->viewport(), QEvent::MouseButtonRelease, line, Qt::LeftButton);
+  // The far lot's box runs from 100 to 110 m both ways.
+  EXPECT_NEAR(map->View().Centre().x, 105, 1e-3);
+  EXPECT_NEAR(map->View().Centre().y, 105, 1e-3);
 }
 
 }  // namespace

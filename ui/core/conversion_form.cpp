@@ -6,6 +6,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/crs/coordinate_system.h"
+#include "engine/crs/japan_extent.h"
 #include "engine/crs/system_options.h"
 #include "engine/failures.h"
 #include "engine/files/change_extension.h"
@@ -15,6 +16,7 @@
 #include "engine/shapefile/layer_names.h"
 #include "engine/shapefile_output.h"
 #include "engine/text/readable_name.h"
+#include "ui/core/map/pointer_text.h"
 #include "ui/core/name_folder.h"
 #include "ui/core/settings_file.h"
 
@@ -56,17 +58,28 @@ class ShownWarnings final : public WarningLog {
   void Report(const std::vector<ReportedWarning>& warnings, int64_t count) override {
     count_ += static_cast<size_t>(count);
     const size_t shown = std::min(warnings.size(), kShownWarnings);
-    for (size_t i = 0; i < shown; ++i) log_.Append(warnings[i].text);
+    for (size_t i = 0; i < shown; ++i) {
+      log_.Append(warnings[i].text);
+      shown_.push_back(warnings[i]);
+    }
+    for (const ReportedWarning& warning : warnings) {
+      if (warning.line_number > 0) lines_.push_back(warning.line_number);
+    }
     if (static_cast<size_t>(count) > shown) {
       log_.Append(MessageText(Message::kWarningsNotShown, {static_cast<size_t>(count) - shown}));
     }
   }
   // How many warnings were reported, shown or not.
   size_t Count() const { return count_; }
+  // Those the log shows; the lines of all those kept.
+  std::vector<ReportedWarning>& Shown() { return shown_; }
+  const std::vector<int64_t>& Lines() const { return lines_; }
 
  private:
   ProgressLog& log_;
   size_t count_ = 0;
+  std::vector<ReportedWarning> shown_;
+  std::vector<int64_t> lines_;
 };
 
 // A state of the view, on for as long as it lives: the busy cursor
@@ -449,14 +462,22 @@ void ConversionForm::Convert() {
     ShownWarnings warnings(log);
     try {
       SaveSettings(settings_path_(), settings, env_);
-      const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
-      RunConversion(settings.input, ShapefileOutput(settings.output, settings.epsg_code),
-                    {log, warnings, pump_}, {.env = env_, .encoding = settings.encoding});
+      MapLayersSink map;
+      {
+        const ViewStateWhileAlive busy(view_, &FormView::ShowBusy);
+        ConversionOutput output = ShapefileOutput(settings.output, settings.epsg_code);
+        output.more_sinks.push_back(&map);
+        RunConversion(settings.input, std::move(output), {log, warnings, pump_},
+                      {.env = env_, .encoding = settings.encoding});
+      }
       // An interruption that came once the files were being put in place
       // let the run end; it ends the program now.
       if (const int interrupt = TakeDeferredInterrupt()) RaiseDeferredInterrupt(interrupt);
+      ShowRunMap(map.Finish(), settings, log, warnings.Lines());
+      map_warnings_ = std::move(warnings.Shown());
     } catch (const std::exception& error) {
       log.Append(MessageText(Message::kLogError, {ErrorBoxText(error.what())}));
+      if (map_status_) log.Append(MessageText(Message::kMapKept));
       throw;
     }
     // Asked to close during the run: no notice, the window closes at once.
@@ -467,6 +488,40 @@ void ConversionForm::Convert() {
   });
   // A close asked for during the run takes effect once the run is over.
   if (close_requested_during_run_ && !ConversionRunning()) view_.CloseWindow();
+}
+
+void ConversionForm::ShowRunMap(MapLayers layers, const StoredSettings& settings, ProgressLog& log,
+                                const std::vector<int64_t>& warning_lines) {
+  auto status = std::make_unique<MapStatus>(env_, settings.output, settings.epsg_code);
+  const std::optional<PlaneToGeographic> zone =
+      settings.epsg_code ? PlaneToGeographicOf(*settings.epsg_code) : std::nullopt;
+  const MapBounds bounds = layers.Bounds();
+  if (zone && !bounds.Empty()) {
+    // The survey's X is north, the map's y.
+    if (const std::optional<std::string> outside =
+            OutsideJapanWarning(*zone, {bounds.min_y, bounds.max_y, bounds.min_x, bounds.max_x})) {
+      log.Append(*outside);
+    }
+  }
+  const std::string corner = status->CentreText(layers);
+  map_status_ = std::move(status);
+  view_.ShowMap(std::move(layers), warning_lines, corner);
+}
+
+std::string ConversionForm::MapPointerLine(MapPoint map, std::optional<MapHit> feature) {
+  if (!map_status_) return PointerText(map, std::nullopt);
+  return map_status_->PointerLine(map, feature);
+}
+
+std::string ConversionForm::MapPointName(uint32_t point) {
+  return map_status_ ? map_status_->PointName(point) : std::string();
+}
+
+std::optional<int64_t> ConversionForm::WarningLineOf(std::string_view log_line) const {
+  for (const ReportedWarning& warning : map_warnings_) {
+    if (warning.text == log_line && warning.line_number > 0) return warning.line_number;
+  }
+  return std::nullopt;
 }
 
 void ConversionForm::ConvertBatch() {

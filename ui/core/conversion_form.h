@@ -26,7 +26,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,13 @@
 #include "engine/progress.h"
 #include "engine/text/text_encoding.h"
 #include "ui/core/convert_in_turn.h"
+#include "ui/core/map/map_hit.h"
+#include "ui/core/map/map_layers.h"
+#include "ui/core/map_status.h"
 
 namespace vastrel {
+
+struct StoredSettings;
 
 // What the form asks of the user. The open dialog offers SIMA files first,
 // the save dialog shapefiles, each with all files as the second choice;
@@ -97,6 +104,12 @@ class FormView {
   // Closes the window now, the run being over: a CloseRequested() that
   // the view's closing asks says yes.
   virtual void CloseWindow() = 0;
+  // The layers a run wrote, in place of those shown, with the input lines
+  // of its warnings (their features are marked) and the text for the map's
+  // corner (the site's centre in degrees, or empty). Only after a run that
+  // succeeded. A view without a map ignores them.
+  virtual void ShowMap(MapLayers /*layers*/, std::span<const int64_t> /*warning_lines*/,
+                       const std::string& /*corner_text*/) {}
 };
 
 class ConversionForm {
@@ -153,8 +166,10 @@ class ConversionForm {
   // runs the conversion with the busy cursor and the log in the view (the
   // first 20 warnings, then "警告はほかに N 件あります", the counts, "終了")
   // and tells its end: "変換終了", with "\n警告 N 件 (ログを参照)" after a run
-  // that had warnings. A failure, the settings file's included, goes to the
-  // log ("エラー: " and the error box's text) and to the error box. A click
+  // that had warnings; the layers it wrote go to the view's map. A failure,
+  // the settings file's included, goes to the log ("エラー: " and the error
+  // box's text, then "地図は前回の結果のままです" when a map is shown) and to
+  // the error box; the map stays as it was. A click
   // during a run is ignored. An interruption that the run deferred while
   // its files were put in place ends the program once it is over
   // (RaiseDeferredInterrupt).
@@ -181,6 +196,15 @@ class ConversionForm {
 
   // The input's name; the first of a batch's.
   const std::string& InputName() const { return input_; }
+
+  // The map's status line for the pointer over map point `map` and the
+  // feature there (map_status.h), of the last run's layers shown.
+  std::string MapPointerLine(MapPoint map, std::optional<MapHit> feature);
+  // The input line that a line of the log names when it is one of the
+  // warnings the last run shown on the map logged; none otherwise.
+  std::optional<int64_t> WarningLineOf(std::string_view log_line) const;
+  // A point's name of the map shown, read from its table (map_status.h).
+  std::string MapPointName(uint32_t point);
   const std::string& OutputName() const { return output_; }
 
  private:
@@ -197,6 +221,10 @@ class ConversionForm {
   bool MayWriteBatch(const std::vector<FileToConvert>& files) const;
   void LogRunStart(const std::string& input, const std::string& output);
   void ConvertBatch();
+  // The run's layers to the view's map, with its status; the log warns when
+  // they fall outside Japan in the zone chosen.
+  void ShowRunMap(MapLayers layers, const StoredSettings& settings, ProgressLog& log,
+                  const std::vector<int64_t>& warning_lines);
 
   FormView& view_;
   FormDialogs& dialogs_;
@@ -214,6 +242,10 @@ class ConversionForm {
   // (unless the box is emptied).
   bool output_chosen_ = false;
   bool close_requested_during_run_ = false;
+  // A run's layers went to the view's map: their status, and the warnings
+  // that run logged.
+  std::unique_ptr<MapStatus> map_status_;
+  std::vector<ReportedWarning> map_warnings_;
   // A batch's inputs (two or more), or none; `input_` is its first.
   std::vector<std::string> batch_inputs_;
   bool stop_requested_ = false;

@@ -1,5 +1,7 @@
 #include "ui/core/form_layout.h"
 
+#include <algorithm>
+
 namespace vastrel {
 namespace {
 
@@ -27,5 +29,24 @@ constexpr ControlLayout kLayout[] = {
 }  // namespace
 
 std::span<const ControlLayout> FormLayout() { return kLayout; }
+
+MapPlaces MapPlacesIn(int client_width, int client_height) {
+  const int width = std::max(client_width, kFormMinimumWidth);
+  const int height = std::max(client_height, kFormMinimumHeight);
+  const int left = kControlsWidth + kMapMargin;
+  const FormRect map{left, kMapMargin, width - left - kMapMargin,
+                     height - 3 * kMapMargin - kMapStatusHeight};
+  return {map, {left, map.top + map.height + kMapMargin, map.width, kMapStatusHeight}};
+}
+
+FormRect WindowFrameOn(const FormRect& available) {
+  const int width = std::min(kWindowFrame.width, available.width);
+  const int height = std::min(kWindowFrame.height, available.height);
+  const int left =
+      std::clamp(kWindowFrame.left, available.left, available.left + available.width - width);
+  const int top =
+      std::clamp(kWindowFrame.top, available.top, available.top + available.height - height);
+  return {left, top, width, height};
+}
 
 }  // namespace vastrel

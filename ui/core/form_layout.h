@@ -38,13 +38,38 @@ struct ControlLayout {
 };
 
 // The window's title, its outer size and place (the frame's, under a window
-// manager), and the controls' extent, below which the window scrolls.
+// manager; WindowFrameOn() fits it to a screen), and the controls' extent.
+// The map takes the room right of the controls, all that the window gives
+// it but never less than kMapMinimumWidth x kMapMinimumHeight; below the
+// controls' extent with the map's least room, the window scrolls.
 inline constexpr char kFormTitle[] = "Vastrel変換";
 // The caption of the window's message boxes: the program's name.
 inline constexpr char kMessageBoxCaption[] = "Vastrel";
-inline constexpr FormRect kWindowFrame{198, 139, 449, 370};
+inline constexpr FormRect kWindowFrame{198, 139, 800, 480};
 inline constexpr int kControlsWidth = 425;
 inline constexpr int kControlsHeight = 321;
+inline constexpr int kMapMargin = 8;
+inline constexpr int kMapMinimumWidth = 300;
+inline constexpr int kMapMinimumHeight = 300;
+// The line under the map that tells the pointer's place and the feature under it.
+inline constexpr int kMapStatusHeight = 16;
+// The client area below which the window scrolls.
+inline constexpr int kFormMinimumWidth =
+    kControlsWidth + kMapMargin + kMapMinimumWidth + kMapMargin;
+inline constexpr int kFormMinimumHeight =
+    kMapMargin + kMapMinimumHeight + kMapMargin + kMapStatusHeight + kMapMargin;
+static_assert(kFormMinimumHeight >= kControlsHeight);
+
+// The map and its status line in a client area of the given size.
+struct MapPlaces {
+  FormRect map, status;
+};
+MapPlaces MapPlacesIn(int client_width, int client_height);
+
+// kWindowFrame on a screen whose free area (without its panels) is
+// `available`: moved left and up as far as it must to lie on it, and made
+// smaller where the screen is smaller than the window.
+FormRect WindowFrameOn(const FormRect& available);
 
 // Every control, the tab stops in tab order (labels, not being tab stops,
 // stand before the control they name).

@@ -6,10 +6,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
 #include "engine/crs/coordinate_system.h"
@@ -59,6 +63,14 @@ std::vector<std::string> DraggedFiles(const QMimeData* data) {
   return files;
 }
 
+// The screen's area without its panels, where the window opens.
+FormRect AvailableArea() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return kWindowFrame;
+  const QRect area = screen->availableGeometry();
+  return {area.left(), area.top(), area.width(), area.height()};
+}
+
 void ScrollToEnd(QPlainTextEdit* memo) {
   QScrollBar* scroll = memo->verticalScrollBar();
   scroll->setValue(scroll->maximum());
@@ -81,14 +93,16 @@ TVastrelF::TVastrelF(std::function<std::string()> settings_path, FormDialogs& di
   setAutoFillBackground(true);
 
   CreateControls();
-  move(kWindowFrame.left, kWindowFrame.top);
-  resize(kWindowFrame.width, kWindowFrame.height);
+  const FormRect frame = WindowFrameOn(AvailableArea());
+  move(frame.left, frame.top);
+  resize(frame.width, frame.height);
   eInName->setFocus();
 
   // A file dropped anywhere, the text boxes included, is the window's; text
   // dragged into a box stays the box's.
   setAcceptDrops(true);
-  for (QWidget* box : std::initializer_list<QWidget*>{eInName, eOutName, Memo1->viewport()}) {
+  log_viewport_ = Memo1->viewport();
+  for (QWidget* box : std::initializer_list<QWidget*>{eInName, eOutName, log_viewport_}) {
     box->installEventFilter(this);
   }
 
@@ -104,8 +118,9 @@ void TVastrelF::CreateControls() {
   scroller->setFrameShape(QFrame::NoFrame);
   scroller->setFocusPolicy(Qt::NoFocus);  // not a tab stop
   scroller->setWidgetResizable(true);
-  auto* canvas = new QWidget;
-  canvas->setMinimumSize(kControlsWidth, kControlsHeight);
+  auto* canvas = canvas_ = new QWidget;
+  canvas->setMinimumSize(kFormMinimumWidth, kFormMinimumHeight);
+  canvas->installEventFilter(this);  // its resizes place the map
   scroller->setWidget(canvas);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -172,6 +187,27 @@ void TVastrelF::CreateControls() {
     if (previous_stop != nullptr) QWidget::setTabOrder(previous_stop, widget);
     previous_stop = widget;
   }
+  mapView = new MapWidget(point_names_, canvas);
+  mapView->SetHoverHandler(
+      [this](MapPoint map, std::optional<MapHit> feature) { ShowHover(map, feature); });
+  mapStatus = new QLabel(canvas);
+  mapStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  PlaceMap(canvas->size());
+}
+
+void TVastrelF::PlaceMap(QSize client) {
+  const MapPlaces places = MapPlacesIn(client.width(), client.height());
+  mapView->setGeometry(RectOf(places.map));
+  mapStatus->setGeometry(RectOf(places.status));
+}
+
+void TVastrelF::ShowHover(MapPoint map, std::optional<MapHit> feature) {
+  mapStatus->setText(Utf8(form_.MapPointerLine(map, feature)));
+}
+
+void TVastrelF::ShowMap(MapLayers layers, std::span<const int64_t> warning_lines,
+                        const std::string& corner_text) {
+  mapView->ShowLayers(std::move(layers), warning_lines, Utf8(corner_text));
 }
 
 void TVastrelF::ForwardEvents() {
@@ -281,6 +317,17 @@ bool TVastrelF::event(QEvent* event) {
 
 bool TVastrelF::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (watched == canvas_ && type == QEvent::Resize) {
+    PlaceMap(static_cast<QResizeEvent*>(event)->size());
+  }
+  // A click on a warning's line in the log centres the map on its feature.
+  if (watched == log_viewport_ && type == QEvent::MouseButtonRelease) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const QString line = Memo1->cursorForPosition(at).block().text();
+    if (const std::optional<int64_t> input_line = form_.WarningLineOf(line.toStdString())) {
+      mapView->CentreOnLine(*input_line);
+    }
+  }
   if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
     auto* drag = static_cast<QDropEvent*>(event);
     if (drag->mimeData()->hasUrls()) {
@@ -306,7 +353,8 @@ void TVastrelF::FitFrameToOuterSize() {
   const QSize frame = frameGeometry().size() - size();
   if (frame.isNull()) return;  // no window manager, or the frame is not known yet
   frame_fitted_ = true;
-  resize(QSize(kWindowFrame.width, kWindowFrame.height) - frame);
+  const FormRect outer = WindowFrameOn(AvailableArea());
+  resize(QSize(outer.width, outer.height) - frame);
 }
 
 void TVastrelF::closeEvent(QCloseEvent* event) {

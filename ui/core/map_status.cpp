@@ -1,0 +1,79 @@
+#include "ui/core/map_status.h"
+
+#include "engine/shapefile/layer_names.h"
+#include "engine/text/shift_jis.h"
+#include "ui/core/map/map_texts.h"
+#include "ui/core/map/pointer_text.h"
+
+namespace vastrel {
+
+MapStatus::MapStatus(Env& env, const std::string& output, std::optional<int> epsg_code)
+    : env_(env), zone_(epsg_code ? PlaneToGeographicOf(*epsg_code) : std::nullopt) {
+  const LayerNames names(output);
+  tables_[static_cast<size_t>(MapLayer::kPoints)] = names.Points() + LayerNames::kTableExtension;
+  tables_[static_cast<size_t>(MapLayer::kPolygons)] =
+      names.Polygons() + LayerNames::kTableExtension;
+  tables_[static_cast<size_t>(MapLayer::kLines)] = names.Lines() + LayerNames::kTableExtension;
+}
+
+std::optional<Geographic> MapStatus::Degrees(MapPoint map) const {
+  if (!zone_) return std::nullopt;
+  return zone_->Convert(map.y, map.x);  // the survey's X is north
+}
+
+std::string MapStatus::PointerLine(MapPoint map, std::optional<MapHit> feature) {
+  std::string line = PointerText(map, Degrees(map));
+  if (feature) {
+    const std::string row = RowText(*feature);
+    if (!row.empty()) line += "  " + row;
+  }
+  return line;
+}
+
+TableReader* MapStatus::Reader(MapLayer layer) {
+  const auto index = static_cast<size_t>(layer);
+  if (!readers_[index]) readers_[index] = std::make_unique<TableReader>(env_, tables_[index]);
+  return readers_[index].get();
+}
+
+std::string MapStatus::PointName(uint32_t point) {
+  try {
+    const std::vector<TableField> row = Reader(MapLayer::kPoints)->Record(point);
+    return row.size() > 1 ? row[1].value : std::string();  // 点番号, 点名称, X, Y, Z
+  } catch (const std::exception&) {
+    readers_[static_cast<size_t>(MapLayer::kPoints)].reset();
+    return {};
+  }
+}
+
+std::string MapStatus::RowText(const MapHit& feature) {
+  const auto layer = static_cast<size_t>(feature.layer);
+  try {
+    std::string text;
+    for (const TableField& field : Reader(feature.layer)->Record(feature.record)) {
+      if (!text.empty()) text += "  ";
+      text += DecodeShiftJis(field.name) + ' ' + DecodeShiftJis(field.value);
+    }
+    return text;
+  } catch (const std::exception&) {
+    // A table removed or replaced since the run: the map shows no row.
+    readers_[layer].reset();
+    return {};
+  }
+}
+
+std::string MapStatus::CentreText(const MapLayers& layers) const {
+  const MapBounds bounds = layers.Bounds();
+  if (bounds.Empty()) return {};
+  const std::optional<Geographic> centre =
+      Degrees({(bounds.min_x + bounds.max_x) / 2, (bounds.min_y + bounds.max_y) / 2});
+  if (!centre) return {};
+  std::string text(map_texts::kCentre);
+  text += ' ';
+  // The pointer's text for the centre, less its plane coordinates.
+  const std::string pointer = PointerText({0, 0}, centre);
+  text += pointer.substr(pointer.find(map_texts::kLatitude));
+  return text;
+}
+
+}  // namespace vastrel
