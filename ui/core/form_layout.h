@@ -46,6 +46,9 @@ inline constexpr char kFormTitle[] = "Vastrel変換";
 // The caption of the window's message boxes: the program's name.
 inline constexpr char kMessageBoxCaption[] = "Vastrel";
 inline constexpr FormRect kWindowFrame{198, 139, 800, 480};
+// The window of the controls alone, for a view that draws no map yet (the
+// Win32 window): no empty room beside them.
+inline constexpr FormRect kControlsFrame{198, 139, 449, 370};
 inline constexpr int kControlsWidth = 425;
 inline constexpr int kControlsHeight = 321;
 inline constexpr int kMapMargin = 8;

@@ -133,13 +133,13 @@ FormWindow::FormWindow(HINSTANCE instance, std::function<std::string()> settings
   RegisterWindowClass(instance, &WindowProcedure);
   CreateWindowExW(0, kWindowClass, WideText(kFormTitle).c_str(),
                   WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_CLIPCHILDREN,
-                  kWindowFrame.left, kWindowFrame.top, kWindowFrame.width, kWindowFrame.height,
-                  nullptr, nullptr, instance, this);
+                  kControlsFrame.left, kControlsFrame.top, kControlsFrame.width,
+                  kControlsFrame.height, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return;
   dpi_ = GetDpiForWindow(window_);
   CreateControls();
-  SetWindowPos(window_, nullptr, Scaled(kWindowFrame.left), Scaled(kWindowFrame.top),
-               Scaled(kWindowFrame.width), Scaled(kWindowFrame.height),
+  SetWindowPos(window_, nullptr, Scaled(kControlsFrame.left), Scaled(kControlsFrame.top),
+               Scaled(kControlsFrame.width), Scaled(kControlsFrame.height),
                SWP_NOZORDER | SWP_NOACTIVATE);
   FitToDpi();
   DragAcceptFiles(window_, TRUE);
