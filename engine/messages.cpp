@@ -303,8 +303,8 @@ std::string_view TextOf(Message message) {
     case Message::kNoTableRecord:
       return "{} に {} 番目の行がありません";
     case Message::kOutsideJapan:
-      return "地物の中心 (北緯 {} 度、東経 {} 度) は日本の範囲の外です: 座標系の系 ({} 系) "
-             "が違うかもしれません";
+      return "地物の中心 (北緯 {} 度、東経 {} 度): 地物が日本の範囲の外に出ています: 座標系の系 "
+             "({} 系) が違うかもしれません";
 
     case Message::kZoneOption:
       return "ZONE は 1 から 19 の系の番号です: '{}' ではありません";

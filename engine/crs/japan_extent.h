@@ -21,7 +21,7 @@ struct PlaneBounds {
 // Nothing when the bounds lie in Japan's extent (their corners and the
 // middles of their edges, turned by `zone`); else the warning to show, a
 // line that names the bounds' centre in degrees and the zone:
-// "警告: 地物の中心 (北緯 26.2 度、東経 154.2 度) は日本の範囲の外です: ...".
+// "警告: 地物の中心 (北緯 26.2 度、東経 154.2 度): 地物が日本の範囲の外に出ています: ...".
 [[nodiscard]] std::optional<std::string> OutsideJapanWarning(const PlaneToGeographic& zone,
                                                              const PlaneBounds& bounds);
 

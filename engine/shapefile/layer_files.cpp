@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/failures.h"
+#include "engine/shapefile/dbase_layout.h"
 #include "engine/shapefile/layer_names.h"
 
 namespace vastrel {
@@ -28,9 +29,6 @@ constexpr size_t kIndexEntrySize = 8;
 // 0x13, code page 932.
 constexpr uint8_t kDbaseVersion = 0x03;
 constexpr uint8_t kShiftJisLanguageDriver = 0x13;
-constexpr size_t kDbaseHeaderSize = 32;
-constexpr size_t kDbaseColumnSize = 32;
-constexpr char kEndOfColumns = 0x0D;
 constexpr char kEndOfFile = 0x1A;
 
 void PutBig32(char* out, uint32_t value) {
@@ -176,8 +174,8 @@ void LayerFiles::Close() {
   out[29] = static_cast<char>(kShiftJisLanguageDriver);
   char* column_out = out + kDbaseHeaderSize;
   for (const TableColumn& column : columns_) {
-    std::strncpy(column_out, column.name, 11);
-    column_out[11] = column.type == ColumnType::kText ? 'C' : 'N';
+    std::strncpy(column_out, column.name, kDbaseColumnNameSize);
+    column_out[kDbaseColumnNameSize] = column.type == ColumnType::kText ? 'C' : 'N';
     column_out[16] = static_cast<char>(column.width);
     column_out[17] = static_cast<char>(column.decimals);
     column_out += kDbaseColumnSize;

@@ -4,15 +4,11 @@
 
 #include "engine/failures.h"
 #include "engine/messages.h"
+#include "engine/shapefile/dbase_layout.h"
 #include "engine/text/readable_name.h"
 
 namespace vastrel {
 namespace {
-
-constexpr size_t kHeaderSize = 32;
-constexpr size_t kDescriptorSize = 32;
-constexpr size_t kNameSize = 11;
-constexpr char kDescriptorsEnd = '\x0D';
 
 uint32_t Little(const std::string& bytes, size_t at, int size) {
   uint32_t value = 0;
@@ -54,31 +50,31 @@ TableReader::TableReader(Env& env, const std::string& path)
   };
   FileStatus status;
   if (file_->Status(&status) != 0) throw FileError(path, Message::kCannotRead, errno);
-  std::string header(kHeaderSize, '\0');
+  std::string header(kDbaseHeaderSize, '\0');
   if (!ReadAllAt(*file_, path_, header.data(), header.size(), 0)) throw damaged();
   record_count_ = Little(header, 4, 4);
   header_size_ = Little(header, 8, 2);
   record_size_ = Little(header, 10, 2);
-  if (header_size_ < kHeaderSize + 1 || record_size_ < 1 ||
+  if (header_size_ < kDbaseHeaderSize + 1 || record_size_ < 1 ||
       status.size < header_size_ + static_cast<uint64_t>(record_count_) * record_size_) {
     throw damaged();
   }
-  std::string descriptors(header_size_ - kHeaderSize, '\0');
-  if (!ReadAllAt(*file_, path_, descriptors.data(), descriptors.size(), kHeaderSize)) {
+  std::string descriptors(header_size_ - kDbaseHeaderSize, '\0');
+  if (!ReadAllAt(*file_, path_, descriptors.data(), descriptors.size(), kDbaseHeaderSize)) {
     throw damaged();
   }
   int offset = 0;
   size_t at = 0;
-  for (; at + kDescriptorSize <= descriptors.size() && descriptors[at] != kDescriptorsEnd;
-       at += kDescriptorSize) {
-    const std::string_view name(descriptors.data() + at, kNameSize);
+  for (; at + kDbaseColumnSize <= descriptors.size() && descriptors[at] != kEndOfColumns;
+       at += kDbaseColumnSize) {
+    const std::string_view name(descriptors.data() + at, kDbaseColumnNameSize);
     const char type = descriptors[at + 11];
     const int width = static_cast<unsigned char>(descriptors[at + 16]);
     fields_.push_back(
         {std::string(name.substr(0, name.find('\0'))), type == 'N' || type == 'F', offset, width});
     offset += width;
   }
-  if (at >= descriptors.size() || descriptors[at] != kDescriptorsEnd ||
+  if (at >= descriptors.size() || descriptors[at] != kEndOfColumns ||
       static_cast<uint32_t>(offset) + 1 != record_size_) {
     throw damaged();
   }

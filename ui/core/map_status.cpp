@@ -32,34 +32,42 @@ std::string MapStatus::PointerLine(MapPoint map, std::optional<MapHit> feature) 
 
 TableReader* MapStatus::Reader(MapLayer layer) {
   const auto index = static_cast<size_t>(layer);
-  if (!readers_[index]) readers_[index] = std::make_unique<TableReader>(env_, tables_[index]);
+  if (!readers_[index] && !unreadable_[index]) {
+    readers_[index] = std::make_unique<TableReader>(env_, tables_[index]);
+  }
   return readers_[index].get();
 }
 
-std::string MapStatus::PointName(uint32_t point) {
+template <typename Read>
+std::string MapStatus::FromTable(MapLayer layer, Read read) {
   try {
-    const std::vector<TableField> row = Reader(MapLayer::kPoints)->Record(point);
-    return row.size() > 1 ? row[1].value : std::string();  // 点番号, 点名称, X, Y, Z
+    TableReader* reader = Reader(layer);
+    return reader != nullptr ? read(*reader) : std::string();
   } catch (const std::exception&) {
-    readers_[static_cast<size_t>(MapLayer::kPoints)].reset();
+    // A table removed or replaced since the run: the map shows no row.
+    const auto index = static_cast<size_t>(layer);
+    readers_[index].reset();
+    unreadable_[index] = true;
     return {};
   }
 }
 
+std::string MapStatus::PointName(uint32_t point) {
+  return FromTable(MapLayer::kPoints, [&](TableReader& reader) {
+    const std::vector<TableField> row = reader.Record(point);
+    return row.size() > 1 ? row[1].value : std::string();  // 点番号, 点名称, X, Y, Z
+  });
+}
+
 std::string MapStatus::RowText(const MapHit& feature) {
-  const auto layer = static_cast<size_t>(feature.layer);
-  try {
+  return FromTable(feature.layer, [&](TableReader& reader) {
     std::string text;
-    for (const TableField& field : Reader(feature.layer)->Record(feature.record)) {
+    for (const TableField& field : reader.Record(feature.record)) {
       if (!text.empty()) text += "  ";
       text += DecodeShiftJis(field.name) + ' ' + DecodeShiftJis(field.value);
     }
     return text;
-  } catch (const std::exception&) {
-    // A table removed or replaced since the run: the map shows no row.
-    readers_[layer].reset();
-    return {};
-  }
+  });
 }
 
 std::string MapStatus::CentreText(const MapLayers& layers) const {

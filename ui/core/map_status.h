@@ -40,12 +40,17 @@ class MapStatus {
 
  private:
   std::string RowText(const MapHit& feature);
-  // The table of `layer`, opened at its first use; null when it cannot be.
+  // The table of `layer`, opened at its first use; null once it could not
+  // be opened or read (removed or replaced since the run): the labels of a
+  // picture ask for thousands of names, which are not tried again.
   TableReader* Reader(MapLayer layer);
+  template <typename Read>
+  std::string FromTable(MapLayer layer, Read read);
 
   Env& env_;
   std::array<std::string, 3> tables_;  // by MapLayer
   std::array<std::unique_ptr<TableReader>, 3> readers_;
+  std::array<bool, 3> unreadable_{};
   std::optional<PlaneToGeographic> zone_;
 };
 

@@ -4,19 +4,20 @@
 #include <limits>
 
 namespace vastrel {
-namespace {
 
-std::string_view WithoutBlanks(std::string_view name) {
+std::string_view NameWithoutBlanks(std::string_view name) {
   // 0x20 is never the second byte of a double-byte character.
   const size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
+namespace {
+
 // Appends a name to its pool; a pool that would pass 4 GiB takes no more
 // names (the map then shows those features without one).
 void AddName(std::string& pool, std::vector<uint32_t>& end, std::string_view name) {
-  name = WithoutBlanks(name);
+  name = NameWithoutBlanks(name);
   if (pool.size() + name.size() <= std::numeric_limits<uint32_t>::max()) pool.append(name);
   end.push_back(static_cast<uint32_t>(pool.size()));
 }

@@ -39,6 +39,10 @@ struct FloatBox {
 
 enum class MapLayer { kPoints, kPolygons, kLines };
 
+// A name of the file (code page 932) without the blanks about it, as the
+// map holds and draws it.
+std::string_view NameWithoutBlanks(std::string_view name);
+
 struct MapLayers {
   double origin_x = 0, origin_y = 0;
 

@@ -251,11 +251,9 @@ void MapPicture::PaintLabels(const Frame& frame, MapPainter& painter, PointNames
   }
   for (const uint32_t point : named_points_) {
     const std::string name = point_names.Name(point);
-    // 0x20 is never the second byte of a double-byte character.
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    const std::string text = DecodeShiftJis(
-        std::string_view(name).substr(first, name.find_last_not_of(' ') - first + 1));
+    const std::string_view trimmed = NameWithoutBlanks(name);
+    if (trimmed.empty()) continue;
+    const std::string text = DecodeShiftJis(trimmed);
     const TextSize size = painter.MeasureText(text);
     const auto x = static_cast<float>(frame.PixelX(layers.point_x[point]) + kLabelGap);
     const auto y = static_cast<float>(frame.PixelY(layers.point_y[point]) - size.height / 2);
